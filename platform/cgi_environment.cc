@@ -1,0 +1,65 @@
+#include "platform/cgi_environment.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace zelto::cgienv {
+namespace {
+
+const ScopedEnvironment* g_installed = nullptr;
+
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(Variables variables)
+    : variables_(std::move(variables)), outer_(g_installed) {
+  g_installed = this;
+}
+
+ScopedEnvironment::~ScopedEnvironment() { g_installed = outer_; }
+
+std::optional<std::string> GetEnvironment(std::string_view name) {
+  std::string key(name);
+  if (g_installed != nullptr) {
+    auto it = g_installed->variables_.find(key);
+    if (it == g_installed->variables_.end()) return std::nullopt;
+    return it->second;
+  }
+  const char* value = std::getenv(key.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::size_t StandardInput::Read(char* buffer, std::size_t limit) {
+  if (limit == 0) return 0;
+  for (;;) {
+    ssize_t got = ::read(STDIN_FILENO, buffer, limit);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return 0;
+  }
+}
+
+std::size_t StringSource::Read(char* buffer, std::size_t limit) {
+  std::size_t count = std::min(limit, bytes_.size() - position_);
+  if (chunk_ != 0) count = std::min(count, chunk_);
+  if (count != 0) std::memcpy(buffer, bytes_.data() + position_, count);
+  position_ += count;
+  return count;
+}
+
+bool WriteStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t wrote = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return true;
+}
+
+}  // namespace zelto::cgienv
