@@ -1,0 +1,215 @@
+#include "model/z_time.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "model/archive_reader.h"
+
+namespace zelto {
+
+namespace {
+
+std::shared_ptr<ArchiveObject> CreateZTime() { return std::make_shared<ZTime>(); }
+
+// Text handed to the parser is cut to what the 512-byte scratch buffer of the design tool holds.
+constexpr std::size_t kScratchTextLimit = 511;
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int month, int year) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && IsLeapYear(year)) return 29;
+  return kDays[month - 1];
+}
+
+// Parses "n<sep>n<sep>n" (or only the first `minimum` numbers) covering the whole text. Returns
+// how many numbers were read, or 0 when the text is not of that form.
+int ParseNumbers(std::string_view text, char separator, int minimum, int maximum, int* out) {
+  int count = 0;
+  std::size_t i = 0;
+  while (count < maximum) {
+    std::size_t start = i;
+    long value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      if (value < 1000000) value = value * 10 + (text[i] - '0');
+      ++i;
+    }
+    if (i == start) return 0;
+    out[count++] = static_cast<int>(value);
+    if (i == text.size()) break;
+    if (text[i] != separator) return 0;
+    ++i;
+  }
+  if (i != text.size() || count < minimum) return 0;
+  return count;
+}
+
+std::vector<std::string_view> SplitAtSpaces(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    std::size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) pieces.push_back(text.substr(start, i - start));
+  }
+  return pieces;
+}
+
+}  // namespace
+
+const ArchiveClass ZTime::kArchiveClass{"ZTime", 0, nullptr, &CreateZTime};
+
+std::uint32_t ZTime::JulianDay(int month, int dayOfMonth, int year) {
+  if (year < 100) year += 1900;
+  if (year < 1 || year > 9999 || month < 1 || month > 12) return 0;
+  if (dayOfMonth < 1 || dayOfMonth > DaysInMonth(month, year)) return 0;
+  std::int64_t y, m;
+  if (month > 2) {
+    y = year;
+    m = month - 3;
+  } else {
+    y = year - 1;
+    m = month + 9;
+  }
+  std::int64_t jdn = (153 * m + 2) / 5 + dayOfMonth + 1461 * (y % 100) / 4 +
+                     146097 * (y / 100) / 4 + 1721119;
+  int backYear, backMonth, backDay;
+  CalendarDate(static_cast<std::uint32_t>(jdn), backYear, backMonth, backDay);
+  if (backYear != year) return 0;
+  return static_cast<std::uint32_t>(jdn);
+}
+
+void ZTime::CalendarDate(std::uint32_t julianDay, int& year, int& month, int& dayOfMonth) {
+  std::int64_t j = static_cast<std::int64_t>(julianDay) - 1721119;
+  std::int64_t y = (4 * j - 1) / 146097;
+  j = 4 * j - 1 - 146097 * y;
+  std::int64_t d = j / 4;
+  j = (4 * d + 3) / 1461;
+  d = 4 * d + 3 - 1461 * j;
+  d = (d + 4) / 4;
+  std::int64_t m = (5 * d - 3) / 153;
+  d = 5 * d - 3 - 153 * m;
+  d = (d + 5) / 5;
+  y = 100 * y + j;
+  if (m < 10) {
+    m += 3;
+  } else {
+    m -= 9;
+    ++y;
+  }
+  year = static_cast<int>(y);
+  month = static_cast<int>(m);
+  dayOfMonth = static_cast<int>(d);
+}
+
+std::uint32_t ZTime::LocalInstant(std::uint32_t julianDay, int hour, int minute, int second) {
+  if (julianDay < kEpochDay - 1) return 0;
+  int year, month, dayOfMonth;
+  CalendarDate(julianDay, year, month, dayOfMonth);
+  tzset();  // a changed TZ takes effect
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = dayOfMonth;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  std::time_t t = std::mktime(&local);
+  std::int64_t instant = static_cast<std::int64_t>(t) + kUnixEpochOffset;
+  if (instant < 0 || instant > 0xFFFFFFFFLL) return 0;
+  return static_cast<std::uint32_t>(instant);
+}
+
+std::uint32_t ZTime::TodayJulianDay() {
+  tzset();
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return JulianDay(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+}
+
+ZTime ZTime::FromTimestampCell(int year, int month, int dayOfMonth, int hour, int minute,
+                               int second) {
+  return ZTime(JulianDay(month, dayOfMonth, year),
+               LocalInstant(TodayJulianDay(), hour, minute, second));
+}
+
+ZTime ZTime::FromTimeCell(int hour, int minute, int second) {
+  return ZTime(0, LocalInstant(TodayJulianDay(), hour, minute, second));
+}
+
+ZTime ZTime::FromDateCell(int year, int month, int dayOfMonth) {
+  return ZTime(JulianDay(month, dayOfMonth, year), 0);
+}
+
+void ZTime::setFromText(std::string_view text) {
+  if (text.size() > kScratchTextLimit) text = text.substr(0, kScratchTextLimit);
+  std::vector<std::string_view> pieces = SplitAtSpaces(text);
+  if (pieces.empty()) return;
+  std::string_view dateText = pieces[0];
+  std::string_view timeText = pieces.size() > 1 ? pieces[1] : std::string_view();
+
+  int date[3] = {0, 0, 0};
+  std::uint32_t dayNumber = 0;
+  if (dateText.find('/') != std::string_view::npos &&
+      ParseNumbers(dateText, '/', 3, 3, date) == 3) {
+    dayNumber = JulianDay(date[0], date[1], date[2]);
+  }
+  day = dayNumber;
+  if (dayNumber == 0 && pieces.size() == 1) timeText = dateText;
+
+  if (timeText.find(':') == std::string_view::npos) return;
+  int clock[3] = {0, 0, 0};
+  if (ParseNumbers(timeText, ':', 2, 3, clock) == 0) return;
+  if (clock[0] > 23 || clock[1] > 59 || clock[2] > 59) return;
+  seconds = LocalInstant(kEpochDay, clock[0], clock[1], clock[2]);
+}
+
+bool ZTime::calendarDate(int& year, int& month, int& dayOfMonth) const {
+  if (day == 0) return false;
+  CalendarDate(day, year, month, dayOfMonth);
+  return true;
+}
+
+void ZTime::localClock(int& hour, int& minute, int& second) const {
+  tzset();
+  std::time_t t = static_cast<std::time_t>(static_cast<std::int64_t>(seconds) - kUnixEpochOffset);
+  std::tm local{};
+  localtime_r(&t, &local);
+  hour = local.tm_hour;
+  minute = local.tm_min;
+  second = local.tm_sec;
+}
+
+std::string ZTime::sqlDateText() const {
+  int year, month, dayOfMonth;
+  if (!calendarDate(year, month, dayOfMonth)) return std::string();
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, dayOfMonth);
+  return buffer;
+}
+
+std::string ZTime::sqlTimeText() const {
+  int hour, minute, second;
+  localClock(hour, minute, second);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", hour, minute, second);
+  return buffer;
+}
+
+void ZTime::readFrom(ArchiveReader& archive) {
+  std::uint16_t stored = archive.readWord();
+  if (stored != 1) {
+    throw CArchiveException(ArchiveCause::kBadIndex,
+                            "ZTime version " + std::to_string(stored) + " (only 1 is known)");
+  }
+  version = stored;
+  day = archive.readDword();
+  seconds = archive.readDword();
+}
+
+}  // namespace zelto
