@@ -10,7 +10,13 @@
 #include "model/sc_value.h"
 #include "model/z_time.h"
 // ---- project records (columns, grid, grades, fonts, pages, connection, project info) ----
-// (their headers are included here)
+#include "model/grades.h"
+#include "model/page_info.h"
+#include "model/project_info.h"
+#include "model/serial_font.h"
+#include "model/zelto_column.h"
+#include "model/zelto_connection.h"
+#include "model/zelto_grid.h"
 // ---- end of project records ----
 
 namespace zelto {
@@ -25,6 +31,14 @@ const ArchiveClass* const kRegisteredClasses[] = {
     &C2dMapIconList::kArchiveClass,
     // ---- project records: CZeltoColumn, CGradeSymbol, CSerialFont, CZeltoGrid,
     //      CZeltoConnection, CProjectInfo, CGrades, CPageInfo ----
+    &CZeltoColumn::kArchiveClass,
+    &CGradeSymbol::kArchiveClass,
+    &CSerialFont::kArchiveClass,
+    &CZeltoGrid::kArchiveClass,
+    &CZeltoConnection::kArchiveClass,
+    &CProjectInfo::kArchiveClass,
+    &CGrades::kArchiveClass,
+    &CPageInfo::kArchiveClass,
     // ---- end of project records ----
     &CObArray::kArchiveClass,
     &CStringList::kArchiveClass,

@@ -1,0 +1,194 @@
+#include "model/project_loader.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "model/archive_reader.h"
+#include "model/map_document.h"
+#include "platform/file_system.h"
+
+namespace zelto {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Joins a directory and a name with exactly one separator between them; the separator put in is a
+// backslash. An empty directory gives the name alone.
+std::string JoinDirectory(std::string_view directory, std::string_view name) {
+  while (directory.size() > 1 && IsSeparator(directory[directory.size() - 1]) &&
+         IsSeparator(directory[directory.size() - 2])) {
+    directory.remove_suffix(1);
+  }
+  if (directory.empty()) return std::string(name);
+  bool dirEnds = IsSeparator(directory.back());
+  bool nameBegins = !name.empty() && IsSeparator(name.front());
+  if (dirEnds && nameBegins) {
+    while (!directory.empty() && IsSeparator(directory.back())) directory.remove_suffix(1);
+    return std::string(directory) + std::string(name);
+  }
+  if (dirEnds || nameBegins) return std::string(directory) + std::string(name);
+  return std::string(directory) + "\\" + std::string(name);
+}
+
+// The path without the file name at its end, keeping the final separator.
+std::string WithoutFileName(std::string_view path) {
+  std::size_t last = path.find_last_of("/\\");
+  return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
+}
+
+std::string WithProjectExtension(std::string_view name) {
+  std::string file(name);
+  if (file.find('.') == std::string::npos) file += ".zlt";
+  return file;
+}
+
+// Reads a project document from the file's bytes. Throws CArchiveException.
+std::unique_ptr<CR7zeltoDoc> ReadDocument(const std::string& bytes) {
+  ArchiveReader archive(bytes);
+  auto document = std::make_unique<CR7zeltoDoc>();
+  document->readFrom(archive);
+  return document;
+}
+
+// Finds, reads and attaches the column's value map; a map found nowhere leaves the column without
+// one. Throws CArchiveException when the map file does not read.
+void LoadValueMap(CZeltoColumn& column, std::string_view projectFileDirectory,
+                  std::string_view projectDirectory) {
+  const std::string candidates[] = {
+      JoinDirectory(projectFileDirectory, column.valueMapName),
+      JoinDirectory(projectDirectory, column.valueMapName),
+      JoinDirectory(column.valueMapDirectory, column.valueMapName),
+  };
+  column.valueMapPath.clear();
+  std::optional<std::string> bytes;
+  for (const std::string& path : candidates) {
+    bytes = fs::ReadFile(path);
+    if (bytes) {
+      column.valueMapPath = path;
+      break;
+    }
+  }
+  if (!bytes) return;
+
+  auto map = std::make_unique<CMapDocument>();
+  ArchiveReader archive(*bytes);
+  map->readFrom(archive);
+  column.valueMapDocument = std::move(map);
+
+  column.icons.clear();
+  for (const MapPoint& point : column.valueMapDocument->points) {
+    MapPoint icon;
+    icon.key = point.key;
+    icon.x = point.x;
+    icon.y = point.y;
+    column.icons.insert(std::move(icon));
+    if (point.key.empty()) continue;
+    bool listed = column.valueListFilter == 4 ||
+                  (column.valueListFilter == 1 && point.listFlag == 0) ||
+                  (column.valueListFilter == 2 && point.listFlag != 0);
+    if (listed) column.valueList.insert(point.key);
+  }
+}
+
+// Owner links, display defaults and input flags for the request.
+void CompleteProject(LoadedProject& out) {
+  CR7zeltoDoc& project = *out.project;
+  CZeltoColumn& rank = project.column(0);
+  if (rank.displayFlags == CZeltoColumn::kDisplayFlagsDefault) {
+    rank.setDisplayFlags(project.grid.displayFlagsDefault);
+  }
+  rank.targetText.clear();
+  rank.setDocument(&project);
+  for (std::size_t i = 1; i < project.columnCount(); ++i) {
+    CZeltoColumn& column = project.column(i);
+    column.setDocument(&project);
+    if (column.tableDisplayMode != 0) {
+      if (column.showTargetInput != 0) out.targetInputFlag = true;
+      if (column.showImportanceInput != 0) out.importanceInputFlag = true;
+    }
+    if (column.displayFlags == CZeltoColumn::kDisplayFlagsDefault) {
+      column.setDisplayFlags(project.grid.displayFlagsDefault);
+    }
+  }
+}
+
+}  // namespace
+
+std::string DirectoryPart(std::string_view path) {
+  std::size_t last = path.find_last_of("/\\");
+  if (last == std::string_view::npos || last == 0) return std::string();
+  return std::string(path.substr(0, last));
+}
+
+bool IsSafeProjectName(std::string_view projectName) {
+  return !fs::IsAbsoluteOrDrive(projectName) && !fs::HasParentComponent(projectName);
+}
+
+int LoadProject(LoadedProject& out, std::string_view projectDirectory,
+                std::string_view projectName) {
+  out = LoadedProject();
+  if (!IsSafeProjectName(projectName)) return kProjectNotFound;
+  std::string path = JoinDirectory(projectDirectory, WithProjectExtension(projectName));
+  std::optional<std::string> bytes = fs::ReadFile(path);
+  if (!bytes) return kProjectNotFound;
+  out.projectFileDirectory = WithoutFileName(path);
+
+  try {
+    out.project = ReadDocument(*bytes);
+    if (out.project->columnCount() == 0) {
+      out.project.reset();
+      return kProjectUnreadable;
+    }
+    CompleteProject(out);
+    CR7zeltoDoc& project = *out.project;
+    for (std::size_t i = 1; i < project.columnCount(); ++i) {
+      CZeltoColumn& column = project.column(i);
+      if (column.valueMapName.empty()) {
+        column.valueMapPath.clear();
+      } else {
+        LoadValueMap(column, out.projectFileDirectory, projectDirectory);
+      }
+    }
+  } catch (const std::exception&) {
+    // Archive failures, and memory a hostile file could not be given, make the project unreadable.
+    out.project.reset();
+    out.targetInputFlag = false;
+    out.importanceInputFlag = false;
+    return kProjectUnreadable;
+  }
+  return kProjectLoaded;
+}
+
+int LoadReportProject(LoadedProject& out, std::string_view projectDirectory,
+                      std::string_view reportDirectory, std::string_view projectName) {
+  out = LoadedProject();
+  if (!IsSafeProjectName(projectName)) return kProjectNotFound;
+  std::string withExtension = WithProjectExtension(projectName);
+  std::string directory = DirectoryPart(withExtension);
+  std::string fileName =
+      directory.empty() ? withExtension : withExtension.substr(directory.size() + 1);
+
+  std::optional<std::string> bytes;
+  std::string path;
+  if (!fs::HasParentComponent(reportDirectory)) {
+    path = JoinDirectory(reportDirectory, fileName);
+    bytes = fs::ReadFile(path);
+  }
+  if (!bytes) {
+    path = JoinDirectory(projectDirectory, fileName);
+    bytes = fs::ReadFile(path);
+  }
+  if (!bytes) return kProjectNotFound;
+  out.projectFileDirectory = WithoutFileName(path);
+
+  try {
+    out.project = ReadDocument(*bytes);
+  } catch (const std::exception&) {
+    out.project.reset();
+    return kProjectUnreadable;
+  }
+  return kProjectLoaded;
+}
+
+}  // namespace zelto
