@@ -1,0 +1,25 @@
+// The small fixed pages that both programs answer without a project: the About page, the
+// version text and the message page. The search server and the publisher differ only in the
+// product name they show.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelto {
+
+// The version string of both programs.
+inline constexpr std::string_view kZeltoVersion = "2.5 (Build 440)";
+
+// "Version 2.5 (Build 440)".
+std::string VersionText();
+
+// The About page of the product `productName` ("Zelto Server", "Zelto Publisher Server"): title
+// "About <productName>", the two pictures under /ZeltoGraphics/, the name, version and copyright.
+std::string AboutPageHtml(std::string_view productName);
+
+// The message page with `name` as title and heading ("Zelto", "Zelto Publisher") around the
+// message text, which is written unchanged.
+std::string MessagePageHtml(std::string_view name, std::string_view message);
+
+}  // namespace zelto

@@ -1,0 +1,46 @@
+#include "cgi/server_entry.h"
+
+#include "cgi/request_intake.h"
+#include "cgi/response.h"
+
+namespace zelto {
+
+ProgramOutput RunServerRequest(cgienv::ByteSource& input,
+                               std::span<const ServerCommand> commands) {
+  ProgramOutput output;
+  CResponse response;
+  try {
+    CgiRequest request;
+    int status = ReadCgiRequest(request, input, BodyForm::kRaw);
+    if (status != kIntakeRead) {
+      output.headerBlock = response.Header() + "\n\n";
+      response.ErrorPage(IntakeMessage(status));
+    } else {
+      std::string extraHeader;
+      {
+        CServerRequest context;
+        Dispatch(context, commands, request.command, request.parameters, request.cookie,
+                 "ZeltoSrv.exe", response);
+        if (response.Used() == 0) response.AppendText(context.pageText);
+        extraHeader = context.extraHeader;
+      }  // the context (engine, project) is gone before anything is written
+      output.headerBlock = response.Header() + "\n";
+      if (!extraHeader.empty()) output.headerBlock += extraHeader + "\n";
+      output.headerBlock += "\n";
+    }
+  } catch (...) {
+    // A handler that throws (memory exhausted, for instance) still gets an ordinary page.
+    response = CResponse();
+    output.headerBlock = response.Header() + "\n\n";
+    response.ErrorPage("The request could not be completed.");
+  }
+  output.body.assign(response.Body());
+  return output;
+}
+
+bool WriteProgramOutput(const ProgramOutput& output) {
+  bool ok = cgienv::WriteStandardOutput(output.headerBlock);
+  return cgienv::WriteStandardOutput(output.body) && ok;
+}
+
+}  // namespace zelto

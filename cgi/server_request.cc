@@ -1,0 +1,76 @@
+#include "cgi/server_request.h"
+
+#include <cctype>
+
+#include "cgi/info_pages.h"
+#include "cgi/request_intake.h"
+
+namespace zelto {
+namespace {
+
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+CServerRequest::~CServerRequest() {
+  engine.reset();   // closes the database connection, then frees the engine
+  project.reset();
+  parameters.clear();
+}
+
+void CServerRequest::MessagePage(std::string_view message) {
+  pageText += MessagePageHtml("Zelto", message);
+  lastMessage = std::string(message);
+}
+
+void CServerRequest::AboutPage() { pageText += AboutPageHtml("Zelto Server"); }
+
+void CServerRequest::VersionText() { pageText += zelto::VersionText(); }
+
+void CServerRequest::NoCommand() { MessagePage("No Command Specified."); }
+
+std::optional<std::string> CServerRequest::GetValue(std::string_view upperName) {
+  auto it = parameters.find(upperName);
+  if (it == parameters.end()) return std::nullopt;
+  return it->second.Take();
+}
+
+bool CServerRequest::HasValue(std::string_view upperName) const {
+  return parameters.find(upperName) != parameters.end();
+}
+
+int Dispatch(CServerRequest& request, std::span<const ServerCommand> commands,
+             std::string_view command, std::string_view parameters, std::string_view cookie,
+             std::string_view programName, CResponse& response) {
+  request.cookie = std::string(cookie);
+  request.programName = std::string(programName);
+  ParseParameters(parameters, request.parameters);
+  for (const ServerCommand& entry : commands) {
+    if (entry.word == nullptr || !SameWord(command, entry.word)) continue;
+    if (entry.page != nullptr) {
+      entry.page(request);
+    } else if (entry.response != nullptr) {
+      entry.response(request, response);
+    } else {
+      request.NoCommand();
+    }
+    return 1;
+  }
+  request.NoCommand();
+  return 1;
+}
+
+void AboutCommand(CServerRequest& request) { request.AboutPage(); }
+
+void VersionCommand(CServerRequest& request) { request.VersionText(); }
+
+}  // namespace zelto

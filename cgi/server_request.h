@@ -1,0 +1,99 @@
+// The search server's request context: everything one request of ZeltoSrv holds while a handler
+// builds its answer (parameters, loaded project, search engine, page text, working fields), and
+// the dispatcher that picks the handler by the command word.
+//
+// The context owns the project and the search engine through OwnedPtr: the code that loads the
+// project or creates the engine installs it together with its deleter, e.g.
+//   request.engine = Own(engine.release(), [](CSearchEngine* e) { e->Disconnect(); delete e; });
+// On destruction the engine goes first (its deleter closes the database connection), then the
+// project, then the parameters, then the texts and arrays.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cgi/form_value.h"
+#include "cgi/owned_ptr.h"
+#include "cgi/response.h"
+
+namespace zelto {
+
+class CSearchEngine;
+class CR7zeltoDoc;
+class CZeltoColumn;
+
+class CServerRequest {
+ public:
+  CServerRequest() = default;
+  ~CServerRequest();
+  CServerRequest(const CServerRequest&) = delete;
+  CServerRequest& operator=(const CServerRequest&) = delete;
+
+  // Appends to the page text.
+  void AppendPage(std::string_view text) { pageText.append(text); }
+  // A copy of the page text.
+  std::string PageText() const { return pageText; }
+  // Replaces the extra header line that the program entry sends after the response's header.
+  void SetExtraHeader(std::string_view line) { extraHeader = std::string(line); }
+  // Appends the message page ("Zelto" heading) around `message` (written unchanged) and keeps
+  // the message as the last message.
+  void MessagePage(std::string_view message);
+
+  // The three answers that need no project.
+  void AboutPage();
+  void VersionText();
+  void NoCommand();  // MessagePage "No Command Specified."
+
+  // The value of parameter `upperName` (an upper-case name), setting its read flag; nothing if
+  // the request has no such parameter.
+  std::optional<std::string> GetValue(std::string_view upperName);
+  // True if the request has parameter `upperName`; does not touch the read flag.
+  bool HasValue(std::string_view upperName) const;
+
+  // Fields, in the order of the context; handlers use them directly.
+  OwnedPtr<CSearchEngine> engine = NoOwned<CSearchEngine>();
+  ParameterMap parameters;  // upper-case name -> decoded value with read flag
+  std::string programName;  // "ZeltoSrv.exe"
+  OwnedPtr<CR7zeltoDoc> project = NoOwned<CR7zeltoDoc>();
+  std::int32_t handlerFlag1 = 0;
+  std::int32_t handlerFlag2 = 0;
+  std::int32_t extraColumnCount = 0;
+  std::vector<OwnedPtr<CZeltoColumn>> extraColumns;
+  std::string projectFileName;
+  std::string handlerText;
+  std::string cookie;
+  std::string workingText;
+  std::string pageText;
+  std::int32_t handlerInteger = 0;
+  std::int32_t headerSwitch = 0;  // "ZLTHDR2" as an integer
+  std::string extraHeader;
+  std::int32_t targetGiven = 0;
+  std::int32_t shownColumnCount = 0;
+  std::string lastMessage;
+};
+
+// One entry of the command table. At most one handler is set: `page` for commands that answer
+// into the page text, `response` for those that write into the response. An entry with neither
+// answers like an unknown word ("No Command Specified.") until its handler exists.
+struct ServerCommand {
+  const char* word;
+  void (*page)(CServerRequest& request) = nullptr;
+  void (*response)(CServerRequest& request, CResponse& response) = nullptr;
+};
+
+// The context's dispatcher: stores the cookie and program name, parses the parameter string
+// into the parameter map, and calls the handler of the first entry whose word equals `command`
+// without regard to case (whole word), or NoCommand. Returns 1.
+int Dispatch(CServerRequest& request, std::span<const ServerCommand> commands,
+             std::string_view command, std::string_view parameters, std::string_view cookie,
+             std::string_view programName, CResponse& response);
+
+// The handlers of About and Version, for the command table.
+void AboutCommand(CServerRequest& request);
+void VersionCommand(CServerRequest& request);
+
+}  // namespace zelto

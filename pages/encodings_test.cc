@@ -1,0 +1,107 @@
+#include "pages/encodings.h"
+
+#include <gtest/gtest.h>
+
+#include "cgi/request_intake.h"
+
+namespace zelto {
+namespace {
+
+TEST(UrlEncodeTest, Table) {
+  struct Row {
+    std::string in, out;
+  } rows[] = {
+      {"plain-Text_1.2", "plain-Text_1.2"},
+      {"a b+x%y", "a+b%2bx%%y"},
+      {"x=1&y=2", "x=1&y=2"},
+      {"/:;?@!$()*,", "/:;?@!$()*,"},
+      {"\"#'+<>[\\]^`{|}~", "%22%23%27%2b%3c%3e%5b%5c%5d%5e%60%7b%7c%7d%7e"},
+      {"\xE9\x01\x7F", "\xE9\x01\x7F"},
+      {"", ""},
+  };
+  for (Row& row : rows) {
+    std::string text = row.in;
+    UrlEncode(text);
+    EXPECT_EQ(text, row.out) << row.in;
+  }
+}
+
+TEST(UrlEncodeTest, DecodingGivesTheTextBack) {
+  for (std::string original : {"a b+x%y", "<tag> & \"q\" ~100%", "%41"}) {
+    std::string text = original;
+    UrlEncode(text);
+    UrlDecode(text);
+    EXPECT_EQ(text, original);
+  }
+}
+
+TEST(QuoteEscapeTest, OnlyDoubleQuotes) {
+  EXPECT_EQ(QuoteEscape("say \"hi\" <b>"), "say &quot;hi&quot; <b>");
+  std::string text = "\"&\"";
+  QuoteEscapeInPlace(text);
+  EXPECT_EQ(text, "&quot;&&quot;");
+}
+
+TEST(HtmlEscapeTest, EscapesMarkupCharacters) {
+  EXPECT_EQ(HtmlEscape("plain"), "plain");
+  EXPECT_EQ(HtmlEscape("<a href=\"x\">'&'</a>"),
+            "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+}
+
+TEST(UnescapeTagTextTest, OnlyInsideBraces) {
+  struct Row {
+    std::string in, out;
+  } rows[] = {
+      {"&quot;a&quot; {Zelto Column Name=&quot;A%20B&quot;}",
+       "&quot;a&quot; {Zelto Column Name=\"A B\"}"},
+      {"%20{%20}%20", "%20{ }%20"},
+      {"{&QUOT;%2a}", "{&QUOT;%2a}"},
+      {"{unclosed &quot;", "{unclosed \""},
+      {"}&quot;{", "}&quot;{"},
+  };
+  for (Row& row : rows) {
+    std::string text = row.in;
+    UnescapeTagText(text);
+    EXPECT_EQ(text, row.out) << row.in;
+  }
+}
+
+TEST(JoinPathTest, Table) {
+  struct Row {
+    const char* dir;
+    const char* name;
+    const char* out;
+  } rows[] = {
+      {"/srv/web", "x.gif", "/srv/web\\x.gif"},
+      {"/srv/web//", "x.gif", "/srv/web/x.gif"},
+      {"/ZeltoGraphics/", "/x.gif", "/ZeltoGraphics/x.gif"},
+      {"/ZeltoGraphics", "x.gif", "/ZeltoGraphics\\x.gif"},
+      {"", "x.gif", "x.gif"},
+      {"/", "/x.gif", "/x.gif"},
+      {"D:\\zelto\\", "Cars", "D:\\zelto\\Cars"},
+      {"dir", "\\name", "dir\\name"},
+      {"dir", "", "dir\\"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(JoinPath(row.dir, row.name), row.out) << row.dir << " + " << row.name;
+  }
+}
+
+TEST(ReplaceCharTest, ReplacesEveryOccurrence) {
+  std::string text = "a>b>>c";
+  ReplaceChar(text, '>', ' ');
+  EXPECT_EQ(text, "a b  c");
+}
+
+TEST(ImportanceNameTest, Table) {
+  EXPECT_STREQ(ImportanceName(1), "Least");
+  EXPECT_STREQ(ImportanceName(4), "Little");
+  EXPECT_STREQ(ImportanceName(8), "Some");
+  EXPECT_STREQ(ImportanceName(16), "Very");
+  EXPECT_STREQ(ImportanceName(32), "Most");
+  EXPECT_STREQ(ImportanceName(2), "Some");
+  EXPECT_STREQ(ImportanceName(-1), "Some");
+}
+
+}  // namespace
+}  // namespace zelto
