@@ -38,9 +38,4 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input,
   return output;
 }
 
-bool WriteProgramOutput(const ProgramOutput& output) {
-  bool ok = cgienv::WriteStandardOutput(output.headerBlock);
-  return cgienv::WriteStandardOutput(output.body) && ok;
-}
-
 }  // namespace zelto

@@ -1,0 +1,26 @@
+// ZeltoSrv, the search server: one CGI request per process. The command table names the handler
+// of every command word; an entry without a handler answers "No Command Specified.".
+#include "cgi/server_entry.h"
+
+namespace {
+
+using zelto::ServerCommand;
+
+const ServerCommand kCommands[] = {
+    {"RowDetail", nullptr, nullptr},    // page text: report form of one row
+    {"Table", nullptr, nullptr},        // page text: ranked results table with the search form
+    {"Data", nullptr, nullptr},         // response: ranked rows as tab-separated text
+    {"ProjectInfo", nullptr, nullptr},  // response: project columns and counts
+    {"Binary", nullptr, nullptr},       // response: image from a binary column
+    {"Template", nullptr, nullptr},     // response: page built from an HTML template
+    {"About", &zelto::AboutCommand, nullptr},
+    {"Version", &zelto::VersionCommand, nullptr},
+};
+
+}  // namespace
+
+int main() {
+  zelto::cgienv::StandardInput input;
+  zelto::WriteProgramOutput(zelto::RunServerRequest(input, kCommands));
+  return 0;
+}

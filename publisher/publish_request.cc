@@ -1,0 +1,106 @@
+#include "publisher/publish_request.h"
+
+#include <cctype>
+
+#include "cgi/info_pages.h"
+#include "cgi/request_intake.h"
+
+namespace zelto {
+namespace {
+
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void AboutCommand(CPublishRequest& request) { request.AboutPage(); }
+void VersionCommand(CPublishRequest& request) { request.VersionText(); }
+void LocationCommand(CPublishRequest& request) { request.Location(); }
+
+// Commands without a handler are built by the publishing and data-source code.
+const PublishCommand kCommands[] = {
+    {"ProjectNames", nullptr},
+    {"Publish", nullptr},
+    {"FileNewer", nullptr},
+    {"About", &AboutCommand},
+    {"Version", &VersionCommand},
+    {"Location", &LocationCommand},
+    {"DSNexists", nullptr},
+    {"CreateDSN", nullptr},
+};
+
+}  // namespace
+
+void CPublishRequest::MessagePage(std::string_view message) {
+  pageText += MessagePageHtml("Zelto Publisher", message);
+}
+
+std::string CPublishRequest::GetParam(std::string_view name) const {
+  auto it = parameters.find(UpperName(name));
+  return it == parameters.end() ? std::string() : it->second;
+}
+
+void CPublishRequest::AboutPage() { pageText += AboutPageHtml("Zelto Publisher Server"); }
+
+void CPublishRequest::VersionText() { pageText += zelto::VersionText(); }
+
+void CPublishRequest::Location() {
+  const std::string dir = GetParam("Dir");
+  const ServerDirectories& d = directories;
+  const struct {
+    const char* word;
+    const std::string* value;
+  } kWords[] = {
+      {"zlt", &d.zlt},
+      {"WebRootDir", &d.webRootDir},
+      {"ZeltoIcons", &d.zeltoIcons},
+      {"ZeltoGraphics", &d.zeltoGraphics},
+      {"graphics", &d.graphics},
+      {"ServerProjectRootDir", &d.serverProjectRootDir},
+  };
+  for (const auto& entry : kWords) {
+    if (SameWord(dir, entry.word)) {
+      AppendPage(*entry.value);
+      return;
+    }
+  }
+  if (SameWord(dir, "all")) {
+    AppendPage(d.zlt + "," + d.webRootDir + "," + d.zeltoIcons + "," + d.zeltoGraphics + "," +
+               d.graphics + "," + d.serverProjectRootDir);
+  }
+}
+
+std::span<const PublishCommand> PublisherCommands() { return kCommands; }
+
+int Dispatch(CPublishRequest& request, std::span<const PublishCommand> commands,
+             std::string_view command, std::string_view parameters, std::string_view cookie,
+             std::string_view programName, CResponse& response) {
+  request.directories = ReadServerDirectories();
+  request.programName = std::string(programName);
+  ParseParameters(parameters, request.parameters);
+  for (const PublishCommand& entry : commands) {
+    if (entry.word == nullptr || !SameWord(command, entry.word)) continue;
+    if (entry.handler != nullptr) {
+      entry.handler(request);
+    } else {
+      request.MessagePage("No Command Specified.");
+    }
+    return 1;
+  }
+  request.MessagePage("No Command Specified.");
+  return 1;
+}
+
+int Dispatch(CPublishRequest& request, std::string_view command, std::string_view parameters,
+             std::string_view cookie, std::string_view programName, CResponse& response) {
+  return Dispatch(request, PublisherCommands(), command, parameters, cookie, programName,
+                  response);
+}
+
+}  // namespace zelto
