@@ -1,0 +1,208 @@
+// Runs the built ZeltoSrv and ZeltoPub the way a web server does: a cleared environment holding
+// only CGI variables (and ZELTO_CONFIG), the body on standard input, standard output captured.
+// Compares the exact output bytes and the exit code.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace {
+
+struct Result {
+  int exitCode = -1;
+  std::string output;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zelto-program-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    config_ = root_ + "/zelto.conf";
+    ASSERT_TRUE(zelto::fs::WriteFileAtomic(
+        config_,
+        "; sample\n[Directories\\127.0.0.1]\nZLT = " + root_ +
+            "/projects\nZeltoIcons = /ZeltoIcons/\nWebRootDir = " + root_ +
+            "/htdocs\nZELTOGRAPHICS = /ZeltoGraphics/\nGRAPHICS = /graphics/\n"
+            "ServerProjectRootDir = /zprojects\n"));
+  }
+  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+
+  // Runs `program` with exactly `env` as its environment and `input` on standard input.
+  Result Run(const char* program, const std::map<std::string, std::string>& env,
+             const std::string& input = "") {
+    Result result;
+    std::string inPath = root_ + "/stdin", outPath = root_ + "/stdout";
+    EXPECT_TRUE(zelto::fs::WriteFileAtomic(inPath, input));
+    std::vector<std::string> texts;
+    for (const auto& [name, value] : env) texts.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& text : texts) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int in = ::open(inPath.c_str(), O_RDONLY);
+      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) ::_exit(126);
+      char* argv[] = {const_cast<char*>(program), nullptr};
+      ::execve(program, argv, envp.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.output = zelto::fs::ReadFile(outPath).value_or("<no output>");
+    return result;
+  }
+
+  std::string root_, config_;
+};
+
+const char kSrv[] = ZELTO_SRV_PATH;
+const char kPub[] = ZELTO_PUB_PATH;
+const std::string kHtml = "Content-type: text/html\n\n";
+
+std::string ErrorPage(const std::string& text) {
+  return kHtml + "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n" +
+         "<b>Zelto Server error</b>:<br>\n" + text + "\n</body>\n</html>\n\n";
+}
+std::string MessagePage(const std::string& name, const std::string& text) {
+  return kHtml + "<html><head>\n<title>" + name + "</title>\n</head>\n<body>\n<BR><B>" + name +
+         "</B><BR>" + text + "\n</body>\n</html>\n\n";
+}
+std::string About(const std::string& product) {
+  return kHtml + "<html>\n<title>About " + product + "</title>" +
+         "<body background=\"/ZeltoGraphics/r7rback.gif\" bgcolor=\"#FFFFFF\" text=\"#000000\" "
+         "link=\"#0000FF\" vlink=\"#C000C0\" alink=\"#FF0000\">"
+         "<p align=center><img src=\"/ZeltoGraphics/generic.gif\" align=bottom><br>"
+         "<font size=5><b>" + product + "</b></font><br>"
+         "<font size=4><font color = #0000ff><b>Version 2.5 (Build 440)</b></font></font><br><br>"
+         "<font size=-1>Copyright &copy; Tamb. All rights reserved.</font></html>";
+}
+const std::string kVersion = kHtml + "Version 2.5 (Build 440)";
+
+struct Case {
+  const char* label;
+  std::map<std::string, std::string> env;
+  std::string input;
+  std::string output;
+};
+
+TEST_F(ProgramTest, SearchServerAnswers) {
+  const std::string megabyte(1 << 20, '%');
+  const Case cases[] = {
+      {"version", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version"}}, "", kVersion},
+      {"version with a parameter", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version&x=1"}},
+       "", kVersion},
+      {"about", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "about"}}, "", About("Zelto Server")},
+      {"ABOUT", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "ABOUT"}}, "", About("Zelto Server")},
+      {"unknown word", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Nothing"}}, "",
+       MessagePage("Zelto", "No Command Specified.")},
+      {"command built later", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Table&Project=Cars"}},
+       "", MessagePage("Zelto", "No Command Specified.")},
+      {"no method", {{"QUERY_STRING", "Version"}}, "", ErrorPage("No CGI Request Method")},
+      {"no query", {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "3"}}, "x=1",
+       ErrorPage("No Request specified")},
+      {"empty query", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", ""}}, "",
+       ErrorPage("No Command Request specified")},
+      {"empty command word", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "&Project=x"}}, "",
+       ErrorPage("No Command Request specified")},
+      {"post", {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version&y"}, {"CONTENT_LENGTH", "3"}},
+       "x=1", kVersion},
+      {"huge length",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"},
+        {"CONTENT_LENGTH", "99999999999999999999999999"}},
+       "x=1", kVersion},
+      {"length of 2^63-1", 
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"},
+        {"CONTENT_LENGTH", "9223372036854775807"}},
+       "x=1", kVersion},
+      {"negative length",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"}, {"CONTENT_LENGTH", "-5"}}, "x=1",
+       kVersion},
+      {"non-numeric length",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "about"}, {"CONTENT_LENGTH", "abc"}}, "x=1",
+       About("Zelto Server")},
+      {"length larger than the body",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"}, {"CONTENT_LENGTH", "1000"}},
+       "x=1", kVersion},
+      {"nul in the body",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Nothing"}, {"CONTENT_LENGTH", "9"}},
+       std::string("x=1\0\0\xff=%", 9), MessagePage("Zelto", "No Command Specified.")},
+      {"a megabyte of broken escapes in the body",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"},
+        {"CONTENT_LENGTH", std::to_string(megabyte.size() + 2)}},
+       "x=" + megabyte, kVersion},
+      {"broken escapes in the query",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version&%=%&%zz=%4&=&&x=%"}}, "", kVersion},
+      {"long query string",
+       {{"REQUEST_METHOD", "GET"},
+        {"QUERY_STRING", "Version&v=" + std::string(100000, '%') + "&" + std::string(20000, '=')}},
+       "", kVersion},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> env = c.env;
+    env["ZELTO_CONFIG"] = config_;
+    Result result = Run(kSrv, env, c.input);
+    EXPECT_EQ(result.exitCode, 0) << c.label;
+    EXPECT_EQ(result.output, c.output) << c.label;
+  }
+}
+
+TEST_F(ProgramTest, PublisherAnswers) {
+  const std::string all = root_ + "/projects," + root_ + "/htdocs,/ZeltoIcons/,/ZeltoGraphics/,"
+                          "/graphics/,/zprojects";
+  const Case cases[] = {
+      {"location all", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Location&Dir=all"}}, "",
+       kHtml + all},
+      {"location zlt", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Location&Dir=zlt"}}, "",
+       kHtml + root_ + "/projects"},
+      {"posted location",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "location"}, {"CONTENT_LENGTH", "7"}},
+       "Dir=ALL", kHtml + all},
+      {"location without dir", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Location"}}, "", kHtml},
+      {"version", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version"}}, "", kVersion},
+      {"about", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "About"}}, "",
+       About("Zelto Publisher Server")},
+      {"unknown word", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Nothing"}}, "",
+       MessagePage("Zelto Publisher", "No Command Specified.")},
+      {"no method", {{"QUERY_STRING", "Version"}}, "", ErrorPage("No CGI Request Method")},
+      {"empty command word", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "&Dir=all"}}, "",
+       ErrorPage("No Command Request specified")},
+      {"huge length",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Location"},
+        {"CONTENT_LENGTH", "99999999999999999999"}},
+       "Dir=zlt&x=1\n", kHtml + root_ + "/projects"},
+      {"nul in the body",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Location"}, {"CONTENT_LENGTH", "12"}},
+       std::string("Dir=zlt\0&x=1", 12), kHtml + root_ + "/projects"},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> env = c.env;
+    env["ZELTO_CONFIG"] = config_;
+    Result result = Run(kPub, env, c.input);
+    EXPECT_EQ(result.exitCode, 0) << c.label;
+    EXPECT_EQ(result.output, c.output) << c.label;
+  }
+}
+
+TEST_F(ProgramTest, PublisherWithoutConfiguration) {
+  for (const char* config : {"/nonexistent/zelto.conf", ""}) {
+    Result result = Run(kPub, {{"REQUEST_METHOD", "GET"},
+                               {"QUERY_STRING", "Location&Dir=all"},
+                               {"ZELTO_CONFIG", config}});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, kHtml + ",,,,,") << config;
+  }
+}
+
+}  // namespace
