@@ -1,0 +1,149 @@
+#include "engine/db_connection.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cctype>
+
+namespace zelto {
+
+namespace {
+
+bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::string IdentifierQuoting::Quote(std::string_view name) const {
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += open();
+  for (char c : name) {
+    out += c;
+    if (!bracketsAccepted && c == quoteChar) out += c;
+  }
+  out += close();
+  return out;
+}
+
+DbConnection::DbConnection() {
+  SQLHENV env = SQL_NULL_HENV;
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
+  if (!Succeeded(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                               reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)), 0))) {
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return;
+  }
+  env_ = env;
+}
+
+DbConnection::~DbConnection() {
+  Disconnect();
+  if (env_ != nullptr) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
+}
+
+EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
+                                  std::string_view password) {
+  if (connected_) return EngineError::kAlreadyConnected;
+  if (env_ == nullptr) return EngineError::kConnect;
+  if (dbc_ == nullptr) {
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, static_cast<SQLHENV>(env_), &dbc))) {
+      RecordFailure(SQL_HANDLE_ENV, env_);
+      return EngineError::kConnect;
+    }
+    dbc_ = dbc;
+    // The cursor library is never wanted: the engine only reads forward.
+    if (!Succeeded(SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS,
+                                     reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER),
+                                     SQL_IS_UINTEGER))) {
+      RecordFailure(SQL_HANDLE_DBC, dbc_);
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+      dbc_ = nullptr;
+      return EngineError::kConnect;
+    }
+  }
+  // NUL-terminated copies: a string_view need not end in NUL.
+  std::string dsnText(dsn), userText(userId), passwordText(password);
+  SQLRETURN rc = SQLConnect(static_cast<SQLHDBC>(dbc_),
+                            reinterpret_cast<SQLCHAR*>(dsnText.data()), SQL_NTS,
+                            reinterpret_cast<SQLCHAR*>(userText.data()), SQL_NTS,
+                            reinterpret_cast<SQLCHAR*>(passwordText.data()), SQL_NTS);
+  if (!Succeeded(rc)) {
+    RecordFailure(SQL_HANDLE_DBC, dbc_);
+    return EngineError::kConnect;
+  }
+  connected_ = true;
+  DecideQuoting();
+  return EngineError::kNone;
+}
+
+void DbConnection::Disconnect() {
+  if (dbc_ == nullptr) return;
+  SQLHDBC dbc = static_cast<SQLHDBC>(dbc_);
+  if (connected_) {
+    if (!Succeeded(SQLDisconnect(dbc))) {
+      RecordFailure(SQL_HANDLE_DBC, dbc_);
+      // A transaction left open keeps the driver from disconnecting; roll it back and retry.
+      SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+      SQLDisconnect(dbc);
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  dbc_ = nullptr;
+  connected_ = false;
+  ++generation_;
+}
+
+void DbConnection::RecordFailure(short handleType, void* handle) {
+  SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {0};
+  SQLINTEGER native = 0;
+  SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {0};
+  SQLSMALLINT length = 0;
+  SQLRETURN rc = handle == nullptr
+                     ? SQL_ERROR
+                     : SQLGetDiagRec(handleType, static_cast<SQLHANDLE>(handle), 1, state, &native,
+                                     message, sizeof message, &length);
+  if (Succeeded(rc)) {
+    lastNativeError_ = native;
+    lastSqlState_ = reinterpret_cast<const char*>(state);
+    lastMessage_ = reinterpret_cast<const char*>(message);
+  } else {
+    // The call failed without saying why.
+    lastNativeError_ = 0;
+    lastSqlState_.clear();
+    lastMessage_.clear();
+  }
+}
+
+void DbConnection::DecideQuoting() {
+  SQLHDBC dbc = static_cast<SQLHDBC>(dbc_);
+  char name[256] = {0};
+  SQLSMALLINT length = 0;
+  if (Succeeded(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length))) {
+    dbmsName_ = name;
+  } else {
+    dbmsName_.clear();
+  }
+  char quote[8] = {0};
+  quoting_.quoteChar = ' ';
+  if (Succeeded(SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length)) &&
+      quote[0] != '\0') {
+    quoting_.quoteChar = quote[0];
+  }
+  const std::string dbms = Lower(dbmsName_);
+  const bool bracketDialect = dbms.find("sqlite") != std::string::npos ||
+                              dbms.find("microsoft sql server") != std::string::npos ||
+                              dbms.find("access") != std::string::npos ||
+                              dbms.find("sybase") != std::string::npos ||
+                              dbms.find("adaptive server") != std::string::npos;
+  // Without a quote character of its own, brackets are the only quoting left to try.
+  quoting_.bracketsAccepted = bracketDialect || quoting_.quoteChar == ' ';
+}
+
+}  // namespace zelto

@@ -1,0 +1,93 @@
+// One ODBC connection to a data source, with the environment it lives in. The search engine owns
+// one for the whole request; the image command, the database template tags and the row-detail
+// pages open their own for a single statement. The layer never prompts, opens a window or prints:
+// every failure is a return value, and the driver's native error code of the most recent failed
+// call is kept for the "Driver Error" of the messages.
+//
+// The environment speaks ODBC 3; DbStatement maps the type codes drivers then report onto the
+// ODBC 2 codes of engine/sql_types.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/engine_error.h"
+
+namespace zelto {
+
+// How identifiers are written in SQL on one connection. Data sources that accept `[name]` (SQLite,
+// Microsoft SQL Server, Access, Sybase) get brackets, so statement texts stay exactly as the
+// engine writes them; all others (PostgreSQL rejects brackets) get the driver's identifier quote
+// character.
+struct IdentifierQuoting {
+  bool bracketsAccepted = true;  // `[name]` works on this data source
+  char quoteChar = '"';          // SQL_IDENTIFIER_QUOTE_CHAR; ' ' when the driver has none
+
+  // The characters that open and close a quoted identifier on this connection.
+  char open() const { return bracketsAccepted ? '[' : quoteChar; }
+  char close() const { return bracketsAccepted ? ']' : quoteChar; }
+
+  // name between open() and close(). With a quote character, each quote character inside the name
+  // is doubled; with brackets the name is written unchanged (callers refuse names holding ']').
+  std::string Quote(std::string_view name) const;
+};
+
+class DbConnection {
+ public:
+  // Allocates the ODBC environment (ODBC 3). A failure shows later as Connect giving kConnect.
+  DbConnection();
+  // Disconnects if connected and frees the environment.
+  ~DbConnection();
+
+  DbConnection(const DbConnection&) = delete;
+  DbConnection& operator=(const DbConnection&) = delete;
+
+  // Connects by data source name, user id and password (empty texts are passed as empty texts;
+  // nothing ever prompts). Returns kNone on success; kAlreadyConnected when already connected (the
+  // open connection is left as it is); kConnect when the environment or the connection handle
+  // could not be allocated or the driver refused, with the driver's native error recorded. The
+  // connection handle is allocated on the first call and kept until Disconnect; it uses the
+  // driver's own cursors (SQL_ODBC_CURSORS = SQL_CUR_USE_DRIVER) and no login time-out.
+  // On success the identifier quoting of the data source is decided once.
+  EngineError Connect(std::string_view dsn, std::string_view userId, std::string_view password);
+
+  // Disconnects and frees the connection handle. Statements still allocated on it become dead
+  // (their Close does nothing more). Safe to call when not connected.
+  void Disconnect();
+
+  bool connected() const { return connected_; }
+
+  // The driver's native error code of the most recent failed call on this connection or one of
+  // its statements; 0 until something failed. Success never resets it.
+  std::int32_t lastNativeError() const { return lastNativeError_; }
+  // SQLSTATE and message text of that failure (for tests and diagnostics; never shown to visitors).
+  const std::string& lastSqlState() const { return lastSqlState_; }
+  const std::string& lastMessage() const { return lastMessage_; }
+
+  const IdentifierQuoting& quoting() const { return quoting_; }
+  // SQL_DBMS_NAME as the driver reported it on connect ("SQLite", "PostgreSQL", ...).
+  const std::string& dbmsName() const { return dbmsName_; }
+
+  // Records the first diagnostic record of a failed call on an ODBC handle (handleType is an ODBC
+  // SQL_HANDLE_* code) as the last native error. Used by DbStatement.
+  void RecordFailure(short handleType, void* handle);
+
+ private:
+  friend class DbStatement;
+
+  void DecideQuoting();
+
+  void* env_ = nullptr;  // SQLHENV
+  void* dbc_ = nullptr;  // SQLHDBC
+  bool connected_ = false;
+  // Counts Disconnect calls, so that a statement can tell that its handle died with the connection.
+  std::uint64_t generation_ = 0;
+  std::int32_t lastNativeError_ = 0;
+  std::string lastSqlState_;
+  std::string lastMessage_;
+  IdentifierQuoting quoting_;
+  std::string dbmsName_;
+};
+
+}  // namespace zelto

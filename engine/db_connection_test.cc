@@ -1,0 +1,133 @@
+// Connecting through the real SQLite and PostgreSQL ODBC drivers: success, refusals with their
+// native errors, a second connect, reconnecting, and the identifier quoting chosen per connection.
+#include "engine/db_connection.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/db_statement.h"
+#include "tests/db/db_test_support.h"
+
+namespace zelto {
+namespace {
+
+using dbtest::Driver;
+
+class DbConnectionTest : public ::testing::TestWithParam<Driver> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    auto source = dbtest::TestDataSource(GetParam(), "connection", &why);
+    ASSERT_TRUE(source.has_value()) << why;
+    source_ = *source;
+  }
+  dbtest::DataSource source_;
+};
+
+// Answers one statement, to show the connection works.
+bool Answers(DbConnection& connection) {
+  DbStatement statement(connection);
+  return statement.Allocate() && statement.ExecuteDirect("SELECT 1") && statement.BindColumns() &&
+         statement.Fetch() && DbRow::Number(statement.rowBuffer(), statement.column(0)) == 1.0;
+}
+
+TEST_P(DbConnectionTest, SecondConnectFailsWith10AndKeepsTheConnection) {
+  DbConnection connection;
+  ASSERT_EQ(connection.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone)
+      << connection.lastMessage();
+  EXPECT_TRUE(connection.connected());
+  EXPECT_EQ(connection.dbmsName(), GetParam() == Driver::kSqlite ? "SQLite" : "PostgreSQL");
+  EXPECT_TRUE(Answers(connection));
+
+  EXPECT_EQ(connection.Connect(source_.dsn, source_.userId, source_.password),
+            EngineError::kAlreadyConnected);
+  EXPECT_EQ(EngineErrorNumber(EngineError::kAlreadyConnected), 10);
+  EXPECT_TRUE(connection.connected());
+  EXPECT_TRUE(Answers(connection));
+
+  connection.Disconnect();
+  EXPECT_FALSE(connection.connected());
+  connection.Disconnect();  // harmless
+  ASSERT_EQ(connection.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone);
+  EXPECT_TRUE(Answers(connection));
+}
+
+TEST_P(DbConnectionTest, RefusedConnectGives6AndTheNativeError) {
+  DbConnection connection;
+  // A wrong password on PostgreSQL; on SQLite (no passwords) a missing database file.
+  std::string dsn = source_.dsn;
+  std::string password = source_.password + "-wrong";
+  std::int32_t native = 101;  // psqlodbc: connection refused by the server
+  if (GetParam() == Driver::kSqlite) {
+    dsn = dbtest::SqliteDataSource(dbtest::ScratchDir() + "/missing.db").dsn;
+    password = "";
+    native = 14;  // SQLITE_CANTOPEN
+  }
+  EXPECT_EQ(connection.Connect(dsn, source_.userId, password), EngineError::kConnect);
+  EXPECT_EQ(EngineErrorNumber(EngineError::kConnect), 6);
+  EXPECT_FALSE(connection.connected());
+  EXPECT_EQ(connection.lastNativeError(), native) << connection.lastMessage();
+  EXPECT_FALSE(connection.lastMessage().empty());
+
+  // The same connection object connects once the settings are right.
+  EXPECT_EQ(connection.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone);
+  EXPECT_TRUE(Answers(connection));
+  EXPECT_EQ(connection.lastNativeError(), native);  // success does not clear it
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DbConnectionTest,
+                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
+                         [](const ::testing::TestParamInfo<Driver>& param) {
+                           return dbtest::DriverName(param.param);
+                         });
+
+TEST(DbConnectionPlainTest, UnknownDataSourceFailsWithoutAPrompt) {
+  dbtest::OdbcSysIniDir();
+  DbConnection connection;
+  EXPECT_EQ(connection.Connect("no_such_dsn", "", ""), EngineError::kConnect);
+  EXPECT_EQ(connection.lastSqlState(), "IM002");
+  EXPECT_EQ(connection.lastNativeError(), 0);
+}
+
+TEST(DbConnectionPlainTest, EmptyUserAndPasswordConnectWhenTheSourceNeedsNone) {
+  const dbtest::DataSource source = dbtest::SqliteDataSource(dbtest::NewSqliteDatabase("plain"));
+  DbConnection connection;
+  EXPECT_EQ(connection.Connect(source.dsn, "", ""), EngineError::kNone);
+  EXPECT_TRUE(Answers(connection));
+}
+
+TEST(DbConnectionPlainTest, PostgresSessionSpeaksUtf8) {
+  std::string why;
+  auto source = dbtest::PostgresDataSource(&why);
+  ASSERT_TRUE(source.has_value()) << why;
+  DbConnection connection;
+  ASSERT_EQ(connection.Connect(source->dsn, source->userId, source->password), EngineError::kNone);
+  DbStatement statement(connection);
+  ASSERT_TRUE(statement.Allocate());
+  ASSERT_TRUE(statement.ExecuteDirect("SHOW client_encoding"));
+  ASSERT_TRUE(statement.BindColumns());
+  ASSERT_TRUE(statement.Fetch());
+  auto encoding = statement.LongText(0);
+  ASSERT_TRUE(encoding.has_value());
+  EXPECT_EQ(*encoding, "UTF8");
+}
+
+TEST(IdentifierQuotingTest, QuotesWithBracketsOrTheQuoteCharacter) {
+  IdentifierQuoting brackets{true, '"'};
+  IdentifierQuoting quotes{false, '"'};
+  struct Case {
+    const char* name;
+    const char* bracketed;
+    const char* quoted;
+  };
+  for (const Case& c : {Case{"Order Date", "[Order Date]", "\"Order Date\""},
+                        Case{"Max", "[Max]", "\"Max\""},
+                        Case{"a\"b", "[a\"b]", "\"a\"\"b\""}}) {
+    EXPECT_EQ(brackets.Quote(c.name), c.bracketed);
+    EXPECT_EQ(quotes.Quote(c.name), c.quoted);
+  }
+  EXPECT_EQ(brackets.open(), '[');
+  EXPECT_EQ(quotes.close(), '"');
+}
+
+}  // namespace
+}  // namespace zelto

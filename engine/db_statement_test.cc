@@ -1,0 +1,491 @@
+// The database layer against the real SQLite and PostgreSQL ODBC drivers: what each declared type
+// becomes in the row buffer, NULLs, long text, binary values, and failures with native errors.
+#include "engine/db_statement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/db_connection.h"
+#include "engine/sql_types.h"
+#include "tests/db/db_test_support.h"
+
+namespace zelto {
+namespace {
+
+using dbtest::Driver;
+
+class DbStatementTest : public ::testing::TestWithParam<Driver> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    auto source = dbtest::TestDataSource(GetParam(), "statement", &why);
+    ASSERT_TRUE(source.has_value()) << why;
+    source_ = *source;
+    table_ = dbtest::UniqueTableName("t");
+    ASSERT_EQ(connection_.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone)
+        << connection_.lastMessage();
+  }
+
+  bool sqlite() const { return GetParam() == Driver::kSqlite; }
+
+  void Setup(const std::vector<std::string>& statements) {
+    const std::string error = dbtest::ExecuteSql(source_, statements);
+    ASSERT_EQ(error, "");
+  }
+
+  // Runs the query and binds its result; fails the test on any error.
+  void Open(DbStatement& statement, const std::string& sql, bool bindValues = true) {
+    ASSERT_TRUE(statement.Allocate());
+    ASSERT_TRUE(statement.ExecuteDirect(sql)) << connection_.lastMessage();
+    ASSERT_TRUE(statement.BindColumns(bindValues)) << connection_.lastMessage();
+  }
+
+  dbtest::DataSource source_;
+  std::string table_;
+  DbConnection connection_;
+};
+
+std::string Name(const ::testing::TestParamInfo<Driver>& info) {
+  return dbtest::DriverName(info.param);
+}
+
+// One declared column type per row: how each driver declares it, the value written, the ODBC 2
+// type each driver reports, and what the kept copy of the row holds.
+struct TypeCase {
+  const char* label;
+  const char* sqliteDeclared;
+  const char* postgresDeclared;
+  const char* sqliteLiteral;
+  const char* postgresLiteral;
+  std::int16_t sqliteType;
+  std::int16_t postgresType;
+  std::function<void(const unsigned char* row, const DbColumn& column)> check;
+};
+
+std::vector<TypeCase> TypeCases() {
+  using namespace sqltype;
+  auto text = [](std::string expected) {
+    return [expected](const unsigned char* row, const DbColumn& column) {
+      EXPECT_EQ(DbRow::Text(row, column), expected);
+    };
+  };
+  auto number = [](double expected) {
+    return [expected](const unsigned char* row, const DbColumn& column) {
+      EXPECT_EQ(DbRow::Number(row, column), expected);
+    };
+  };
+  return {
+      {"integer", "INTEGER", "integer", "42", "42", kInteger, kInteger,
+       [](const unsigned char* row, const DbColumn& column) {
+         EXPECT_EQ(DbRow::Integer(row, column), 42);
+       }},
+      {"smallint", "SMALLINT", "smallint", "-7", "-7", kSmallint, kSmallint,
+       [](const unsigned char* row, const DbColumn& column) {
+         EXPECT_EQ(DbRow::Smallint(row, column), -7);
+       }},
+      {"double", "DOUBLE", "double precision", "4.5", "4.5", kDouble, kFloat,
+       [](const unsigned char* row, const DbColumn& column) {
+         EXPECT_EQ(DbRow::Double(row, column), 4.5);
+       }},
+      {"real", "REAL", "real", "3.5", "3.5", kDouble, kReal, number(3.5)},
+      {"numeric", "NUMERIC(10,2)", "numeric(10,2)", "6.25", "6.25", kDouble, kNumeric,
+       number(6.25)},
+      {"varchar", "VARCHAR(20)", "varchar(20)", "'abc'", "'abc'", kVarchar, kVarchar, text("abc")},
+      {"varchar utf8", "VARCHAR(6)", "varchar(6)", "'Zürich'", "'Zürich'", kVarchar, kVarchar,
+       text("Zürich")},
+      {"char", "CHAR(5)", "char(5)", "'ch'", "'ch'", kVarchar, kChar,
+       [](const unsigned char* row, const DbColumn& column) {
+         // PostgreSQL pads CHAR values with blanks.
+         std::string value(DbRow::Text(row, column));
+         EXPECT_EQ(value.substr(0, 2), "ch");
+         EXPECT_EQ(value.find_first_not_of(' ', 2), std::string::npos);
+       }},
+      {"bigint as text", "BIGINT", "bigint", "9000000000", "9000000000", kBigint, kBigint,
+       [](const unsigned char* row, const DbColumn& column) {
+         EXPECT_EQ(DbRow::Text(row, column), "9000000000");
+         EXPECT_EQ(DbRow::Number(row, column), 9000000000.0);
+       }},
+      {"bit", "BIT", "boolean", "1", "true", kBit, kVarchar,
+       [](const unsigned char* row, const DbColumn& column) {
+         EXPECT_EQ(DbRow::Number(row, column), 1.0);
+       }},
+      {"date", "DATE", "date", "'2002-03-04'", "'2002-03-04'", kDate, kDate,
+       [](const unsigned char* row, const DbColumn& column) {
+         DbDate d = DbRow::Date(row, column);
+         EXPECT_EQ(d.year, 2002);
+         EXPECT_EQ(d.month, 3);
+         EXPECT_EQ(d.day, 4);
+       }},
+      {"time", "TIME", "time", "'12:34:56'", "'12:34:56'", kTime, kTime,
+       [](const unsigned char* row, const DbColumn& column) {
+         DbTime t = DbRow::Time(row, column);
+         EXPECT_EQ(t.hour, 12);
+         EXPECT_EQ(t.minute, 34);
+         EXPECT_EQ(t.second, 56);
+       }},
+      {"timestamp", "TIMESTAMP", "timestamp", "'2002-03-04 12:34:56.5'",
+       "'2002-03-04 12:34:56.5'", kTimestamp, kTimestamp,
+       [](const unsigned char* row, const DbColumn& column) {
+         DbTimestamp ts = DbRow::Timestamp(row, column);
+         EXPECT_EQ(ts.year, 2002);
+         EXPECT_EQ(ts.month, 3);
+         EXPECT_EQ(ts.day, 4);
+         EXPECT_EQ(ts.hour, 12);
+         EXPECT_EQ(ts.minute, 34);
+         EXPECT_EQ(ts.second, 56);
+         EXPECT_EQ(ts.fraction, 500000000u);
+       }},
+      {"text", "TEXT", "text", "'long'", "'long'", kLongVarchar, kLongVarchar,
+       [](const unsigned char* row, const DbColumn& column) {
+         EXPECT_EQ(column.storage, DbColumn::Storage::kLongText);
+         EXPECT_EQ(DbRow::LongTextPointer(row, column), nullptr);
+       }},
+      {"binary", "BLOB", "bytea", "x'4749463800'", "decode('4749463800','hex')", kBinary,
+       kLongVarbinary,
+       [](const unsigned char*, const DbColumn& column) {
+         EXPECT_EQ(column.storage, DbColumn::Storage::kOnDemand);
+       }},
+  };
+}
+
+TEST_P(DbStatementTest, EachTypeLandsInItsSlotAndSurvivesABlockCopy) {
+  const std::vector<TypeCase> cases = TypeCases();
+  std::string create = "CREATE TABLE " + table_ + " (k INTEGER";
+  std::string insert = "INSERT INTO " + table_ + " VALUES (1";
+  std::string nulls = "INSERT INTO " + table_ + " VALUES (2";
+  std::string select = "SELECT ";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string name = "c" + std::to_string(i);
+    create += "," + name + " " + (sqlite() ? cases[i].sqliteDeclared : cases[i].postgresDeclared);
+    insert += "," + std::string(sqlite() ? cases[i].sqliteLiteral : cases[i].postgresLiteral);
+    nulls += ",NULL";
+    select += (i == 0 ? "" : ",") + name;
+  }
+  Setup({create + ")", insert + ")", nulls + ")"});
+
+  DbStatement statement(connection_);
+  Open(statement, select + " FROM " + table_ + " ORDER BY k");
+  ASSERT_EQ(statement.ColumnCount(), static_cast<int>(cases.size()));
+  ASSERT_EQ(statement.columnCount(), static_cast<int>(cases.size()));
+
+  ASSERT_TRUE(statement.Fetch());
+  // Keep the row the way the row store does: one block copy, here at an odd address.
+  std::vector<unsigned char> copy(statement.rowSize() + 1);
+  std::memcpy(copy.data() + 1, statement.rowBuffer(), statement.rowSize());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    const DbColumn& column = statement.column(static_cast<int>(i));
+    EXPECT_EQ(column.sqlType, sqlite() ? cases[i].sqliteType : cases[i].postgresType);
+    EXPECT_EQ(statement.SqlType(static_cast<int>(i)), column.sqlType);
+    EXPECT_EQ(sqltype::ToOdbc2Type(column.reportedType), column.sqlType);
+    EXPECT_LE(column.slotOffset + column.slotSize, statement.rowSize());
+    EXPECT_FALSE(statement.IsNull(static_cast<int>(i)));
+    cases[i].check(copy.data() + 1, column);
+  }
+
+  // The second row is NULL everywhere, bound or not.
+  ASSERT_TRUE(statement.Fetch());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    EXPECT_TRUE(statement.IsNull(static_cast<int>(i)));
+    EXPECT_TRUE(DbRow::IsNull(statement.rowBuffer(), statement.column(static_cast<int>(i))));
+    EXPECT_EQ(DbRow::Number(statement.rowBuffer(), statement.column(static_cast<int>(i))),
+              std::nullopt);
+  }
+  EXPECT_FALSE(statement.Fetch());
+  EXPECT_FALSE(statement.fetchFailed());
+  EXPECT_EQ(statement.error(), EngineError::kNone);
+}
+
+TEST_P(DbStatementTest, LongTextIsWholeOrCutAt32767) {
+  Setup({"CREATE TABLE " + table_ + " (id INTEGER, body TEXT, n INTEGER)"});
+  const std::string big = std::string(32767, 'a') + std::string(7233, 'b');  // 40000 characters
+  const std::string accented = std::string(32766, 'a') + "é";  // the cut falls inside "é"
+  Setup({"INSERT INTO " + table_ + " VALUES (1, 'short', 10)",
+         "INSERT INTO " + table_ + " VALUES (2, '" + big + "', 20)",
+         "INSERT INTO " + table_ + " VALUES (3, '" + accented + "', 30)",
+         "INSERT INTO " + table_ + " VALUES (4, NULL, 40)",
+         "INSERT INTO " + table_ + " VALUES (5, '', 50)"});
+  DbStatement statement(connection_);
+  Open(statement, "SELECT id, body, n FROM " + table_ + " ORDER BY id");
+  ASSERT_EQ(statement.SqlType(1), sqltype::kLongVarchar);
+  EXPECT_GT(statement.ColumnSize(1), DbStatement::kLongTextCut);
+
+  struct Row {
+    std::optional<std::string> body;
+    std::int32_t n;
+  };
+  const std::vector<Row> expected = {{"short", 10},
+                                     {std::string(32767, 'a'), 20},
+                                     {std::string(32766, 'a'), 30},
+                                     {std::nullopt, 40},
+                                     {"", 50}};
+  for (const Row& row : expected) {
+    ASSERT_TRUE(statement.Fetch());
+    EXPECT_EQ(statement.IsNull(1), !row.body.has_value());
+    auto body = statement.LongText(1);
+    ASSERT_EQ(body.has_value(), row.body.has_value());
+    if (body) {
+      EXPECT_EQ(std::string(*body), *row.body);
+    }
+    // Reading the long text leaves the bound column after it intact.
+    EXPECT_EQ(DbRow::Integer(statement.rowBuffer(), statement.column(2)), row.n);
+  }
+  EXPECT_FALSE(statement.Fetch());
+  EXPECT_FALSE(statement.fetchFailed());
+}
+
+TEST_P(DbStatementTest, BinaryValuesComeBackAsBytes) {
+  // 70000 bytes: several chunks, with NUL bytes inside.
+  std::string hex;
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) {
+    const int byte = (i * 7) % 256;
+    bytes += static_cast<char>(byte);
+    const char* digits = "0123456789abcdef";
+    hex += digits[byte / 16];
+    hex += digits[byte % 16];
+  }
+  const std::string declared = sqlite() ? "BLOB" : "bytea";
+  auto literal = [&](const std::string& h) {
+    return sqlite() ? "x'" + h + "'" : "decode('" + h + "','hex')";
+  };
+  Setup({"CREATE TABLE " + table_ + " (id INTEGER, picture " + declared + ")",
+         "INSERT INTO " + table_ + " VALUES (1, " + literal("474946380001") + ")",
+         "INSERT INTO " + table_ + " VALUES (2, " + literal(hex) + ")",
+         "INSERT INTO " + table_ + " VALUES (3, NULL)"});
+  for (bool bindValues : {true, false}) {
+    SCOPED_TRACE(bindValues ? "bound" : "nothing bound");
+    DbStatement statement(connection_);
+    Open(statement, "SELECT picture, id FROM " + table_ + " ORDER BY id", bindValues);
+    EXPECT_TRUE(sqltype::IsBinaryType(statement.SqlType(0)));
+
+    ASSERT_TRUE(statement.Fetch());
+    auto small = statement.BinaryValue(0);
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(std::string(*small), std::string("GIF8\0\x01", 6));
+
+    ASSERT_TRUE(statement.Fetch());
+    EXPECT_FALSE(statement.IsNull(0));
+    auto large = statement.BinaryValue(0);
+    ASSERT_TRUE(large.has_value());
+    EXPECT_EQ(large->size(), bytes.size());
+    EXPECT_TRUE(*large == bytes);
+
+    ASSERT_TRUE(statement.Fetch());
+    EXPECT_TRUE(statement.IsNull(0));
+    EXPECT_EQ(statement.BinaryValue(0), std::nullopt);
+    EXPECT_FALSE(statement.Fetch());
+    EXPECT_FALSE(statement.fetchFailed());
+  }
+}
+
+TEST_P(DbStatementTest, SingleValueStatementsReadAsNumbers) {
+  Setup({"CREATE TABLE " + table_ + " (price INTEGER, made DATE)",
+         "INSERT INTO " + table_ + " VALUES (5, '2001-01-01')",
+         "INSERT INTO " + table_ + " VALUES (9, '2003-05-06')",
+         "INSERT INTO " + table_ + " VALUES (7, '2002-02-02')"});
+  struct Case {
+    std::string sql;
+    std::optional<double> first, second;
+  };
+  const std::vector<Case> cases = {
+      {"SELECT COUNT(*) FROM " + table_ + " WHERE (price > 5) ", 2, std::nullopt},
+      {"SELECT MIN(price),MAX(price) FROM " + table_ + " WHERE price > 5", 7, 9},
+      {"SELECT MIN(price),MAX(price) FROM " + table_ + " WHERE price > 100", std::nullopt,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    DbStatement statement(connection_);
+    Open(statement, c.sql);
+    ASSERT_TRUE(statement.Fetch());
+    EXPECT_EQ(DbRow::Number(statement.rowBuffer(), statement.column(0)), c.first);
+    if (statement.columnCount() > 1) {
+      EXPECT_EQ(DbRow::Number(statement.rowBuffer(), statement.column(1)), c.second);
+    }
+    statement.Close();
+    EXPECT_FALSE(statement.allocated());
+  }
+}
+
+TEST_P(DbStatementTest, FailuresGiveTheirEngineErrorAndTheNativeError) {
+  // Control: a good statement succeeds and leaves no error.
+  {
+    DbStatement statement(connection_);
+    Open(statement, "SELECT 1");
+    EXPECT_EQ(statement.error(), EngineError::kNone);
+  }
+  // Execution failure: a missing table.
+  {
+    DbStatement statement(connection_);
+    ASSERT_TRUE(statement.Allocate());
+    EXPECT_FALSE(statement.ExecuteDirect("SELECT * FROM no_such_table_here"));
+    EXPECT_EQ(statement.error(), EngineError::kExecute);
+    EXPECT_NE(connection_.lastNativeError(), 0);
+    EXPECT_FALSE(connection_.lastSqlState().empty());
+    EXPECT_NE(connection_.lastMessage().find("no_such_table_here"), std::string::npos)
+        << connection_.lastMessage();
+  }
+  // Brackets: SQLite accepts them, PostgreSQL refuses with a syntax error.
+  {
+    Setup({"CREATE TABLE " + table_ + " (a INTEGER)"});
+    DbStatement statement(connection_);
+    ASSERT_TRUE(statement.Allocate());
+    EXPECT_EQ(statement.ExecuteDirect("SELECT [a] FROM " + table_), sqlite());
+    if (!sqlite()) {
+      EXPECT_EQ(connection_.lastSqlState(), "42601");
+    }
+  }
+  // Steps out of order fail with the code of the step, never crash.
+  {
+    DbStatement statement(connection_);
+    EXPECT_FALSE(statement.ExecuteDirect("SELECT 1"));
+    EXPECT_EQ(statement.error(), EngineError::kExecute);
+    EXPECT_EQ(statement.ColumnCount(), -1);
+    EXPECT_FALSE(statement.Fetch());
+    EXPECT_TRUE(statement.fetchFailed());
+    EXPECT_EQ(statement.error(), EngineError::kResult);
+  }
+  // A statement whose connection went away.
+  {
+    DbStatement statement(connection_);
+    Open(statement, "SELECT 1");
+    connection_.Disconnect();
+    EXPECT_FALSE(statement.Fetch());
+    EXPECT_TRUE(statement.fetchFailed());
+    statement.Close();
+    DbStatement late(connection_);
+    EXPECT_FALSE(late.Allocate());
+    EXPECT_EQ(late.error(), EngineError::kStatementSetup);
+  }
+}
+
+TEST_P(DbStatementTest, IdentifiersQuotedForTheConnectionWork) {
+  const IdentifierQuoting& quoting = connection_.quoting();
+  EXPECT_EQ(quoting.bracketsAccepted, sqlite());
+  EXPECT_EQ(quoting.quoteChar, '"');
+  const std::string column = quoting.Quote("Order Date");
+  EXPECT_EQ(column, sqlite() ? "[Order Date]" : "\"Order Date\"");
+  Setup({"CREATE TABLE " + table_ + " (" + column + " INTEGER)",
+         "INSERT INTO " + table_ + " VALUES (3)"});
+  DbStatement statement(connection_);
+  Open(statement, "SELECT " + column + " FROM " + table_);
+  EXPECT_EQ(statement.column(0).name, "Order Date");
+  ASSERT_TRUE(statement.Fetch());
+  EXPECT_EQ(DbRow::Integer(statement.rowBuffer(), statement.column(0)), 3);
+}
+
+TEST_P(DbStatementTest, ManyRowsStreamWithoutSurprises) {
+  // More rows than one PostgreSQL fetch block (1000), read to the end.
+  Setup({"CREATE TABLE " + table_ + " (n INTEGER, label VARCHAR(10))"});
+  std::vector<std::string> inserts;
+  std::string values;
+  for (int i = 1; i <= 2500; ++i) {
+    values += (values.empty() ? "" : ",") + std::string("(") + std::to_string(i) + ",'r" +
+              std::to_string(i) + "')";
+    if (i % 500 == 0) {
+      inserts.push_back("INSERT INTO " + table_ + " VALUES " + values);
+      values.clear();
+    }
+  }
+  Setup(inserts);
+  DbStatement statement(connection_);
+  Open(statement, "SELECT n, label FROM " + table_ + " ORDER BY n");
+  int count = 0;
+  long long sum = 0;
+  while (statement.Fetch()) {
+    ++count;
+    sum += DbRow::Integer(statement.rowBuffer(), statement.column(0));
+    if (count == 2500) {
+      EXPECT_EQ(DbRow::Text(statement.rowBuffer(), statement.column(1)), "r2500");
+    }
+  }
+  EXPECT_FALSE(statement.fetchFailed());
+  EXPECT_EQ(count, 2500);
+  EXPECT_EQ(sum, 2500LL * 2501 / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DbStatementTest,
+                         ::testing::Values(Driver::kSqlite, Driver::kPostgres), Name);
+
+// SQLite keeps any text in any column, so the slot limits show there.
+TEST(DbStatementSqliteTest, TextLongerThanItsSlotIsCutWithoutBreakingACharacter) {
+  const std::string file = dbtest::NewSqliteDatabase("slots");
+  const dbtest::DataSource source = dbtest::SqliteDataSource(file);
+  const std::string long300(40000, 'x');
+  ASSERT_EQ(dbtest::ExecuteSql(source, {"CREATE TABLE t (id INTEGER, v VARCHAR(2), w VARCHAR(300))",
+                                        "INSERT INTO t VALUES (1, 'ab', 'short')",
+                                        "INSERT INTO t VALUES (2, 'abcdefghij', '" + long300 + "')",
+                                        "INSERT INTO t VALUES (3, 'abcdefgé', 'x')"}),
+            "");
+  DbConnection connection;
+  ASSERT_EQ(connection.Connect(source.dsn, "", ""), EngineError::kNone);
+  DbStatement statement(connection);
+  ASSERT_TRUE(statement.Allocate());
+  ASSERT_TRUE(statement.ExecuteDirect("SELECT v, w FROM t ORDER BY id"));
+  ASSERT_TRUE(statement.BindColumns());
+  // Room for 2 characters of up to 4 bytes each, and the NUL.
+  EXPECT_EQ(statement.column(0).slotSize, 9u);
+  // VARCHAR(300) is declared long text of size 300: no cut applies, the value comes back whole.
+  EXPECT_EQ(statement.SqlType(1), sqltype::kLongVarchar);
+  EXPECT_EQ(statement.ColumnSize(1), 300u);
+  struct Row {
+    const char* v;
+    std::string w;
+  };
+  for (const Row& row : {Row{"ab", "short"}, Row{"abcdefgh", long300}, Row{"abcdefg", "x"}}) {
+    ASSERT_TRUE(statement.Fetch());
+    EXPECT_EQ(DbRow::Text(statement.rowBuffer(), statement.column(0)), row.v);
+    auto w = statement.LongText(1);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(std::string(*w), row.w);
+  }
+}
+
+TEST(DbRowTest, NumberReadsNumericTypesAndWholeNumericText) {
+  DbColumn text;
+  text.sqlType = sqltype::kVarchar;
+  text.indicatorOffset = 0;
+  text.slotOffset = 8;
+  text.slotSize = 16;
+  struct Case {
+    const char* text;
+    std::optional<double> expected;
+  };
+  const std::vector<Case> cases = {
+      {"12", 12},   {"-3.5", -3.5}, {"+.5", 0.5},         {"1e3", 1000},
+      {"", std::nullopt}, {"12 ", std::nullopt}, {"1,000", std::nullopt}, {"abc", std::nullopt},
+      {".", std::nullopt}, {"1e", std::nullopt},  {"0x10", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    unsigned char row[24] = {0};
+    std::memcpy(row + 8, c.text, std::strlen(c.text) + 1);
+    EXPECT_EQ(DbRow::Number(row, text), c.expected);
+  }
+  DbColumn small = text;
+  small.sqlType = sqltype::kSmallint;
+  unsigned char row[24] = {0};
+  const std::int16_t value = -12;
+  std::memcpy(row + 8, &value, sizeof value);
+  EXPECT_EQ(DbRow::Number(row, small), -12.0);
+  EXPECT_EQ(DbRow::Text(row, small), "");
+}
+
+TEST(SqlTypesTest, Odbc3AndUnicodeCodesMapToOdbc2) {
+  struct Case {
+    std::int16_t reported, expected;
+  };
+  for (const Case& c : std::vector<Case>{{91, 9}, {92, 10}, {93, 11}, {-8, 1}, {-9, 12},
+                                         {-10, -1}, {4, 4}, {-5, -5}, {-11, -11}, {0, 0}}) {
+    EXPECT_EQ(sqltype::ToOdbc2Type(c.reported), c.expected) << c.reported;
+  }
+}
+
+}  // namespace
+}  // namespace zelto

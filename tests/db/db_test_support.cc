@@ -1,0 +1,228 @@
+#include "tests/db/db_test_support.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#ifndef ZELTO_DBTEST_RUN_DIR
+#error "ZELTO_DBTEST_RUN_DIR must name the folder for the per-process ODBC configuration"
+#endif
+#ifndef ZELTO_DBTEST_PG_STATE
+#error "ZELTO_DBTEST_PG_STATE must name the state folder of the PostgreSQL fixture"
+#endif
+#ifndef ZELTO_DBTEST_SQLITE_DRIVER
+#define ZELTO_DBTEST_SQLITE_DRIVER "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"
+#endif
+#ifndef ZELTO_DBTEST_PG_DRIVER
+#define ZELTO_DBTEST_PG_DRIVER "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so"
+#endif
+
+namespace zelto::dbtest {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+using Section = std::vector<std::pair<std::string, std::string>>;
+
+// This process's ODBC folder; written once, removed at exit.
+class Config {
+ public:
+  static Config& Get() {
+    static Config config;
+    return config;
+  }
+
+  const std::string& dir() const { return dir_; }
+  const std::string& iniPath() const { return iniPath_; }
+  const std::string& scratch() const { return scratch_; }
+
+  void Put(const std::string& dsn, const Section& section) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sources_[dsn] = section;
+    std::ostringstream out;
+    for (const auto& [name, keys] : sources_) {
+      out << "[" << name << "]\n";
+      for (const auto& [key, value] : keys) out << key << "=" << value << "\n";
+      out << "\n";
+    }
+    WriteWhole(iniPath_, out.str());
+  }
+
+  ~Config() {
+    std::error_code ignored;
+    stdfs::remove_all(dir_, ignored);
+  }
+
+ private:
+  Config() {
+    dir_ = std::string(ZELTO_DBTEST_RUN_DIR) + "/p" + std::to_string(getpid());
+    std::error_code ignored;
+    stdfs::remove_all(dir_, ignored);  // left by an earlier process with the same id
+    stdfs::create_directories(dir_ + "/scratch");
+    iniPath_ = dir_ + "/odbc.ini";
+    scratch_ = dir_ + "/scratch";
+    WriteWhole(dir_ + "/odbcinst.ini",
+               "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" ZELTO_DBTEST_SQLITE_DRIVER
+               "\n\n[PostgreSQL ANSI]\nDescription=PostgreSQL ODBC driver (ANSI version)\n"
+               "Driver=" ZELTO_DBTEST_PG_DRIVER "\n\n");
+    WriteWhole(iniPath_, "");
+    setenv("ODBCSYSINI", dir_.c_str(), 1);
+    setenv("ODBCINI", iniPath_.c_str(), 1);
+  }
+
+  static void WriteWhole(const std::string& path, const std::string& text) {
+    const std::string temp = path + ".tmp";
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    stdfs::rename(temp, path);
+  }
+
+  std::mutex mutex_;
+  std::string dir_, iniPath_, scratch_;
+  std::map<std::string, Section> sources_;
+};
+
+std::map<std::string, std::string> ReadEnvFile(const std::string& path) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
+  SQLCHAR state[6] = {0}, message[1024] = {0};
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message,
+                                   &length))) {
+    return "(no diagnostic)";
+  }
+  return std::string(reinterpret_cast<char*>(state)) + " " + std::to_string(native) + " " +
+         reinterpret_cast<char*>(message);
+}
+
+}  // namespace
+
+const std::string& OdbcSysIniDir() { return Config::Get().dir(); }
+const std::string& OdbcIniPath() { return Config::Get().iniPath(); }
+const std::string& ScratchDir() { return Config::Get().scratch(); }
+
+void WriteDataSource(const std::string& dsn, const std::string& driver, const Section& keys) {
+  Section section;
+  section.emplace_back("Driver", driver);
+  section.insert(section.end(), keys.begin(), keys.end());
+  Config::Get().Put(dsn, section);
+}
+
+std::string NewSqliteDatabase(std::string_view name) {
+  const std::string path = ScratchDir() + "/" + std::string(name) + ".db";
+  std::ofstream(path, std::ios::binary | std::ios::trunc);
+  return path;
+}
+
+DataSource SqliteDataSource(const std::string& databaseFile) {
+  static std::mutex mutex;
+  static int count = 0;
+  std::string dsn;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    dsn = "zelto_sqlite_" + std::to_string(++count);
+  }
+  WriteDataSource(dsn, "SQLite3",
+                  {{"Database", databaseFile}, {"StepAPI", "1"}, {"NoCreat", "1"}});
+  return {dsn, "", ""};
+}
+
+std::optional<DataSource> PostgresDataSource(std::string* why) {
+  const char* override = std::getenv("ZELTO_PG_STATE");
+  const std::string state = override != nullptr && *override != '\0' ? override
+                                                                      : ZELTO_DBTEST_PG_STATE;
+  auto values = ReadEnvFile(state + "/pg.env");
+  if (values["ZELTO_PG_PORT"].empty()) {
+    if (why != nullptr) {
+      *why = "no PostgreSQL test server (" + state +
+             "/pg.env is missing): run the test through ctest, which starts one, or start one "
+             "with scripts/pg-test-server.sh start DIR and set ZELTO_PG_STATE=DIR";
+    }
+    return std::nullopt;
+  }
+  static std::once_flag written;
+  std::call_once(written, [&] {
+    WriteDataSource("zelto_pg", "PostgreSQL ANSI",
+                    {{"Servername", values["ZELTO_PG_HOST"]},
+                     {"Port", values["ZELTO_PG_PORT"]},
+                     {"Database", values["ZELTO_PG_DATABASE"]},
+                     {"UseDeclareFetch", "1"},
+                     {"Fetch", "1000"},
+                     {"MaxLongVarcharSize", "65536"},
+                     {"ConnSettings", "SET client_encoding TO 'UTF8'"}});
+  });
+  return DataSource{"zelto_pg", values["ZELTO_PG_USER"], values["ZELTO_PG_PASSWORD"]};
+}
+
+const char* DriverName(Driver driver) {
+  return driver == Driver::kSqlite ? "SQLite" : "PostgreSQL";
+}
+
+std::optional<DataSource> TestDataSource(Driver driver, std::string_view name, std::string* why) {
+  if (driver == Driver::kPostgres) return PostgresDataSource(why);
+  return SqliteDataSource(NewSqliteDatabase(name));
+}
+
+std::string ExecuteSql(const DataSource& source, const std::vector<std::string>& statements) {
+  OdbcSysIniDir();  // the configuration must exist before the first ODBC call
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+    return "cannot allocate an ODBC environment";
+  }
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  std::string error;
+  std::string dsn = source.dsn, user = source.userId, password = source.password;
+  if (!SQL_SUCCEEDED(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(dsn.data()), SQL_NTS,
+                                reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
+                                reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS))) {
+    error = "connect to " + dsn + ": " + Diagnostic(SQL_HANDLE_DBC, dbc);
+  } else {
+    for (const std::string& sql : statements) {
+      SQLHSTMT stmt = SQL_NULL_HSTMT;
+      SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+      SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
+                                   static_cast<SQLINTEGER>(sql.size()));
+      if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        error = "statement \"" + sql.substr(0, 200) + "\": " + Diagnostic(SQL_HANDLE_STMT, stmt);
+      }
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+      if (!error.empty()) break;
+    }
+    SQLDisconnect(dbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return error;
+}
+
+std::string UniqueTableName(std::string_view prefix) {
+  static std::mutex mutex;
+  static int count = 0;
+  std::lock_guard<std::mutex> lock(mutex);
+  return std::string(prefix) + "_" + std::to_string(getpid()) + "_" + std::to_string(++count);
+}
+
+}  // namespace zelto::dbtest

@@ -1,0 +1,75 @@
+// Test support for code that talks to real databases through ODBC: an ODBC configuration of the
+// test process's own (never /etc or the home folder), data sources on SQLite files and on the
+// PostgreSQL server of the `postgres` ctest fixture, and running setup SQL.
+//
+// A test process gets a folder of its own under the build tree (removed when the process ends)
+// holding odbcinst.ini (drivers "SQLite3" and "PostgreSQL ANSI") and odbc.ini (the data sources);
+// ODBCSYSINI and ODBCINI are set to it on first use of any function here, before any ODBC call.
+//
+// PostgreSQL: tests registered with FIXTURES_REQUIRED postgres (see tests/db/zelto_db_test.cmake)
+// find the server that scripts/pg-test-server.sh started; setting ZELTO_PG_STATE to the state
+// folder of a server started by hand works as well.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zelto::dbtest {
+
+// What SQLConnect needs.
+struct DataSource {
+  std::string dsn;
+  std::string userId;
+  std::string password;
+};
+
+// The folder that ODBCSYSINI names (odbcinst.ini and odbc.ini) and the data-source file that
+// ODBCINI names. Give both to a program run as a web server runs it.
+const std::string& OdbcSysIniDir();
+const std::string& OdbcIniPath();
+
+// A folder for this process's scratch files, removed when the process ends.
+const std::string& ScratchDir();
+
+// Adds or replaces a data source in this process's odbc.ini.
+void WriteDataSource(const std::string& dsn, const std::string& driver,
+                     const std::vector<std::pair<std::string, std::string>>& keys);
+
+// A path in ScratchDir() for a new SQLite database file named after `name`; the file is created
+// empty (a valid empty database), replacing any earlier one.
+std::string NewSqliteDatabase(std::string_view name);
+
+// A data source "zelto_sqlite_N" on the SQLite file (StepAPI=1 streams rows, NoCreat=1 refuses a
+// missing file); no user id or password.
+DataSource SqliteDataSource(const std::string& databaseFile);
+
+// The data source "zelto_pg" on the fixture's PostgreSQL server (UseDeclareFetch=1, Fetch=1000,
+// client encoding UTF8, MaxLongVarcharSize=65536 so that text columns are declared like SQLite's)
+// with its user id and password; nothing when no server is running, with the reason in *why.
+std::optional<DataSource> PostgresDataSource(std::string* why = nullptr);
+
+// The two drivers every database test runs on.
+enum class Driver { kSqlite, kPostgres };
+const char* DriverName(Driver driver);  // "SQLite", "PostgreSQL": for parameterised test names
+// Lets GoogleTest print a Driver by its name.
+inline void PrintTo(Driver driver, std::ostream* out) { *out << DriverName(driver); }
+
+// A data source for one test: on SQLite a fresh database file named after `name`, on PostgreSQL
+// the fixture's database (shared: use UniqueTableName). Nothing when PostgreSQL is not running,
+// with the reason in *why.
+std::optional<DataSource> TestDataSource(Driver driver, std::string_view name,
+                                         std::string* why = nullptr);
+
+// Runs the statements in order on a connection of their own. Empty on success, else a text
+// naming the failing statement and the driver's message.
+std::string ExecuteSql(const DataSource& source, const std::vector<std::string>& statements);
+
+// A table name unique to this process and call, e.g. "items_4711_3": tests that share the
+// fixture's database never meet.
+std::string UniqueTableName(std::string_view prefix);
+
+}  // namespace zelto::dbtest
