@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Serves ZeltoSrv and ZeltoPub through lighttpd on 127.0.0.1 as /cgi-bin/ZeltoSrv.exe and
+# /cgi-bin/ZeltoPub.exe, and /ZeltoGraphics/ from a directory.
+#
+#   scripts/serve.sh [start] --build DIR --base DIR --config FILE [--port N] [--graphics DIR]
+#                    [--foreground | -D]
+#   scripts/serve.sh stop --base DIR
+#
+# --build     build directory that holds apps/ZeltoSrv and apps/ZeltoPub
+# --base      directory for the generated lighttpd.conf, htdocs/, cgi-bin/, log/, run/, tmp/
+# --config    Zelto configuration file, passed to the programs as ZELTO_CONFIG
+# --port      port on 127.0.0.1 (default 8080)
+# --graphics  directory served as /ZeltoGraphics/ (default BASE/htdocs/ZeltoGraphics)
+# -D, --foreground  stay in the foreground until interrupted; otherwise lighttpd runs in the
+#             background, writes BASE/run/lighttpd.pid, and `stop` ends it.
+# The programs also receive ODBCSYSINI, ODBCINI and TZ when they are set here.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+
+action=start
+if [[ $# -gt 0 && ( "$1" == start || "$1" == stop ) ]]; then action=$1; shift; fi
+build="" base="" config="" port=8080 graphics="" foreground=0
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --base) base=$2; shift 2 ;;
+    --config) config=$2; shift 2 ;;
+    --port) port=$2; shift 2 ;;
+    --graphics) graphics=$2; shift 2 ;;
+    -D|--foreground) foreground=1; shift ;;
+    -h|--help) usage ;;
+    *) echo "serve.sh: unknown argument: $1" >&2; usage ;;
+  esac
+done
+[[ -n "$base" ]] || { echo "serve.sh: --base is required" >&2; usage; }
+mkdir -p "$base"
+base=$(cd "$base" && pwd)
+pidfile="$base/run/lighttpd.pid"
+
+if [[ "$action" == stop ]]; then
+  if [[ -f "$pidfile" ]]; then
+    pid=$(cat "$pidfile")
+    if kill "$pid" 2>/dev/null; then
+      for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    fi
+    rm -f "$pidfile"
+  fi
+  exit 0
+fi
+
+[[ -n "$build" && -n "$config" ]] || { echo "serve.sh: --build and --config are required" >&2; usage; }
+[[ "$port" =~ ^[0-9]+$ ]] || { echo "serve.sh: bad port: $port" >&2; exit 2; }
+build=$(cd "$build" && pwd)
+case "$config" in /*) ;; *) config="$PWD/$config" ;; esac
+graphics=${graphics:-$base/htdocs/ZeltoGraphics}
+lighttpd_bin=$(command -v lighttpd || echo /usr/sbin/lighttpd)
+[[ -x "$lighttpd_bin" ]] || { echo "serve.sh: lighttpd is not installed" >&2; exit 1; }
+for program in ZeltoSrv ZeltoPub; do
+  [[ -x "$build/apps/$program" ]] || { echo "serve.sh: $build/apps/$program is missing" >&2; exit 1; }
+done
+
+mkdir -p "$base/htdocs" "$base/cgi-bin" "$base/log" "$base/run" "$base/tmp" "$graphics"
+# Copies rather than links, so that a rebuild during a run never serves half-written programs.
+install -m 755 "$build/apps/ZeltoSrv" "$base/cgi-bin/ZeltoSrv.exe"
+install -m 755 "$build/apps/ZeltoPub" "$base/cgi-bin/ZeltoPub.exe"
+
+quote() { local s=${1//\\/\\\\}; printf '"%s"' "${s//\"/\\\"}"; }
+setenv="\"ZELTO_CONFIG\" => $(quote "$config")"
+for name in ODBCSYSINI ODBCINI TZ; do
+  if [[ -n "${!name:-}" ]]; then setenv+=", \"$name\" => $(quote "${!name}")"; fi
+done
+escape_sed() { printf '%s' "$1" | sed 's/[&|\\]/\\&/g'; }
+sed -e "s|@BASE@|$(escape_sed "$base")|g" -e "s|@PORT@|$port|g" \
+    -e "s|@GRAPHICS@|$(escape_sed "$graphics")|g" -e "s|@SETENV@|$(escape_sed "$setenv")|g" \
+    "$top/scripts/lighttpd.conf.in" > "$base/lighttpd.conf"
+"$lighttpd_bin" -tt -f "$base/lighttpd.conf" >/dev/null
+
+if [[ $foreground -eq 1 ]]; then
+  exec "$lighttpd_bin" -D -f "$base/lighttpd.conf"
+fi
+rm -f "$pidfile"
+"$lighttpd_bin" -f "$base/lighttpd.conf"
+for _ in $(seq 1 100); do
+  [[ -s "$pidfile" ]] && exit 0
+  sleep 0.05
+done
+echo "serve.sh: lighttpd did not start; see $base/log/error.log" >&2
+exit 1
