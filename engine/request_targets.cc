@@ -1,0 +1,186 @@
+#include "engine/request_targets.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cgi/server_request.h"
+#include "model/column_names.h"
+#include "model/zelto_column.h"
+#include "model/zelto_doc.h"
+#include "pages/value_format.h"
+
+namespace zelto {
+namespace {
+
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The leading number of a text, as the C library reads it; 0 when there is none.
+double LeadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+// The text that a column's stored minimum or maximum shows, "" when it has none.
+std::string BoundText(const CZeltoColumn& column, const SCValue& bound) {
+  std::optional<std::string> text =
+      DisplayText(bound, column.formatCode(),
+                  static_cast<std::int16_t>(column.effectivePrecision()));
+  return text ? *text : std::string();
+}
+
+void ApplyTarget(CZeltoColumn& column, const std::string& value) {
+  if (!SameWord(column.dataTypeName, "NUMERIC")) {
+    column.setTargetText(value);
+    if (!column.valueMapName.empty()) {
+      for (const MapPoint& entry : column.icons) {
+        std::string key = entry.key;
+        for (char& c : key) {
+          if (c == ' ') c = '+';
+        }
+        if (key == value) {
+          column.setTargetText(entry.key);
+          break;
+        }
+      }
+    }
+    return;
+  }
+  std::string lowered = Lower(value);
+  if (lowered.find("min") != std::string::npos) {
+    column.setTargetText(BoundText(column, column.minimum));
+    column.targetIsMinimum = 1;
+    column.targetIsMaximum = 0;
+    return;
+  }
+  if (lowered.find("max") != std::string::npos) {
+    column.setTargetText(BoundText(column, column.maximum));
+    column.targetIsMaximum = 1;
+    column.targetIsMinimum = 0;
+    return;
+  }
+  column.setTargetText(lowered);
+  column.targetIsMinimum = 0;
+  column.targetIsMaximum = 0;
+  if (column.formatName == "Percent") {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%f", LeadingNumber(lowered) * 0.01);
+    column.setTargetText(buffer);
+  } else if (column.formatName == "Currency") {
+    std::size_t open = lowered.find('(');
+    std::size_t close = lowered.find(')');
+    // Accounting notation for a negative amount; a ')' before the '(' is a plain value.
+    if (open != std::string::npos && close != std::string::npos && open < close) {
+      column.setTargetText("-" + lowered.substr(open + 1, close - open - 1));
+    }
+  }
+}
+
+}  // namespace
+
+unsigned ImportanceFieldWeight(std::string_view value) {
+  for (std::size_t i = 0; i < kImportanceNames.size(); ++i) {
+    if (SameWord(value, kImportanceNames[i])) return kImportanceWeights[i];
+  }
+  if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0]))) return 8;
+  unsigned long number = 0;
+  for (char c : value) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    number = number * 10 + static_cast<unsigned long>(c - '0');
+    if (number > 65534) return 8;
+  }
+  return number >= 1 ? static_cast<unsigned>(number) : 8;
+}
+
+std::optional<int> OperatorFieldCode(std::string_view value) {
+  static constexpr std::string_view kWords[] = {"EQUAL",    "NOTEQUAL", "GREATERTHAN",
+                                                "GREATERTHANEQUAL", "LESSTHAN",
+                                                "LESSTHANEQUAL"};
+  static constexpr std::string_view kDigits[] = {"0", "1", "2", "3", "4", "5"};
+  for (int code = 0; code < 6; ++code) {
+    if (SameWord(value, kWords[code]) || value == kDigits[code]) return code;
+  }
+  return std::nullopt;
+}
+
+void ApplyRequestTargets(CServerRequest& request) {
+  CR7zeltoDoc* project = request.project.get();
+  if (project == nullptr) return;
+  bool bestOfTaken = false;
+  for (std::size_t index = 1; index < project->columnCount(); ++index) {
+    CZeltoColumn& column = project->column(index);
+    const std::string name = Upper(column.name);
+
+    column.setTargetText("");
+    if (column.importance == 0) column.setImportance(8);
+
+    if (std::optional<std::string> value = request.GetValue("RI_" + name)) {
+      column.setImportance(ImportanceFieldWeight(*value));
+    }
+    if (std::optional<std::string> value = request.GetValue("MM_" + name)) {
+      if (SameWord(*value, "More")) {
+        column.setTargetKind("More is Best");
+      } else if (SameWord(*value, "Target")) {
+        column.setTargetKind("Target is Best");
+      } else if (SameWord(*value, "Less")) {
+        column.setTargetKind("Less is Best");
+      }
+    }
+    if (std::optional<std::string> value = request.GetValue("FF_" + name)) {
+      std::string digits;
+      for (char c : *value) {
+        if (c != '$' && c != '(' && c != ')' && c != ',') digits.push_back(c);
+      }
+      double exponent = LeadingNumber(digits);
+      // "nan" and "inf" read as numbers too; they would spoil every score of the column.
+      if (!std::isfinite(exponent)) exponent = 0.0;
+      column.setExponent(exponent);
+    }
+    if (column.bestOf == 0) {
+      if (std::optional<std::string> value = request.GetValue("MU_" + name)) {
+        if (std::optional<int> code = OperatorFieldCode(*value)) {
+          column.operatorCode = *code;
+          column.operatorSet = 1;
+        }
+      }
+    }
+    if (!bestOfTaken && column.operatorSet == 0) {
+      if (std::optional<std::string> value = request.GetValue("BO_" + name)) {
+        if (SameWord(*value, "TRUE") || *value == "1") {
+          column.bestOf = 1;
+          bestOfTaken = true;
+        } else if (SameWord(*value, "FALSE") || *value == "0") {
+          column.bestOf = 0;
+        }
+      }
+    }
+    if (std::optional<std::string> value = request.GetValue(name)) {
+      if (!value->empty() && *value != "(None)") {
+        request.targetGiven = 1;
+        ApplyTarget(column, *value);
+      }
+    }
+  }
+}
+
+}  // namespace zelto
