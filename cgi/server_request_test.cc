@@ -173,5 +173,15 @@ TEST(RunServerRequestTest, HeaderBlockAndBody) {
   }
 }
 
+TEST(RunServerRequestTest, MegabyteQueryWithBrokenEscapes) {
+  std::string query = "Version&" + std::string(1 << 20, '%') + "=%4&%zz=%";
+  cgienv::ScopedEnvironment env(
+      cgienv::Variables{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", query}});
+  cgienv::StringSource input("");
+  ProgramOutput output = RunServerRequest(input, kEntryCommands);
+  EXPECT_EQ(output.headerBlock, "Content-type: text/html\n\n");
+  EXPECT_EQ(output.body, "Version 2.5 (Build 440)");
+}
+
 }  // namespace
 }  // namespace zelto
