@@ -95,6 +95,15 @@ TEST(DbConnectionPlainTest, EmptyUserAndPasswordConnectWhenTheSourceNeedsNone) {
   EXPECT_TRUE(Answers(connection));
 }
 
+TEST(DbConnectionPlainTest, DataSourceAddedAfterAConnectIsFound) {
+  const dbtest::DataSource first = dbtest::SqliteDataSource(dbtest::NewSqliteDatabase("first"));
+  DbConnection one;
+  ASSERT_EQ(one.Connect(first.dsn, "", ""), EngineError::kNone);
+  const dbtest::DataSource second = dbtest::SqliteDataSource(dbtest::NewSqliteDatabase("second"));
+  DbConnection two;
+  EXPECT_EQ(two.Connect(second.dsn, "", ""), EngineError::kNone) << two.lastMessage();
+}
+
 TEST(DbConnectionPlainTest, PostgresSessionSpeaksUtf8) {
   std::string why;
   auto source = dbtest::PostgresDataSource(&why);

@@ -11,8 +11,26 @@ function(zelto_add_db_test name)
   cmake_parse_arguments(ZT "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ZT_SOURCES})
   target_link_libraries(${name} PRIVATE ${ZT_LIBS} zelto_dbtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C;ZELTO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                                  FIXTURES_REQUIRED postgres
-                                  LABELS db)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Properties with list values do not survive gtest_discover_tests' PROPERTIES (only the first
+  # entry of ENVIRONMENT arrives), so they are set on the discovered tests by a script of our own
+  # that ctest reads after the list of tests.
+  # LSAN_OPTIONS: leaks inside the ODBC drivers that are not ours; programs that a test starts
+  # inherit the setting.
+  set(environment "TZ=UTC;LC_ALL=C;ZELTO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                  "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan.supp")
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_db_properties.cmake")
+  file(WRITE "${script}"
+       "foreach(test IN LISTS ${name}_TESTS)\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${environment}\"\n"
+       "                       FIXTURES_REQUIRED postgres LABELS db)\n"
+       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
+# zelto_postgres_state_dir(VAR): the folder whose pg.env (ZELTO_PG_HOST, ZELTO_PG_PORT,
+# ZELTO_PG_DATABASE, ZELTO_PG_USER, ZELTO_PG_PASSWORD) describes the fixture's server, for tests that
+# are not GoogleTest programs (declare them with FIXTURES_REQUIRED postgres).
+function(zelto_postgres_state_dir var)
+  set(${var} "${CMAKE_BINARY_DIR}/tests/db/postgres" PARENT_SCOPE)
 endfunction()
