@@ -192,6 +192,13 @@ const ArchiveClass* ArchiveReader::decodeTag(const ArchiveClass* expected,
       throw CArchiveException(ArchiveCause::kBadIndex,
                               "index " + std::to_string(t) + " names a class, not an object" + where());
     }
+    if (t != 0 && map_[t].reading) {
+      // A reference to an object whose fields are still being read would make the object hold
+      // itself; no record of the model does that, and such a cycle could never be freed.
+      throw CArchiveException(ArchiveCause::kBadIndex,
+                              "object " + std::to_string(t) + " refers to itself or to an object "
+                              "that encloses it" + where());
+    }
     if (t != 0 && expected != nullptr && !map_[t].object->archiveClass().isKindOf(*expected)) {
       throw CArchiveException(ArchiveCause::kBadClass,
                               "object of class " + std::string(map_[t].object->archiveClass().name) +
@@ -262,8 +269,11 @@ std::shared_ptr<ArchiveObject> ArchiveReader::readObject(const ArchiveClass* exp
   std::shared_ptr<ArchiveObject> object = cls->create();
   MapEntry entry;
   entry.object = object;
+  entry.reading = true;
+  const std::size_t index = map_.size();
   map_.push_back(std::move(entry));  // the object's index is taken before its fields are read
   object->readFrom(*this);
+  map_[index].reading = false;
   return object;
 }
 

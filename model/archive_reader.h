@@ -73,6 +73,7 @@ class ArchiveReader {
   struct MapEntry {
     const ArchiveClass* cls = nullptr;            // set for a class entry
     std::shared_ptr<ArchiveObject> object;        // set for an object entry
+    bool reading = false;                         // the object's fields are being read
   };
   std::vector<MapEntry> map_;
 };

@@ -236,6 +236,23 @@ TEST(ArchiveReaderTest, BadTagsFailWithTheirCause) {
   EXPECT_NE(good.readObject(&ZTime::kArchiveClass), nullptr);
 }
 
+TEST(ArchiveReaderTest, ObjectsCannotHoldThemselves) {
+  // A CObArray whose element refers back to the array itself (index 2) or, one level down, to the
+  // enclosing array.
+  std::string self = Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" + Bytes({1, 0, 2, 0});
+  EXPECT_EQ(CauseOf(self, [](ArchiveReader& r) { r.readObject(); }), ArchiveCause::kBadIndex);
+  std::string enclosing =
+      Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" + Bytes({1, 0, 0x01, 0x80, 1, 0, 2, 0});
+  EXPECT_EQ(CauseOf(enclosing, [](ArchiveReader& r) { r.readObject(); }), ArchiveCause::kBadIndex);
+  // Control: a reference to a finished sibling is fine.
+  std::string sibling = Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" +
+                        Bytes({2, 0, 0x01, 0x80, 0, 0, 3, 0});
+  ArchiveReader reader(sibling);
+  auto outer = std::static_pointer_cast<CObArray>(reader.readObject());
+  ASSERT_EQ(outer->elements.size(), 2u);
+  EXPECT_EQ(outer->elements[0].get(), outer->elements[1].get());
+}
+
 TEST(ArchiveReaderTest, ExpectedClassIsEnforced) {
   std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ZTime" + Bytes({1, 0, 1, 0, 0, 0, 2, 0, 0, 0}) +
                       Bytes({2, 0});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/archive_collections.h"
 #include "model/archive_collections_writer.h"
 #include "model/map_document_writer.h"
 #include "model/project_fixtures.h"
@@ -75,18 +76,30 @@ int main(int argc, char** argv) {
     ok &= Put(dir, "map_doc" + std::to_string(v) + ".zlm", MapFile(v, v == 3 ? 3 : (v < 3 ? v : 4)));
   }
 
-  ArchiveWriter objects;
   auto time = std::make_shared<ZTime>(2451544, 3600);
   auto value = std::make_shared<SCValue>(std::string("text"));
-  WriteObArray(objects, {time, value, time, nullptr, value},
-               [](ArchiveWriter& w, const ArchiveObject& o) {
-                 if (&o.archiveClass() == &ZTime::kArchiveClass) {
-                   WriteZTime(w, static_cast<const ZTime&>(o));
-                 } else {
-                   WriteSCValue(w, static_cast<const SCValue&>(o));
-                 }
-               });
-  std::string tagged = std::string("\xFF\xFF\x00\x00\x08\x00", 6) + "CObArray" + objects.bytes();
-  ok &= Put(dir, "tagged_objects.bin", tagged);
+  ObjectFieldWriter valueFields = [](ArchiveWriter& w, const ArchiveObject& o) {
+    if (&o.archiveClass() == &ZTime::kArchiveClass) {
+      WriteZTime(w, static_cast<const ZTime&>(o));
+    } else {
+      WriteSCValue(w, static_cast<const SCValue&>(o));
+    }
+  };
+  ArchiveWriter single;
+  single.writeObject(time.get(), [&](ArchiveWriter& w) { valueFields(w, *time); });
+  ok &= Put(dir, "tagged_objects.bin", single.bytes());
+
+  // An array of values with back-references, as a tagged object.
+  auto array = std::make_shared<CObArray>();
+  array->elements = {time, value, time, nullptr, value};
+  ArchiveWriter tagged;
+  tagged.writeObject(array.get(), [&](ArchiveWriter& w) { WriteObArray(w, array->elements, valueFields); });
+  ok &= Put(dir, "tagged_array_of_values.bin", tagged.bytes());
+
+  // The same array with its indices shifted so that an element refers to the array itself.
+  ArchiveWriter elements;
+  WriteObArray(elements, array->elements, valueFields);
+  std::string cyclic = std::string("\xFF\xFF\x00\x00\x08\x00", 6) + "CObArray" + elements.bytes();
+  ok &= Put(dir, "tagged_objects_cyclic.bin", cyclic);
   return ok ? 0 : 1;
 }
