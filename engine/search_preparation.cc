@@ -1,0 +1,309 @@
+#include "engine/search_preparation.h"
+
+#include <cctype>
+#include <cstdio>
+#include <new>
+
+#include "cgi/messages.h"
+#include "cgi/owned_ptr.h"
+#include "cgi/server_config.h"
+#include "cgi/server_request.h"
+#include "engine/request_targets.h"
+#include "engine/search_engine.h"
+#include "model/column_names.h"
+#include "model/project_loader.h"
+#include "model/zelto_column.h"
+#include "model/zelto_doc.h"
+#include "pages/encodings.h"
+
+namespace zelto {
+namespace {
+
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The leading decimal digits of a text as a number (0 without any), held within 32 bits.
+std::int32_t LeadingDigits(std::string_view text) {
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return INT32_MAX;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+bool IsLinkKind(std::int32_t kind) {
+  return kind == kLinkValue || kind == kLinkAddressValue || kind == kLinkDetail;
+}
+
+std::string ConnectMessage(const CR7zeltoDoc& project, const CSearchEngine& engine,
+                           const char* format) {
+  const CZeltoConnection& connection = project.grid.connection;
+  int needed = std::snprintf(nullptr, 0, format, connection.dataSource.c_str(),
+                             connection.tableName.c_str(), engine.engineError(),
+                             engine.driverError());
+  std::string text(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, connection.dataSource.c_str(),
+                connection.tableName.c_str(), engine.engineError(), engine.driverError());
+  return text;
+}
+
+// The request's engine, created when it has none; null when it cannot be created.
+CSearchEngine* RequestEngine(CServerRequest& request) {
+  if (!request.engine) {
+    try {
+      request.engine = Own(new CSearchEngine(), [](CSearchEngine* engine) {
+        engine->Disconnect();
+        delete engine;
+      });
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  return request.engine.get();
+}
+
+bool ConnectEngine(CServerRequest& request, CSearchEngine& engine) {
+  if (engine.connected()) return true;
+  const CZeltoConnection& connection = request.project->grid.connection;
+  return engine.Connect(connection.dataSource, connection.userId, connection.password);
+}
+
+// A new column definition named after a link column, for an extra result column.
+std::unique_ptr<CZeltoColumn> LinkColumn(const std::string& name, CR7zeltoDoc* project) {
+  auto column = std::make_unique<CZeltoColumn>();
+  column->name = name;
+  column->setDocument(project);
+  return column;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Search columns and settings.
+
+void AddSearchColumns(CServerRequest& request) {
+  CR7zeltoDoc* project = request.project.get();
+  CSearchEngine* engine = request.engine.get();
+  if (project == nullptr || engine == nullptr) return;
+  request.shownColumnCount = 0;
+  for (std::size_t i = 1; i < project->columnCount(); ++i) {
+    const CZeltoColumn& column = project->column(i);
+    engine->AddSearchColumn(column);
+    if (column.tableDisplayMode == 1 ||
+        (column.tableDisplayMode == 2 && !column.targetText.empty())) {
+      ++request.shownColumnCount;
+    }
+  }
+}
+
+void ApplyProjectSettings(CServerRequest& request) {
+  CR7zeltoDoc* project = request.project.get();
+  CSearchEngine* engine = request.engine.get();
+  if (project == nullptr || engine == nullptr) return;
+  const CZeltoGrid& grid = project->grid;
+  engine->setTable(grid.connection.tableName);
+  engine->setWalkMode(CSearchEngine::kWalkBestFirst);
+  engine->setMinimumRank(grid.minimumRank);
+  engine->setRowLimit(grid.rowLimit > static_cast<std::uint32_t>(CSearchEngine::kMaxRowLimit)
+                          ? CSearchEngine::kMaxRowLimit
+                          : static_cast<int>(grid.rowLimit));
+  if (project->grades.gradeCount() > 0) {
+    engine->setThresholdRank(project->grades.grade(0).threshold);
+  }
+  engine->setPreselectMinimum(
+      static_cast<int>(grid.preselectMinimum > INT32_MAX ? INT32_MAX : grid.preselectMinimum));
+  if (!grid.connection.restriction.empty()) {
+    engine->setRestriction(
+        ResolveRestrictionTemplate(grid.connection.restriction, request.parameters));
+  }
+  if (!grid.connection.orderBy.empty()) engine->setOrderClause(grid.connection.orderBy);
+}
+
+int ColumnResultIndex(const CServerRequest& request, std::string_view name) {
+  const CR7zeltoDoc* project = request.project.get();
+  if (project == nullptr) return -1;
+  const int projectColumns = static_cast<int>(project->columnCount());
+  for (int i = 1; i < projectColumns; ++i) {
+    if (SameWord(project->column(static_cast<std::size_t>(i)).name, name)) return i - 1;
+  }
+  for (std::size_t j = 0; j < request.extraColumns.size(); ++j) {
+    if (request.extraColumns[j] && SameWord(request.extraColumns[j]->name, name)) {
+      return projectColumns - 1 + static_cast<int>(j);
+    }
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search preparation.
+
+bool PrepareSearch(CServerRequest& request, PreparedProject* prepared) {
+  if (request.HasValue("ZLTHDR2")) {
+    request.headerSwitch = LeadingDigits(request.GetValue("ZLTHDR2").value_or(""));
+  }
+  std::optional<std::string> projectName = request.GetValue("PROJECT");
+  if (!projectName) {
+    request.MessagePage("Project field not found.");
+    return false;
+  }
+  if (projectName->empty()) {
+    request.MessagePage("Project file name not specified.");
+    return false;
+  }
+  request.projectFileName = *projectName;
+
+  LoadedProject loaded;
+  int result = LoadProject(loaded, ProjectDirectory(), *projectName);
+  if (result == kProjectNotFound) {
+    request.MessagePage("Error reading project file " + HtmlEscape(*projectName) + ".");
+    return false;
+  }
+  if (result != kProjectLoaded || !loaded.project) {
+    request.MessagePage(FormatMessage(29, ""));
+    return false;
+  }
+  request.project = Own(std::move(loaded.project));
+  if (prepared != nullptr) {
+    prepared->projectFileDirectory = loaded.projectFileDirectory;
+    prepared->targetInputFlag = loaded.targetInputFlag;
+    prepared->importanceInputFlag = loaded.importanceInputFlag;
+  }
+  CR7zeltoDoc& project = *request.project;
+
+  CSearchEngine* engine = RequestEngine(request);
+  if (engine == nullptr) {
+    request.MessagePage("Can't create engine.");
+    return false;
+  }
+  if (!ConnectEngine(request, *engine)) {
+    request.MessagePage(ConnectMessage(
+        project, *engine,
+        "<p>Unable to connect to DSN: %s, TBL: %s.<p>Engine Error = %d, Driver Error = %d<p>"));
+    return false;
+  }
+
+  ApplyRequestTargets(request);
+  engine->setRowsToSearch(static_cast<int>(
+      project.rowsToSearch > static_cast<std::uint32_t>(INT32_MAX) ? INT32_MAX
+                                                                   : project.rowsToSearch));
+  AddSearchColumns(request);
+
+  for (std::size_t i = 0; i < project.columnCount(); ++i) {
+    CZeltoColumn& column = project.column(i);
+    if (!IsLinkKind(column.linkKind) || column.linkColumnName.empty()) continue;
+    int index = ColumnResultIndex(request, column.linkColumnName);
+    if (index >= 0) {
+      column.linkColumnIndex = index;
+      continue;
+    }
+    request.extraColumns.push_back(Own(LinkColumn(column.linkColumnName, &project)));
+    column.linkColumnIndex =
+        static_cast<int>(project.columnCount()) + request.extraColumnCount - 1;
+    ++request.extraColumnCount;
+    engine->AddSearchColumn(*request.extraColumns.back());
+  }
+
+  ApplyProjectSettings(request);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template search.
+
+TemplateSearch::TemplateSearch() = default;
+TemplateSearch::~TemplateSearch() = default;
+TemplateSearch::TemplateSearch(TemplateSearch&&) noexcept = default;
+TemplateSearch& TemplateSearch::operator=(TemplateSearch&&) noexcept = default;
+
+int RunTemplateSearch(CServerRequest& request, TemplateSearch& search) {
+  if (search.run) return kTemplateReady;
+  if (search.projectName.empty()) return search.status = kTemplateNoProject;
+  if (search.status != 0) return search.status;
+
+  LoadedProject loaded;
+  if (LoadProject(loaded, ProjectDirectory(), search.projectName) != kProjectLoaded ||
+      !loaded.project) {
+    search.message = HtmlEscape(search.projectName);
+    return search.status = kTemplateProjectUnreadable;
+  }
+  request.project = Own(std::move(loaded.project));
+  request.projectFileName = search.projectName;
+  CR7zeltoDoc& project = *request.project;
+
+  CSearchEngine* engine = RequestEngine(request);
+  if (engine == nullptr || !ConnectEngine(request, *engine)) {
+    if (engine != nullptr) {
+      search.message = ConnectMessage(project, *engine,
+                                      "DSN: %s, Table: %s, Engine Error: %d, Driver Error: %d");
+    }
+    return search.status = kTemplateNoDatabase;
+  }
+
+  ApplyRequestTargets(request);
+  engine->setRowsToSearch(static_cast<int>(
+      project.rowsToSearch > static_cast<std::uint32_t>(INT32_MAX) ? INT32_MAX
+                                                                   : project.rowsToSearch));
+  AddSearchColumns(request);
+  ApplyProjectSettings(request);
+  search.run = true;
+
+  if (!search.keyColumn.empty() && !search.keyValue.empty()) {
+    std::optional<std::string> key = KeyRestriction(
+        project, [engine](std::string_view name) { return engine->QuoteIdentifier(name); },
+        search.keyColumn, search.keyValue);
+    if (key) engine->setRestriction(*key);
+  }
+
+  search.nameMap.clear();
+  for (std::size_t i = 1; i < project.columnCount(); ++i) {
+    search.nameMap.emplace(Upper(project.column(i).name), static_cast<int>(i) - 1);
+  }
+  for (std::size_t i = 0; i < project.columnCount(); ++i) {
+    CZeltoColumn& column = project.column(i);
+    if (!IsLinkKind(column.linkKind) || column.linkColumnName.empty()) continue;
+    std::string upper = Upper(column.linkColumnName);
+    auto found = search.nameMap.find(upper);
+    if (found != search.nameMap.end()) {
+      column.linkColumnIndex = found->second;
+      continue;
+    }
+    search.extraColumns.push_back(LinkColumn(column.linkColumnName, &project));
+    int index = static_cast<int>(project.columnCount()) + search.extraColumnCount - 1;
+    ++search.extraColumnCount;
+    engine->AddSearchColumn(*search.extraColumns.back());
+    search.nameMap.emplace(upper, index);
+    column.linkColumnIndex = index;
+  }
+
+  SearchResult result = engine->RunSearch();
+  if (!result.ok) return search.status = kTemplateSearchFailed;
+  search.rankedCount = result.rankedCount;
+  if (result.rankedCount == 0) return search.status = kTemplateNoRows;
+  RowPosition row = engine->GoToRow(search.startRow);
+  if (!row.ok) return search.status = kTemplateSearchFailed;
+  search.startRank = row.rank;
+  if (search.rowsToShow <= 0) {
+    search.rowsToShow = static_cast<int>(
+        project.grid.rowLimit > static_cast<std::uint32_t>(INT32_MAX) ? INT32_MAX
+                                                                      : project.grid.rowLimit);
+  }
+  return search.status = kTemplateReady;
+}
+
+}  // namespace zelto

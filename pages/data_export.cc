@@ -1,0 +1,73 @@
+#include "pages/data_export.h"
+
+#include <string>
+
+#include "cgi/response.h"
+#include "cgi/server_config.h"
+#include "cgi/server_request.h"
+#include "engine/search_engine.h"
+#include "engine/search_preparation.h"
+#include "model/zelto_doc.h"
+
+namespace zelto {
+
+void DataCommand(CServerRequest& request, CResponse& response) {
+  if (!PrepareSearch(request)) {
+    response.AppendText(request.lastMessage);
+    return;
+  }
+  CSearchEngine& engine = *request.engine;
+  const CR7zeltoDoc& project = *request.project;
+  SearchResult result = engine.RunSearch();
+  if (!result.ok) {
+    response.AppendText("Bad result set");
+    return;
+  }
+  std::string out = std::to_string(result.rankedCount) + "\n";
+  for (int n = 0; n < result.rankedCount; ++n) {
+    RowPosition row = engine.GoToRow(n);
+    if (!row.ok) {
+      out += "Unable to determine rank";
+      break;
+    }
+    out += std::to_string(row.rank);
+    out += '\t';
+    for (std::size_t i = 1; i < project.columnCount(); ++i) {
+      ColumnText cell = engine.GetColumnText(n, static_cast<int>(i) - 1);
+      out += project.column(i).targetText.empty() || !cell.ok ? std::string("-1")
+                                                              : std::to_string(cell.score);
+      out += '\t';
+      out += cell.ok && !cell.text.empty() ? cell.text : std::string("<NULL>");
+      out += '\t';
+    }
+    out += '\n';
+  }
+  response.AppendText(out);
+}
+
+void ProjectInfoCommand(CServerRequest& request, CResponse& response) {
+  if (!PrepareSearch(request)) {
+    response.AppendText("Zelto Server Error: " + request.lastMessage);
+    return;
+  }
+  const CR7zeltoDoc& project = *request.project;
+  const std::size_t dataColumns = project.columnCount() > 0 ? project.columnCount() - 1 : 0;
+  std::string out = std::to_string(dataColumns) + "\n";
+  for (std::size_t i = 1; i < project.columnCount(); ++i) {
+    out += project.column(i).displayName();
+    out += '\t';
+  }
+  out += '\n';
+  const std::size_t grades = project.grades.gradeCount();
+  out += std::to_string(static_cast<long long>(grades) - 1) + "\n";
+  for (std::size_t g = 0; g + 1 < grades; ++g) {
+    out += std::to_string(static_cast<unsigned>(project.grades.grade(g).threshold));
+    out += '\t';
+  }
+  out += '\n';
+  out += IconsWebPath() + "\t" + project.grades.symbolBaseName + "\t" +
+         project.grades.symbolExtension + "\n";
+  response.AppendText(out);
+}
+
+}  // namespace zelto
