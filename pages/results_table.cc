@@ -1,0 +1,243 @@
+#include "pages/results_table.h"
+
+#include <cstdint>
+#include <string>
+
+#include "cgi/server_request.h"
+#include "model/column_names.h"
+#include "model/grades.h"
+#include "model/zelto_column.h"
+#include "model/zelto_doc.h"
+#include "pages/encodings.h"
+
+namespace zelto {
+namespace {
+
+// UrlEncode, and the pair separators '&' and '=' too, so a carried name or value stays one piece.
+std::string CarriedPiece(std::string_view text) {
+  std::string encoded(text);
+  UrlEncode(encoded);
+  std::string result;
+  result.reserve(encoded.size());
+  for (char c : encoded) {
+    if (c == '&') {
+      result += "%26";
+    } else if (c == '=') {
+      result += "%3d";
+    } else {
+      result.push_back(c);
+    }
+  }
+  return result;
+}
+
+std::string TargetAttribute(const CZeltoColumn& column) {
+  return column.targetFrame.empty() ? std::string() : " TARGET=" + column.targetFrame;
+}
+
+// The row being written: the request, the page settings, the rows, the row index.
+struct RowWriter {
+  CServerRequest& request;
+  const SearchPageSettings& settings;
+  ResultRows& rows;
+  int index = 0;
+  bool detailLinkWritten = false;
+  int keyColumn = -1;  // result column of the keys of the row-detail link drawn last
+
+  std::string Text(int column) {
+    if (column < 0) return std::string();
+    ColumnText cell = rows.GetColumnText(index, column);
+    return cell.ok ? cell.text : std::string();
+  }
+
+  // The link opening of `column`; `ownColumn` is the cell's own result column (-1 for the rank
+  // cell, whose value is no column's). Returns whether a closing "</A>" is due.
+  bool OpenLink(const CZeltoColumn& column, int ownColumn, const std::string& ownValue,
+                std::string& html) {
+    const bool hasLinkColumn = column.linkColumnIndex >= 0 && !column.linkColumnName.empty();
+    const int valueColumn = hasLinkColumn ? column.linkColumnIndex : ownColumn;
+    std::string value = hasLinkColumn ? Text(column.linkColumnIndex) : ownValue;
+    switch (column.linkKind) {
+      case kLinkValue:
+        if (value.empty()) return false;
+        html += "<A HREF=" + value + TargetAttribute(column) + ">";
+        return true;
+      case kLinkAddressValue:
+        if (column.linkAddress.empty()) return false;
+        UrlEncode(value);
+        html += "<A HREF=" + column.linkAddress + value + CarriedParameters(request) +
+                TargetAttribute(column) + ">";
+        return true;
+      case kLinkDetail:
+        if (column.detailPageName.empty()) return false;
+        UrlEncode(value);
+        html += "<A HREF=\"" + request.programName + "?RowDetail&Page=" + column.detailPageName +
+                "&Key=" + QuoteEscape(value) + "&Project=" + HtmlEscape(request.projectFileName) +
+                "&KeyColumn=" + column.linkColumnName + CarriedParameters(request) + "\"" +
+                TargetAttribute(column) + ">";
+        detailLinkWritten = true;
+        keyColumn = valueColumn;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void Write(const CR7zeltoDoc& project, int rank) {
+    const CGrades& grades = project.grades;
+    const CZeltoColumn& rankColumn = project.column(0);
+    std::string html;
+    const bool rankCell = rankColumn.tableDisplayMode == 1 ||
+                          (rankColumn.tableDisplayMode == 2 && FormWroteTargets(request));
+    if (rankCell) {
+      if (rankColumn.alignment == 2) {
+        html += "\n<tr>\n<td align=right>";
+      } else if (rankColumn.alignment == 1) {
+        html += "\n<tr>\n<td align=center>";
+      } else {
+        html += "\n<tr>\n<td>";
+      }
+      bool close = OpenLink(rankColumn, -1, std::string(), html);
+      html += RankContent(grades, settings.iconsWebPath, rank, rankColumn.displayFlags, index + 1);
+      if (close) html += "</A>";
+      html += "</td>";
+    } else {
+      html += "<tr><td></td>";
+    }
+    for (std::size_t i = 1; i < project.columnCount(); ++i) {
+      const CZeltoColumn& column = project.column(i);
+      if (!ShownInTable(column)) continue;
+      int alignment = column.alignment;
+      if (alignment == -1) {
+        alignment = column.dataTypeName == "NUMERIC" ? project.grid.alignmentDefaultNumeric
+                                                     : project.grid.alignmentDefaultOther;
+      }
+      if (alignment == 2) {
+        html += "<td align=right>";
+      } else if (alignment == 1) {
+        html += "<td align=center>";
+      } else {
+        html += "<td>";
+      }
+      const int own = static_cast<int>(i) - 1;
+      ColumnText cell = rows.GetColumnText(index, own);
+      if (!cell.ok) {
+        cell.score = -1;
+        cell.text.clear();
+      }
+      bool close = OpenLink(column, own, cell.text, html);
+      html += CellContent(grades, settings.iconsWebPath, cell.score, column.displayFlags,
+                          cell.text, !column.targetText.empty());
+      if (close) html += "</A>";
+      html += "</td>";
+    }
+    html += "\n</tr>\n";
+    request.AppendPage(html);
+  }
+};
+
+}  // namespace
+
+std::string GradeSymbol(const CGrades& grades, std::string_view iconsWebPath, int score,
+                        int flags) {
+  const std::string prefix = JoinPath(iconsWebPath, grades.symbolBaseName);
+  const std::size_t count = grades.gradeCount();
+  std::size_t number = count;
+  bool matched = false;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    if (score >= static_cast<int>(grades.grade(i).threshold)) {
+      number = i + 1;
+      matched = true;
+      break;
+    }
+  }
+  const std::string source = prefix + std::to_string(number) + "." + grades.symbolExtension;
+  const bool nextToText = (flags & (kShowValue | kShowScore)) != 0;
+  if (nextToText) {
+    return matched ? "<IMG SRC=\"" + source + "\" BORDER=0> "
+                   : "<IMG SRC=\"" + source + "\"BORDER=0>";
+  }
+  return matched ? "<IMG SRC=\"" + source + "\">" : "<IMG SRC=\"" + source + "\"> ";
+}
+
+std::string RankContent(const CGrades& grades, std::string_view iconsWebPath, int rank, int flags,
+                        int rowNumber) {
+  std::string html;
+  if (rank >= 0 && (flags & kShowSymbol) != 0) html += GradeSymbol(grades, iconsWebPath, rank, flags);
+  if (rank >= 0 && (flags & kShowScore) != 0) {
+    html += "<i><font size=-2> " + std::to_string(rank) + " </i></font>";
+  }
+  if ((flags & kShowValue) != 0) html += " " + std::to_string(rowNumber) + " ";
+  return html;
+}
+
+std::string CellContent(const CGrades& grades, std::string_view iconsWebPath, int score, int flags,
+                        std::string_view value, bool hasTarget) {
+  std::string html;
+  if (score >= 0 && hasTarget && (flags & kShowSymbol) != 0) {
+    html += GradeSymbol(grades, iconsWebPath, score, flags);
+  }
+  if (score >= 0 && hasTarget && (flags & kShowScore) != 0) {
+    html += "<i><font size=-2> " + std::to_string(score) + " </i></font>";
+  }
+  if ((flags & kShowValue) != 0) html += value;
+  return html;
+}
+
+std::string CarriedParameters(const CServerRequest& request) {
+  std::string pairs;
+  for (const auto& [name, value] : request.parameters) {
+    if (value.WasRead()) continue;
+    pairs += "&" + CarriedPiece(name) + "=" + CarriedPiece(value.Peek());
+  }
+  return pairs;
+}
+
+void WriteKeysCookie(CServerRequest& request, ResultRows& rows, int rowCount, int keyColumn) {
+  std::string keys = "|";
+  for (int n = 0; n < rowCount; ++n) {
+    if (!rows.GoToRow(n).ok) continue;
+    ColumnText key = rows.GetColumnText(n, keyColumn);
+    std::string text = key.ok ? key.text : std::string();
+    keys += text.substr(0, text.find('|'));
+    keys += "|";
+  }
+  request.SetExtraHeader("Set-Cookie: ZeltoKeys=" + keys + "; path=/; expires=\n");
+}
+
+void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings,
+                    ResultRows& rows) {
+  if (request.project == nullptr || request.project->columnCount() == 0) return;
+  const CR7zeltoDoc& project = *request.project;
+  const bool search = project.searchWithoutTargets != 0 || request.targetGiven != 0 ||
+                      request.headerSwitch != 0;
+  if (!search) {
+    WriteSearchFormTop(request, settings, false);
+    WriteSearchFormFooter(request, settings, false);
+    return;
+  }
+  WriteSearchFormTop(request, settings, true);
+  SearchResult result = rows.RunSearch();
+  if (!result.ok) {
+    request.MessagePage("Bad result set.");
+    return;
+  }
+  RowWriter writer{request, settings, rows};
+  bool fetched = true;
+  for (int n = 0; n < result.rankedCount; ++n) {
+    RowPosition position = rows.GoToRow(n);
+    if (!position.ok) {
+      request.AppendPage("Unable to fetch row: error 0");
+      fetched = false;
+      break;
+    }
+    writer.index = n;
+    writer.Write(project, position.rank);
+  }
+  if (fetched && writer.detailLinkWritten) {
+    WriteKeysCookie(request, rows, result.rankedCount, writer.keyColumn);
+  }
+  WriteSearchFormFooter(request, settings, request.headerSwitch != 0);
+}
+
+}  // namespace zelto
