@@ -1,0 +1,17 @@
+// How close one value comes to a target, 0..100, by target kind: "Target is Best" and zip codes
+// fall from 100 at the target to 0 one range width away; "More is Best" rises from 0 at the
+// minimum to the threshold rank at the target and 100 at the maximum; "Less is Best" mirrors it.
+// The exponent shapes the curve. The result is always within 0..100.
+#pragma once
+
+namespace zelto {
+
+// v value, t target, p exponent, lo/hi the range, range its width, kind the kind code, threshold
+// the threshold rank (the score at the target for "More/Less is Best"). Results below 0 and
+// results that are not numbers give 0; results above 100 (values beyond the range, which dates may
+// be) give 100. A negative range width with kinds 0 and 5 scores the relative difference of the
+// value and the target, both shifted above zero: 100 when equal, towards 0 as they drift apart.
+double ClosenessScore(double v, double t, double p, double lo, double hi, double range, int kind,
+                      double threshold);
+
+}  // namespace zelto

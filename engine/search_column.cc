@@ -1,0 +1,30 @@
+#include "engine/search_column.h"
+
+#include "engine/sql_text.h"
+
+namespace zelto {
+
+void UpperInto(std::string_view text, std::string& out) {
+  out.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
+std::optional<double> ReadRequestNumber(std::string_view text, bool emptyIsZero) {
+  std::string cleaned;
+  cleaned.reserve(text.size());
+  for (char c : text) {
+    if (c == '$' || c == '(' || c == ')' || c == ',') continue;
+    cleaned += c;
+  }
+  bool blank = true;
+  for (char c : cleaned) {
+    if (c != ' ' && c != '\t') blank = false;
+  }
+  if (blank) return emptyIsZero ? std::optional<double>(0.0) : std::nullopt;
+  return ParseDecimal(cleaned);
+}
+
+}  // namespace zelto

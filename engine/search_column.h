@@ -1,0 +1,98 @@
+// CSearchColumn: the engine's record of one searched column, made from a project column
+// (CZeltoColumn) for one request. It carries what scoring needs in a form that costs nothing per
+// row: the quoted name, the parsed target, the range and its width, the type and kind codes, the
+// importance and exponent, and the value map as an upper-cased hash map built once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/histogram.h"
+#include "model/sc_value.h"
+
+namespace zelto {
+
+class CZeltoColumn;
+
+// A value-map point as the engine looks it up.
+struct MapXY {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// Hash of texts that also accepts string_view keys, so lookups never build a string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
+using UpperMap = std::unordered_map<std::string, MapXY, TextHash, std::equal_to<>>;
+
+class CSearchColumn {
+ public:
+  std::string name;          // after identifier quoting
+  std::string plainName;     // the project's name without brackets (for aliases)
+  SCValue targetValue;       // the parsed target
+  std::string targetText;    // the target as the request gave it
+  bool active = false;       // has a target and a non-zero importance; only active columns score
+  SCValue minimum;
+  SCValue maximum;
+  double rangeWidth = 0.0;
+  std::int32_t typeCode = 7;
+  std::int32_t sqlType = 0;  // as stored in the project
+  std::int32_t kindCode = 6;
+  std::string targetKindName;  // the kind text, kept to take the kind code again
+  std::int32_t importance = 0;
+  std::int16_t formatCode = -1;
+  std::int16_t precision = -1;
+  double exponent = 2.0;
+  std::int32_t nullScore = 0;  // -1 leaves the column out of a row's rank when the cell is NULL
+  bool hasValueMap = false;
+  double maxDistance = 0.0;
+  const CZHistogram* histogram = nullptr;  // the project column's histogram, or null
+  // Pre-selection state.
+  std::int32_t conditionCount = 0;
+  std::string conditionText;
+  bool textCondition = true;
+  bool operatorSet = false;
+  std::int32_t operatorCode = 0;
+  bool repeated = false;
+  std::string heading;
+
+  // The value map with upper-cased keys (built once per request, never per row), and the same keys
+  // in map order for the partial-match walk over every key.
+  UpperMap upperMap;
+  std::vector<std::pair<std::string, MapXY>> upperKeys;
+
+  // Date and time figures of the target and the range, worked out once per search: day numbers
+  // and seconds of the local day.
+  std::uint32_t targetDay = 0, lowDay = 0, highDay = 0;
+  double targetClock = 0, lowClock = 0, highClock = 0;
+  bool targetHasTime = false;
+
+  // Scratch space for upper-casing cell texts; its capacity is reused from row to row.
+  mutable std::string scratch;
+
+  // The point of an upper-case key, or null.
+  const MapXY* FindPoint(std::string_view upperKey) const {
+    auto it = upperMap.find(upperKey);
+    return it == upperMap.end() ? nullptr : &it->second;
+  }
+};
+
+// Upper-cases ASCII letters of `text` into `out` (reusing its capacity).
+void UpperInto(std::string_view text, std::string& out);
+
+// Reads a number the way request fields are read: every '$', '(', ')' and ',' removed, blanks
+// around the rest ignored, and the rest a plain decimal number (sign, digits, point, exponent).
+// Nothing when the rest is not such a number; `emptyIsZero` makes an empty rest read as 0.
+std::optional<double> ReadRequestNumber(std::string_view text, bool emptyIsZero = false);
+
+}  // namespace zelto

@@ -1,0 +1,196 @@
+// CSearchEngine: the per-request search engine. It holds one connection to the project's data
+// source, the searched columns (CSearchColumn) and the settings of the project, builds one SELECT
+// from them, fetches every row, scores it column by column and keeps the best rows in rank order
+// for the pages to walk with GoToRow and GetColumnText.
+//
+// Typical use (the request-facing driver does the first part):
+//   CSearchEngine engine;
+//   engine.Connect(dsn, user, password);
+//   engine.AddSearchColumn(column) for each project column after the rank column (and link columns);
+//   engine.setTable(...), setWalkMode(0), setMinimumRank(...), ... (the project settings);
+//   auto result = engine.RunSearch();
+//   for (n = 0; n < result.rankedCount; ++n) { engine.GoToRow(n); engine.GetColumnText(n, i); }
+//
+// Every operation reports failure as a value; the reason stays in engineError() and driverError().
+// All SQL is plain text: names go through identifier quoting (brackets, or the driver's quote
+// character on data sources that reject brackets, decided once per connection), texts through
+// literal quoting, and numeric operands are written as numbers, never as request text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/db_connection.h"
+#include "engine/db_statement.h"
+#include "engine/engine_error.h"
+#include "engine/row_store.h"
+#include "engine/search_column.h"
+#include "model/sc_value.h"
+
+namespace zelto {
+
+class CZeltoColumn;
+
+struct SearchResult {
+  bool ok = false;
+  int rankedCount = 0;  // the smaller of the fetched and the kept count
+};
+
+struct RowPosition {
+  bool ok = false;
+  int rank = -1;  // the row's integer rank; -1 for an unranked row or when there is no row n
+};
+
+struct ColumnText {
+  bool ok = false;
+  std::int16_t score = -1;  // truncated column score; the null score for a NULL cell
+  std::string text;
+};
+
+class CSearchEngine {
+ public:
+  static constexpr int kWalkBestFirst = 0;
+  static constexpr int kWalkUnranked = 2;
+  static constexpr int kMaxRowLimit = 16000;
+
+  CSearchEngine();
+  ~CSearchEngine();  // frees the kept rows, disconnects
+  CSearchEngine(const CSearchEngine&) = delete;
+  CSearchEngine& operator=(const CSearchEngine&) = delete;
+
+  // Connection. Connect fails with engine error 10 when already connected (the open connection
+  // stays), 6 when the driver refuses (driverError() then holds the native error).
+  bool Connect(std::string_view dsn, std::string_view userId, std::string_view password);
+  bool Disconnect();  // always true
+  bool connected() const { return connection_.connected(); }
+  int engineError() const { return EngineErrorNumber(error_); }
+  int driverError() const { return connection_.lastNativeError(); }
+  void clearEngineError() { error_ = EngineError::kNone; }
+  const std::string& dsn() const { return dsn_; }
+  // The driver's message of the last failure (diagnostics and tests only).
+  const std::string& driverMessage() const { return connection_.lastMessage(); }
+
+  // Identifier quoting of this connection (brackets before any connection).
+  std::string QuoteIdentifier(std::string_view name) const;
+  bool bracketsAccepted() const { return connection_.quoting().bracketsAccepted; }
+
+  // Search columns. AddSearchColumn creates the column's record or refreshes the one with the
+  // same quoted name or heading; always true.
+  bool AddSearchColumn(const CZeltoColumn& column);
+  int searchColumnCount() const { return static_cast<int>(columns_.size()); }
+  const CSearchColumn& searchColumn(int index) const { return columns_[static_cast<std::size_t>(index)]; }
+  CSearchColumn& searchColumn(int index) { return columns_[static_cast<std::size_t>(index)]; }
+  // Index of the first search column whose name (quoted or as given) or heading equals `name`
+  // without regard to case; -1 when none. The index is also the column's result column index.
+  int FindSearchColumn(std::string_view name) const;
+
+  // Settings written by the driver before the first search.
+  void setTable(std::string_view name);              // quoted; a different text marks changed
+  const std::string& table() const { return table_; }
+  void setWalkMode(int mode) { walkMode_ = mode; }
+  int walkMode() const { return walkMode_; }
+  void setMinimumRank(int rank) { minimumRank_ = rank; }
+  int minimumRank() const { return minimumRank_; }
+  void setRowLimit(int limit);                       // held within 0..16000
+  int rowLimit() const { return rowLimit_; }
+  void setThresholdRank(int rank) { thresholdRank_ = rank; }
+  int thresholdRank() const { return thresholdRank_; }
+  void setPreselectMinimum(int minimum) { preselectMinimum_ = minimum; }
+  int preselectMinimum() const { return preselectMinimum_; }
+  // A complete, already safe condition (the driver resolves the restriction template and the key
+  // restriction); a different text marks changed.
+  void setRestriction(std::string_view condition);
+  const std::string& restriction() const { return restriction_; }
+  void setOrderClause(std::string_view order) { orderClause_ = std::string(order); }
+  const std::string& orderClause() const { return orderClause_; }
+  void setRowsToSearch(int rows) { rowsToSearch_ = rows; }
+  int rowsToSearch() const { return rowsToSearch_; }
+
+  // The search. RunSearch builds and executes the statement, fetches and keeps the best rows.
+  SearchResult RunSearch();
+  // Selects row n (0 = best) for GetColumnText.
+  RowPosition GoToRow(int n);
+  // Column i of row n; fails unless n is the row GoToRow selected last.
+  ColumnText GetColumnText(int n, int column);
+
+  // Statement building (RunSearch calls it). Exposed for tests.
+  bool BuildStatement();
+  // The main SELECT as last built, and the restriction it used (with operator conditions).
+  const std::string& statement() const { return statement_; }
+  const std::string& searchRestriction() const { return searchRestriction_; }
+  // The COUNT and MIN/MAX statements sent since the last statement building began, in order.
+  const std::vector<std::string>& sideStatements() const { return sideStatements_; }
+  // Operator conditions of the active columns, joined with " and "; empty when none.
+  std::string OperatorConditions() const;
+
+  // Pre-selection of large tables is not built yet: always "no condition".
+  std::optional<std::string> Preselect();
+
+  // Range statistics: MIN/MAX of the targeted columns under `restriction`.
+  bool RefreshRanges(std::string_view restriction);
+  // Copies both bounds into the first search column named `name`; false when there is none.
+  bool SetRange(std::string_view name, const SCValue& minimum, const SCValue& maximum);
+  // " SELECT COUNT(*) FROM table WHERE (condition) "; 0 on failure with the engine error set.
+  int CountRows(std::string_view condition);
+
+  // Best-of column (search column index, -1 none); reset to -1 at the end of every search.
+  int bestOfColumn() const { return bestOfColumn_; }
+  void setBestOfColumn(int index) { bestOfColumn_ = index; }
+
+  // What the last search did (tests and the pages' counts).
+  int fetchedCount() const { return static_cast<int>(fetchedCount_); }
+  int keptCount() const { return static_cast<int>(keptCount_); }
+  int activeColumnCount() const { return activeCount_; }
+  const RowStore& store() const { return store_; }
+  // The result column description of the last search (valid after RunSearch).
+  const std::vector<DbColumn>& resultColumns() const { return resultColumns_; }
+
+ private:
+  bool Fail(EngineError error) {
+    error_ = error;
+    return false;
+  }
+  void ScoreRow(RankedRow& row, DbStatement& statement);
+  bool SameBestOf(const RankedRow& a, const RankedRow& b) const;
+
+  DbConnection connection_;
+  EngineError error_ = EngineError::kNone;
+  std::string dsn_, userId_, password_;
+
+  std::vector<CSearchColumn> columns_;
+  std::string table_;
+  std::string restriction_;
+  std::string orderClause_;
+  std::string preselection_;
+  int preselectCount_ = 0;
+  std::string statement_;
+  std::string searchRestriction_;
+  std::vector<std::string> sideStatements_;
+  bool changed_ = true;
+  int activeCount_ = 0;
+  int candidateCount_ = 0;
+
+  int walkMode_ = kWalkBestFirst;
+  int minimumRank_ = 0;
+  int rowLimit_ = 0;
+  int thresholdRank_ = 91;
+  int preselectMinimum_ = 300;
+  int rowsToSearch_ = 0;
+  int bestOfColumn_ = -1;
+  std::int16_t bestOfSqlType_ = 0;
+
+  std::unique_ptr<DbStatement> search_;  // the main statement, open during RunSearch
+  std::vector<DbColumn> resultColumns_;
+  std::vector<int> longTextColumns_;     // result columns read as long text
+  RowStore store_;
+  std::size_t keptCount_ = 0;
+  std::size_t fetchedCount_ = 0;
+  int currentRowIndex_ = -1;
+  RankedRow* currentRow_ = nullptr;
+};
+
+}  // namespace zelto

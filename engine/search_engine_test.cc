@@ -1,0 +1,433 @@
+// The search engine against real SQLite and PostgreSQL databases: statement texts, operator
+// conditions and their safety, range re-reading, the ranked row store and the row walk.
+#include "engine/search_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sql_types.h"
+#include "model/zelto_column.h"
+#include "tests/db/db_test_support.h"
+
+namespace zelto {
+namespace {
+
+using dbtest::Driver;
+
+constexpr int kRows = 300;
+
+// Row i (1-based): PRICE = (i * 37) % 200, MAKE by i % 3, NAME with an O'Brien every 50 rows.
+double PriceOf(int i) { return (i * 37) % 200; }
+const char* MakeOf(int i) { return i % 3 == 0 ? "Ford" : (i % 3 == 1 ? "Opel" : "Fiat"); }
+std::string NameOf(int i) { return i % 50 == 0 ? "O'Brien" : "Name" + std::to_string(i); }
+const char* StateOf(int i) { return i % 2 == 0 ? "TX" : "CA"; }
+
+std::unique_ptr<CZeltoColumn> Column(const char* name, const char* type, int sqlType,
+                                     const char* kind) {
+  auto c = std::make_unique<CZeltoColumn>();
+  c->name = name;
+  c->heading = name;
+  c->dataTypeName = type;
+  c->sqlType = sqlType;
+  c->targetKindName = kind;
+  c->importance = 8;
+  c->exponent = 1.0;
+  c->nullScore = 0;
+  return c;
+}
+
+class SearchEngineTest : public ::testing::TestWithParam<Driver> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    auto source = dbtest::TestDataSource(GetParam(), "search", &why);
+    ASSERT_TRUE(source.has_value()) << why;
+    source_ = *source;
+    table_ = sqlite() ? "items" : dbtest::UniqueTableName("items");
+    const std::string date = sqlite() ? "DATE" : "date";
+    const std::string priceType = sqlite() ? "DOUBLE" : "float8";
+    std::vector<std::string> sql = {
+        "CREATE TABLE " + table_ + " (ID INTEGER, MAKE VARCHAR(20), PRICE " + priceType +
+        ", \"Order Date\" " + date + ", NAME VARCHAR(40), STATE VARCHAR(2))"};
+    std::string insert = "INSERT INTO " + table_ + " VALUES ";
+    for (int i = 1; i <= kRows; ++i) {
+      if (i > 1) insert += ",";
+      std::string name = NameOf(i);
+      std::string quoted;
+      for (char ch : name) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+      insert += "(" + std::to_string(i) + ",'" + MakeOf(i) + "'," +
+                std::to_string(static_cast<int>(PriceOf(i))) + ",NULL,'" + quoted + "','" +
+                StateOf(i) + "')";
+    }
+    sql.push_back(insert);
+    ASSERT_EQ(dbtest::ExecuteSql(source_, sql), "");
+
+    columns_.push_back(Column("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));
+    columns_.push_back(Column("MAKE", "TEXT", sqltype::kVarchar, "STRING LOOKUP"));
+    columns_.push_back(Column("PRICE", "NUMERIC", sqltype::kDouble, "Target is Best"));
+    columns_.push_back(Column("Order Date", "DATE", sqltype::kDate, "Target is Best"));
+    columns_.push_back(Column("NAME", "TEXT", sqltype::kVarchar, "SUB STRING LOOKUP"));
+    columns_.push_back(Column("STATE", "TEXT", sqltype::kVarchar, "STRING LOOKUP"));
+    columns_[0]->minimum.setNumber(1);
+    columns_[0]->maximum.setNumber(kRows);
+    columns_[2]->minimum.setNumber(0);
+    columns_[2]->maximum.setNumber(199);
+    ASSERT_TRUE(engine_.Connect(source_.dsn, source_.userId, source_.password))
+        << engine_.driverMessage();
+  }
+
+  bool sqlite() const { return GetParam() == Driver::kSqlite; }
+  CZeltoColumn& col(const char* name) {
+    for (auto& c : columns_) {
+      if (c->name == name) return *c;
+    }
+    ADD_FAILURE() << name;
+    return *columns_[0];
+  }
+
+  // Hands the columns and settings to the engine the way the driver does.
+  void Prepare(int rowLimit = 10, int minimumRank = 0) {
+    for (auto& c : columns_) engine_.AddSearchColumn(*c);
+    engine_.setTable(table_);
+    engine_.setWalkMode(0);
+    engine_.setMinimumRank(minimumRank);
+    engine_.setRowLimit(rowLimit);
+    engine_.setThresholdRank(91);
+    engine_.setRowsToSearch(kRows);
+  }
+
+  // The expected statement text: brackets on SQLite, double quotes on PostgreSQL.
+  std::string Sql(std::string text) const {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 5, "items") == 0) {
+        out += table_;
+        i += 4;
+      } else if (!sqlite() && (text[i] == '[' || text[i] == ']')) {
+        out += '"';
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  }
+
+  struct Ranked {
+    int id;
+    int rank;
+    bool operator==(const Ranked&) const = default;
+  };
+  std::vector<Ranked> Walk(int count) {
+    std::vector<Ranked> out;
+    for (int n = 0; n < count; ++n) {
+      RowPosition position = engine_.GoToRow(n);
+      EXPECT_TRUE(position.ok) << n;
+      ColumnText id = engine_.GetColumnText(n, 0);
+      EXPECT_TRUE(id.ok);
+      out.push_back({std::atoi(id.text.c_str()), position.rank});
+    }
+    return out;
+  }
+
+  dbtest::DataSource source_;
+  std::string table_;
+  std::vector<std::unique_ptr<CZeltoColumn>> columns_;
+  CSearchEngine engine_;
+};
+
+std::string Name(const ::testing::TestParamInfo<Driver>& info) {
+  return dbtest::DriverName(info.param);
+}
+
+const char* kList = "ID,MAKE,PRICE,[Order Date],NAME,STATE";
+
+TEST_P(SearchEngineTest, StatementTexts) {
+  struct Case {
+    const char* label;
+    const char* column;  // target, operator and kind go to this column
+    const char* target;
+    int op;              // -1: no operator
+    const char* restriction;
+    const char* order;
+    std::string where;   // expected text after the FROM clause
+  };
+  std::vector<Case> cases = {
+      {"no target", nullptr, "", -1, "", "", ""},
+      {"order", nullptr, "", -1, "", "PRICE DESC", " ORDER BY PRICE DESC"},
+      {"target without operator", "PRICE", "100", -1, "", "", ""},
+      {"numeric >", "PRICE", "100", 2, "", "", " WHERE PRICE > 100"},
+      {"numeric <= with money text", "PRICE", "$1,200.50", 5, "", "", " WHERE PRICE <= 1200.5"},
+      {"numeric = ", "ID", "7", 0, "", "", " WHERE ID = 7"},
+      {"numeric <>", "ID", "7", 1, "", "", " WHERE ID <> 7"},
+      {"numeric >=", "ID", "7", 3, "", "", " WHERE ID >= 7"},
+      {"numeric <", "ID", "7", 4, "", "", " WHERE ID < 7"},
+      {"unknown operator code", "ID", "7", 9, "", "", " WHERE ID = 7"},
+      {"text =", "STATE", "TX", 0, "", "", " WHERE STATE = 'TX'"},
+      {"text O'Brien", "NAME", "O'Brien", 0, "", "", " WHERE NAME LIKE '%O''Brien%'"},
+      {"exact O'Brien", "MAKE", "O'Brien", 0, "", "", " WHERE MAKE = 'O''Brien'"},
+      {"partial NOT LIKE", "NAME", "Bri", 1, "", "", " WHERE NAME NOT LIKE '%Bri%'"},
+      {"partial wildcard", "NAME", "5_", 0, "", "", " WHERE NAME LIKE '%5_%'"},
+      {"with restriction", "PRICE", "100", 2, "ID > 2", "ID",
+       " WHERE ID > 2 and (PRICE > 100) ORDER BY ID"},
+      {"restriction only", nullptr, "", -1, "ID > 2", "", " WHERE ID > 2"},
+      {"injected number", "PRICE", "100; DROP TABLE items", 2, "", "", ""},
+      {"injected number OR", "PRICE", "1 OR 1=1", 2, "", "", ""},
+      {"injected text", "STATE", "x' OR '1'='1", 0, "", "",
+       " WHERE STATE = 'x'' OR ''1''=''1'"},
+      {"injected text statement", "MAKE", "'; DROP TABLE items; --", 1, "", "",
+       " WHERE MAKE <> '''; DROP TABLE items; --'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CSearchEngine engine;
+    ASSERT_TRUE(engine.Connect(source_.dsn, source_.userId, source_.password));
+    for (auto& column : columns_) {
+      column->targetText.clear();
+      column->operatorSet = 0;
+      if (c.column != nullptr && column->name == c.column) {
+        column->targetText = c.target;
+        column->operatorSet = c.op >= 0;
+        column->operatorCode = c.op;
+      }
+      engine.AddSearchColumn(*column);
+    }
+    engine.setTable(table_);
+    engine.setRowLimit(10);
+    engine.setRowsToSearch(kRows);
+    engine.setRestriction(c.restriction);
+    engine.setOrderClause(c.order);
+    SearchResult result = engine.RunSearch();
+    EXPECT_TRUE(result.ok) << engine.driverMessage();
+    EXPECT_EQ(engine.statement(), Sql(std::string(" SELECT ") + kList + " FROM items") + Sql(c.where));
+  }
+  // Every injection left the table as it was.
+  EXPECT_EQ(engine_.CountRows("1=1"), 0);  // not yet given a table: fails cleanly
+  Prepare();
+  EXPECT_EQ(engine_.CountRows("PRICE > 100"), 148);
+  EXPECT_EQ(engine_.CountRows("STATE = 'TX'"), kRows / 2);
+  EXPECT_EQ(engine_.sideStatements().back(),
+            Sql(" SELECT COUNT(*) FROM items WHERE (STATE = 'TX') "));
+}
+
+TEST_P(SearchEngineTest, RepeatedColumnsGetAliases) {
+  auto again = Column("MAKE", "TEXT", sqltype::kVarchar, "STRING LOOKUP");
+  again->heading = "Make again";
+  again->repeated = 1;
+  auto third = Column("Order Date", "DATE", sqltype::kDate, "Target is Best");
+  third->heading = "Date again";
+  third->repeated = 1;
+  columns_.push_back(std::move(again));
+  columns_.push_back(std::move(third));
+  Prepare();
+  ASSERT_TRUE(engine_.RunSearch().ok) << engine_.driverMessage();
+  EXPECT_EQ(engine_.statement(),
+            Sql(std::string(" SELECT ") + kList + ",MAKE AS MAKE1,[Order Date] AS [Order Date1] FROM items"));
+  EXPECT_EQ(engine_.searchColumnCount(), 8);
+}
+
+TEST_P(SearchEngineTest, OperatorRereadsRangesOfOtherColumns) {
+  col("PRICE").targetText = "max";  // stands for the stored maximum, as the request rule writes it
+  col("PRICE").targetText = "199";
+  col("ID").targetText = "10";
+  col("ID").operatorSet = 1;
+  col("ID").operatorCode = 4;  // ID < 10
+  Prepare();
+  ASSERT_TRUE(engine_.RunSearch().ok) << engine_.driverMessage();
+  ASSERT_EQ(engine_.sideStatements().size(), 1u);
+  EXPECT_EQ(engine_.sideStatements()[0],
+            Sql(" SELECT MIN(PRICE),MAX(PRICE) FROM items WHERE ID < 10"));
+  const CSearchColumn& price = engine_.searchColumn(2);
+  // Prices of ids 1..9: 37, 74, 111, 148, 185, 22, 59, 96, 133.
+  EXPECT_EQ(price.minimum.number, 22);
+  EXPECT_EQ(price.maximum.number, 185);
+  EXPECT_EQ(price.rangeWidth, 163);
+  EXPECT_EQ(price.targetValue.number, 185);  // the target was the old maximum
+  EXPECT_EQ(price.targetText, "185");
+  EXPECT_EQ(engine_.searchColumn(0).maximum.number, kRows);  // the operator's column keeps its range
+}
+
+TEST_P(SearchEngineTest, NoRowUnderOperatorKeepsStoredRange) {
+  col("PRICE").targetText = "50";
+  col("ID").targetText = "0";
+  col("ID").operatorSet = 1;
+  col("ID").operatorCode = 4;  // ID < 0: nothing
+  Prepare();
+  SearchResult result = engine_.RunSearch();
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.rankedCount, 0);
+  EXPECT_EQ(engine_.searchColumn(2).minimum.number, 0);
+  EXPECT_EQ(engine_.searchColumn(2).maximum.number, 199);
+}
+
+// The key ranking case: one active numeric column, the best ten rows best first, scores as the
+// closeness rule gives them; the same rows on both drivers.
+TEST_P(SearchEngineTest, BestRowsInRankOrder) {
+  col("PRICE").targetText = "100";
+  col("PRICE").exponent = 1.0;
+  col("MAKE").targetText = "Ford";
+  col("MAKE").importance = 1;
+  Prepare(10);
+  SearchResult result = engine_.RunSearch();
+  ASSERT_TRUE(result.ok) << engine_.driverMessage();
+  EXPECT_EQ(result.rankedCount, 10);
+  EXPECT_EQ(engine_.fetchedCount(), kRows);
+
+  struct Expected {
+    int id;
+    double rank;
+  };
+  std::vector<Expected> all;
+  for (int i = 1; i <= kRows; ++i) {
+    const double price = 199.0;  // range width 199 - 0
+    const double d = std::min(std::fabs(PriceOf(i) - 100), price);
+    const double priceScore = (price - d) / price * 100;
+    const double makeScore = std::string(MakeOf(i)) == "Ford" ? 100 : 0;
+    all.push_back({i, (priceScore * 8 + makeScore * 1) / 9});
+  }
+  std::stable_sort(all.begin(), all.end(), [](const Expected& a, const Expected& b) {
+    const int ia = static_cast<int>(a.rank), ib = static_cast<int>(b.rank);
+    if (ia != ib) return ia > ib;
+    return a.rank > b.rank;
+  });
+  std::vector<Ranked> expected;
+  for (int n = 0; n < 10; ++n) expected.push_back({all[n].id, static_cast<int>(all[n].rank)});
+  EXPECT_EQ(Walk(10), expected);
+
+  ColumnText price = engine_.GetColumnText(9, 2);
+  EXPECT_TRUE(price.ok);
+  EXPECT_FALSE(engine_.GetColumnText(3, 2).ok);  // not the row selected last
+  RowPosition beyond = engine_.GoToRow(10);
+  EXPECT_FALSE(beyond.ok);
+  EXPECT_EQ(beyond.rank, -1);
+  EXPECT_FALSE(engine_.GoToRow(-1).ok);
+  EXPECT_TRUE(engine_.GoToRow(0).ok);
+  ColumnText nullDate = engine_.GetColumnText(0, 3);
+  EXPECT_TRUE(nullDate.ok);
+  EXPECT_EQ(nullDate.text, "");
+  EXPECT_EQ(nullDate.score, 0);  // the column's null score
+  EXPECT_EQ(engine_.bestOfColumn(), -1);
+}
+
+// Target 100 on a stored range 75..125 (width 50): price 100 scores 100, 125 scores 50, and 150
+// and 60 lie outside the stored range and score 0.
+TEST_P(SearchEngineTest, NumericCellsOutsideStoredRangeScoreZero) {
+  col("PRICE").targetText = "100";
+  col("PRICE").minimum.setNumber(75);
+  col("PRICE").maximum.setNumber(125);
+  Prepare(kRows);
+  engine_.setWalkMode(1);
+  SearchResult result = engine_.RunSearch();
+  ASSERT_TRUE(result.ok);
+  ASSERT_EQ(result.rankedCount, kRows);
+  std::map<int, int> scoreOfPrice;
+  for (int n = 0; n < kRows; ++n) {
+    ASSERT_TRUE(engine_.GoToRow(n).ok);
+    ColumnText price = engine_.GetColumnText(n, 2);
+    scoreOfPrice[std::atoi(price.text.c_str())] = price.score;
+  }
+  EXPECT_EQ(scoreOfPrice[100], 100);
+  EXPECT_EQ(scoreOfPrice[125], 50);
+  EXPECT_EQ(scoreOfPrice[126], 0);
+  EXPECT_EQ(scoreOfPrice[150], 0);
+  EXPECT_EQ(scoreOfPrice[60], 0);
+  EXPECT_EQ(scoreOfPrice[75], 50);
+}
+
+TEST_P(SearchEngineTest, WithoutTargetsFirstRowsInFetchOrder) {
+  Prepare(10);
+  engine_.setOrderClause("ID");
+  SearchResult result = engine_.RunSearch();
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.rankedCount, 10);
+  EXPECT_EQ(engine_.fetchedCount(), 11);  // the row after the limit ends the walk
+  EXPECT_EQ(engine_.walkMode(), CSearchEngine::kWalkUnranked);
+  std::vector<Ranked> expected;
+  for (int i = 1; i <= 10; ++i) expected.push_back({i, -1});
+  EXPECT_EQ(Walk(10), expected);
+}
+
+TEST_P(SearchEngineTest, TiesEqualRanksMinimumRankPerfectRows) {
+  // STATE alone: every TX row scores 100, every CA row 0.
+  col("STATE").targetText = "TX";
+  {
+    Prepare(10);
+    engine_.setOrderClause("ID");
+    SearchResult result = engine_.RunSearch();
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.rankedCount, 10);
+    EXPECT_EQ(engine_.fetchedCount(), 20);  // stops once ten perfect rows are kept
+    std::vector<Ranked> expected;
+    for (int i = 2; i <= 20; i += 2) expected.push_back({i, 100});
+    EXPECT_EQ(Walk(10), expected);
+  }
+  {
+    // Walk mode other than best-first reads on; ties at the lowest kept rank all stay.
+    col("STATE").targetText = "CA";
+    Prepare(3);
+    engine_.setWalkMode(1);
+    engine_.setOrderClause("ID");
+    SearchResult result = engine_.RunSearch();
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.rankedCount, 3);
+    EXPECT_EQ(engine_.fetchedCount(), kRows);
+    EXPECT_EQ(engine_.keptCount(), 3);
+    EXPECT_EQ(engine_.store().totalRows(), static_cast<std::size_t>(kRows / 2));
+    EXPECT_EQ(Walk(3), (std::vector<Ranked>{{1, 100}, {3, 100}, {5, 100}}));
+  }
+  {
+    // Minimum rank 50: the CA rows (0) are dropped.
+    col("STATE").targetText = "CA";
+    Prepare(200, 50);
+    engine_.setWalkMode(1);
+    SearchResult result = engine_.RunSearch();
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.rankedCount, kRows / 2);
+  }
+}
+
+TEST_P(SearchEngineTest, BestOfKeepsBestRowPerMake) {
+  col("PRICE").targetText = "100";
+  col("MAKE").bestOf = 1;  // an inactive best-of column
+  Prepare(10);
+  ASSERT_EQ(engine_.bestOfColumn(), 1);
+  SearchResult result = engine_.RunSearch();
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.rankedCount, 3);
+  EXPECT_EQ(engine_.bestOfColumn(), -1);  // reset after the search
+  std::vector<std::string> makes;
+  for (int n = 0; n < 3; ++n) {
+    ASSERT_TRUE(engine_.GoToRow(n).ok);
+    makes.push_back(engine_.GetColumnText(n, 1).text);
+    EXPECT_EQ(engine_.GetColumnText(n, 2).text, "100");  // each make has a row priced 100
+  }
+  std::sort(makes.begin(), makes.end());
+  EXPECT_EQ(makes, (std::vector<std::string>{"Fiat", "Ford", "Opel"}));
+}
+
+TEST_P(SearchEngineTest, ConnectionErrors) {
+  EXPECT_FALSE(engine_.Connect(source_.dsn, source_.userId, source_.password));
+  EXPECT_EQ(engine_.engineError(), 10);
+  EXPECT_TRUE(engine_.connected());
+  CSearchEngine refused;
+  EXPECT_FALSE(refused.Connect("zelto_no_such_dsn", "", ""));
+  EXPECT_EQ(refused.engineError(), 6);
+  EXPECT_FALSE(refused.RunSearch().ok);
+  EXPECT_EQ(refused.engineError(), 4);
+  // A failing statement: a table that does not exist.
+  Prepare();
+  engine_.setTable("no_such_table");
+  EXPECT_FALSE(engine_.RunSearch().ok);
+  EXPECT_EQ(engine_.engineError(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SearchEngineTest,
+                         ::testing::Values(Driver::kSqlite, Driver::kPostgres), Name);
+
+}  // namespace
+}  // namespace zelto

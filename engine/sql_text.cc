@@ -1,0 +1,163 @@
+#include "engine/sql_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "engine/sql_types.h"
+
+namespace zelto {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsBareName(std::string_view name) {
+  if (name.empty()) return false;
+  const char first = Upper(name[0]);
+  if (first < 'A' || first > 'Z') return false;
+  for (char c : name) {
+    const char u = Upper(c);
+    const bool ok = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '.' ||
+                    u == '-';
+    if (!ok) return false;
+  }
+  static constexpr std::array<std::string_view, 7> kReserved = {"IN",  "LIKE", "BETWEEN", "MIN",
+                                                                "MAX", "SUM",  "AVG"};
+  for (std::string_view word : kReserved) {
+    if (EqualsNoCase(name, word)) return false;
+  }
+  return true;
+}
+
+// name between the quote character, each quote character inside doubled.
+std::string WithQuoteChar(std::string_view name, char quote) {
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += quote;
+  for (char c : name) {
+    out += c;
+    if (c == quote) out += quote;
+  }
+  out += quote;
+  return out;
+}
+
+char QuoteCharOf(const IdentifierQuoting& quoting) {
+  return quoting.quoteChar == ' ' || quoting.quoteChar == '\0' ? '"' : quoting.quoteChar;
+}
+
+}  // namespace
+
+std::string QuoteIdentifier(std::string_view name, const IdentifierQuoting& quoting) {
+  const bool bracketed = name.size() >= 2 && name.front() == '[' && name.back() == ']';
+  if (bracketed) {
+    std::string_view inside = name.substr(1, name.size() - 2);
+    if (quoting.bracketsAccepted) {
+      if (inside.find(']') == std::string_view::npos) return std::string(name);
+      return WithQuoteChar(inside, QuoteCharOf(quoting));
+    }
+    return WithQuoteChar(inside, QuoteCharOf(quoting));
+  }
+  if (IsBareName(name)) return std::string(name);
+  if (quoting.bracketsAccepted && name.find(']') == std::string_view::npos) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '[';
+    out += name;
+    out += ']';
+    return out;
+  }
+  return WithQuoteChar(name, QuoteCharOf(quoting));
+}
+
+void AppendLiteral(std::string& out, std::string_view text) {
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+}
+
+std::string QuoteLiteral(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendLiteral(out, text);
+  return out;
+}
+
+std::string NumberText(double value) {
+  if (value == 0.0) return "0";  // also -0
+  char buffer[400];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (result.ec != std::errc()) return "0";
+  return std::string(buffer, result.ptr);
+}
+
+std::optional<double> ParseDecimal(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  std::size_t i = 0;
+  if (text[i] == '+' || text[i] == '-') ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t expDigits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  std::string_view body = text;
+  if (body.front() == '+') body.remove_prefix(1);
+  double value = 0.0;
+  auto result = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (result.ec != std::errc() || result.ptr != body.data() + body.size()) return std::nullopt;
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+int TypeCode(std::string_view dataType) { return DataTypeCode(dataType); }
+
+int KindCode(std::string_view kindName) {
+  static constexpr std::array<std::string_view, 7> kKinds = {
+      "Target is Best", "More is Best", "Less is Best", "SUB STRING LOOKUP",
+      "STRING LOOKUP",  "ZIP CODE",     "NONE"};
+  if (kindName.empty()) return 6;
+  for (std::size_t i = 0; i < kKinds.size(); ++i) {
+    if (EqualsNoCase(kindName, kKinds[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool IsTextColumn(int sqlType, int kindCode) {
+  return sqltype::IsCharacterType(static_cast<std::int16_t>(sqlType)) && kindCode != 5;
+}
+
+double RangeWidth(int typeCode, const SCValue& minimum, const SCValue& maximum, double previous) {
+  switch (typeCode) {
+    case kTypeNumeric: return maximum.number - minimum.number;
+    case kTypeDateTime:
+      return static_cast<double>(maximum.time.day) - static_cast<double>(minimum.time.day) + 1.0;
+    case kTypeTime: return 86400.0;
+    case kTypeDate:
+      return static_cast<double>(maximum.time.day) - static_cast<double>(minimum.time.day);
+    default: return previous;
+  }
+}
+
+}  // namespace zelto

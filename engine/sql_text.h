@@ -1,0 +1,49 @@
+// The small SQL text rules every statement of the search shares: how names and literal texts are
+// written, how numeric operands are written, the engine's type and kind codes, the text-column
+// rule, and the width of a column's range.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/db_connection.h"
+#include "model/sc_value.h"
+
+namespace zelto {
+
+// A name as written in SQL. A name in brackets is used as it stands (on data sources that reject
+// brackets its inside is written with the quote character instead). A name that, upper-cased,
+// starts with A-Z, holds only A-Z, 0-9, '_', '.', '-' and is not one of IN, LIKE, BETWEEN, MIN,
+// MAX, SUM, AVG is written bare. Any other name is quoted: "[" + name + "]", or with the
+// connection's quote character. A name that would break out of its quotes (a ']' inside brackets,
+// the quote character itself) is written with the quote character, doubled inside.
+std::string QuoteIdentifier(std::string_view name, const IdentifierQuoting& quoting);
+
+// The text with every single quote doubled, for use between single quotes.
+std::string QuoteLiteral(std::string_view text);
+void AppendLiteral(std::string& out, std::string_view text);
+
+// A number in plain decimal notation (shortest text that reads back as the same number, never an
+// exponent): 100 -> "100", 0.5 -> "0.5", -1200 -> "-1200".
+std::string NumberText(double value);
+
+// Whether a text reads wholly as a plain decimal number: optional sign, digits with an optional
+// point and digits, optional exponent; blanks around it are ignored. Nothing otherwise (also for
+// infinities and not-a-number).
+std::optional<double> ParseDecimal(std::string_view text);
+
+// Type code of a data type text (case ignored): NUMERIC 0 ... NONE 7; any other text 7.
+int TypeCode(std::string_view dataType);
+// Kind code of a target kind text (case ignored): "Target is Best" 0 ... "NONE" 6; an empty text
+// 6, any other text -1.
+int KindCode(std::string_view kindName);
+
+// SQL_CHAR, SQL_VARCHAR or SQL_LONGVARCHAR, unless the kind is "ZIP CODE".
+bool IsTextColumn(int sqlType, int kindCode);
+
+// The width of a range by type code: NUMERIC max - min; DATETIME day difference + 1; TIME 86400;
+// DATE day difference; other codes keep `previous`.
+double RangeWidth(int typeCode, const SCValue& minimum, const SCValue& maximum, double previous);
+
+}  // namespace zelto

@@ -1,0 +1,119 @@
+#include "engine/text_score.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace zelto {
+
+namespace {
+
+constexpr int kSubString = 3;
+constexpr int kExact = 4;
+constexpr int kZip = 5;
+
+bool EqualsNoCase(std::string_view upper, std::string_view other) {
+  if (upper.size() != other.size()) return false;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    char c = other[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    char u = upper[i];
+    if (u >= 'a' && u <= 'z') u = static_cast<char>(u - 'a' + 'A');
+    if (u != c) return false;
+  }
+  return true;
+}
+
+double MapScore(const MapXY& a, const MapXY& b, double maxDistance, double exponent) {
+  const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
+  const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
+  const double d = std::sqrt(dx * dx + dy * dy);
+  return 100.0 - std::pow(d / maxDistance, 1.0 / exponent) * 100.0;
+}
+
+double Bounded(double score) {
+  if (std::isnan(score) || score < 0.0) return 0.0;
+  return score > 100.0 ? 100.0 : score;
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
+                             text[i] == '\r')) {
+    ++i;
+  }
+  const std::size_t start = i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const std::size_t body = i;
+  std::size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  (void)start;
+  double value = 0.0;
+  auto result = std::from_chars(text.data() + body, text.data() + i, value);
+  if (result.ec != std::errc()) return 0.0;
+  return negative ? -value : value;
+}
+
+double TextScore(const CSearchColumn& column, std::string_view cell) {
+  if (!column.active) return 0.0;
+  const std::string& t = column.targetValue.text;
+  switch (column.kindCode) {
+    case kSubString: {
+      UpperInto(cell, column.scratch);
+      const std::string_view v = column.scratch;
+      const bool contains = v.find(t) != std::string_view::npos;
+      if (!column.hasValueMap) return contains ? 100.0 : 0.0;
+      if (column.operatorSet) {
+        return ((contains && column.operatorCode == 0) || (!contains && column.operatorCode == 1))
+                   ? 100.0
+                   : 0.0;
+      }
+      const MapXY* target = column.FindPoint(t);
+      if (target == nullptr) return contains ? 100.0 : 0.0;
+      double best = 0.0;
+      for (const auto& [key, point] : column.upperKeys) {
+        if (v.find(key) == std::string_view::npos) continue;
+        best = std::max(best, Bounded(MapScore(point, *target, column.maxDistance, column.exponent)));
+      }
+      return best;
+    }
+    case kExact: {
+      if (!column.textCondition) return 0.0;
+      if (!column.hasValueMap) return EqualsNoCase(t, cell) ? 100.0 : 0.0;
+      const bool equal = EqualsNoCase(t, cell);
+      if (column.operatorSet) {
+        return ((equal && column.operatorCode == 0) || (!equal && column.operatorCode == 1))
+                   ? 100.0
+                   : 0.0;
+      }
+      const MapXY* target = column.FindPoint(t);
+      if (target != nullptr) {
+        UpperInto(cell, column.scratch);
+        const MapXY* value = column.FindPoint(column.scratch);
+        if (value != nullptr) {
+          return Bounded(MapScore(*value, *target, column.maxDistance, column.exponent));
+        }
+      }
+      return equal ? 100.0 : 0.0;
+    }
+    case kZip: {
+      double z = std::fabs(LeadingNumber(cell) - LeadingNumber(t));
+      if (z > 99000.0) z = 99000.0;
+      return Bounded(std::pow((99000.0 - z) * (1.0 / 99000.0), column.exponent) * 100.0);
+    }
+    default: return 0.0;
+  }
+}
+
+}  // namespace zelto

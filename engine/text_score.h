@@ -1,0 +1,20 @@
+// The score of a text cell against a column's text target: exact or partial match, measured on
+// the column's value map when it has one, and zip codes by numeric distance. 0..100.
+#pragma once
+
+#include <string_view>
+
+#include "engine/search_column.h"
+
+namespace zelto {
+
+// The score of cell text `cell` (not NULL) in `column`; 0 when the column is not active or its
+// kind is not a text kind. Upper-cases the cell into the column's scratch space (no allocation once
+// that has grown to the longest cell).
+double TextScore(const CSearchColumn& column, std::string_view cell);
+
+// The leading decimal number of a text (blanks first skipped, optional sign, digits, optional
+// point and digits); 0 when there is none.
+double LeadingNumber(std::string_view text);
+
+}  // namespace zelto
