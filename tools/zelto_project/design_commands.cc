@@ -1,0 +1,357 @@
+#include "tools/zelto_project/design_commands.h"
+
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <optional>
+
+#include "model/archive_object.h"
+#include "model/archive_reader.h"
+#include "model/project_writer.h"
+#include "platform/file_system.h"
+#include "tools/project_json.h"
+#include "tools/zelto_project/design_merge.h"
+#include "tools/zelto_project/project_design.h"
+#include "tools/zelto_project/table_survey.h"
+
+namespace zelto {
+
+const char* const kDesignCommandsUsage =
+    "       zelto-project init --dsn DSN [--user U] [--password P] --table T [-o JSON]\n"
+    "                          [--range-buckets N] [--text-buckets N]\n"
+    "       zelto-project scan FILE [-o OUT] [--user U] [--password P] [--range-buckets N]\n"
+    "                          [--text-buckets N]\n"
+    "       zelto-project apply PROJECT.json DESIGN.json [-o OUT]\n"
+    "  init   connects to the data source and writes the JSON description of a new project for\n"
+    "         the table (standard output without -o)\n"
+    "  scan   re-reads column types, ranges, histograms and the row count of a project (JSON or\n"
+    "         .zlt) from its data source, keeping the designer's choices; rewrites FILE unless -o\n"
+    "  apply  merges a design file (the designer's choices) into a project description\n";
+
+namespace {
+
+using project_json::Json;
+
+int Usage(std::ostream& err, const std::string& command, const std::string& problem) {
+  err << "zelto-project " << command << ": " << problem << "\nusage:\n" << kDesignCommandsUsage;
+  return 2;
+}
+
+int Fail(std::ostream& err, const std::string& message) {
+  err << "zelto-project: " << message << "\n";
+  return 1;
+}
+
+// Options shared by the commands; positional arguments in order.
+struct Options {
+  std::map<std::string, std::string> values;
+  std::vector<std::string> positional;
+};
+
+bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& known,
+                  Options& options, std::string& problem) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() > 1 && a[0] == '-') {
+      bool isKnown = false;
+      for (const std::string& k : known) isKnown = isKnown || k == a;
+      if (!isKnown) {
+        problem = "unknown option " + a;
+        return false;
+      }
+      if (i + 1 >= args.size()) {
+        problem = a + " needs a value";
+        return false;
+      }
+      options.values[a] = args[++i];
+    } else {
+      options.positional.push_back(a);
+    }
+  }
+  return true;
+}
+
+const std::string* Option(const Options& options, const std::string& name) {
+  auto it = options.values.find(name);
+  return it == options.values.end() ? nullptr : &it->second;
+}
+
+bool BucketOption(const Options& options, const std::string& name, std::size_t& value,
+                  std::string& problem) {
+  const std::string* text = Option(options, name);
+  if (text == nullptr) return true;
+  unsigned long long n = 0;
+  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
+  if (ec != std::errc() || end != text->data() + text->size() || n < 1 || n > 65535) {
+    problem = name + " needs a number of buckets from 1 to 65535, not " + *text;
+    return false;
+  }
+  value = static_cast<std::size_t>(n);
+  return true;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "\n  " + line;
+  return text;
+}
+
+Json* ColumnsOf(Json& project) {
+  if (!project.is_object() || !project.contains("grid") || !project["grid"].is_object()) {
+    return nullptr;
+  }
+  Json& grid = project["grid"];
+  if (!grid.contains("columns") || !grid["columns"].is_array()) return nullptr;
+  return &grid["columns"];
+}
+
+// Histogram notes are for the reader; the model has no place for them.
+void StripHistogramNotes(Json& project) {
+  Json* columns = ColumnsOf(project);
+  if (columns == nullptr) return;
+  for (Json& column : *columns) {
+    if (column.is_object() && column.contains("histogram") && column["histogram"].is_object()) {
+      column["histogram"].erase("note");
+    }
+  }
+}
+
+void AttachHistogramNotes(Json& project, const DesignNotes& notes) {
+  Json* columns = ColumnsOf(project);
+  if (columns == nullptr) return;
+  for (Json& column : *columns) {
+    if (!column.contains("name") || !column["name"].is_string()) continue;
+    auto it = notes.histogramNotes.find(column["name"].get<std::string>());
+    if (it != notes.histogramNotes.end() && column["histogram"].is_object()) {
+      column["histogram"]["note"] = it->second;
+    }
+  }
+}
+
+// A dump without secrets shows the password as {"omitted": true}. Such a description is read with an
+// empty password, and written back with the marker again.
+bool TakeOmittedPassword(Json& project) {
+  if (!project.contains("grid") || !project["grid"].is_object()) return false;
+  Json& grid = project["grid"];
+  if (!grid.contains("connection") || !grid["connection"].is_object()) return false;
+  Json& connection = grid["connection"];
+  if (connection.contains("password") && connection["password"].is_object() &&
+      connection["password"].contains("omitted")) {
+    connection["password"] = "";
+    return true;
+  }
+  return false;
+}
+
+void PutOmittedPassword(Json& project) {
+  project["grid"]["connection"]["password"] = Json{{"omitted", true}};
+}
+
+bool ParseJsonText(const std::string& text, const std::string& path, Json& json,
+                   std::string& error) {
+  json = Json::parse(text, nullptr, false);
+  if (!json.is_discarded()) return true;
+  try {
+    (void)Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    error = path + ": invalid JSON: " + e.what();
+    return false;
+  }
+  error = path + ": invalid JSON";
+  return false;
+}
+
+bool LooksLikeJson(const std::string& bytes) {
+  for (char c : bytes) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    return c == '{';
+  }
+  return false;
+}
+
+// The model of a project description, with the notes and an omitted password taken care of.
+bool ProjectFromDescription(Json json, const std::string& path, CR7zeltoDoc& project,
+                            bool* passwordOmitted, std::string& error) {
+  StripHistogramNotes(json);
+  bool omitted = TakeOmittedPassword(json);
+  if (passwordOmitted != nullptr) *passwordOmitted = omitted;
+  if (!project_json::ProjectFromJson(json, project, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool WriteOutput(const std::string& path, const std::string& bytes, std::ostream& out,
+                 std::string& error) {
+  if (path.empty() || path == "-") {
+    out << bytes;
+    return true;
+  }
+  if (!fs::WriteFileAtomic(path, bytes)) {
+    error = path + ": cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+void PrintRemarks(std::ostream& err, const DesignNotes& notes) {
+  for (const auto& [name, note] : notes.histogramNotes) {
+    err << "zelto-project: note: histogram of " << name << ": " << note << "\n";
+  }
+  for (const std::string& remark : notes.remarks) err << "zelto-project: note: " << remark << "\n";
+}
+
+}  // namespace
+
+int RunInitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  std::string problem;
+  if (!ParseOptions(args, {"--dsn", "--user", "--password", "--table", "-o", "--range-buckets",
+                           "--text-buckets"},
+                    options, problem)) {
+    return Usage(err, "init", problem);
+  }
+  if (!options.positional.empty()) {
+    return Usage(err, "init", "unexpected argument " + options.positional[0]);
+  }
+  const std::string* dsn = Option(options, "--dsn");
+  const std::string* table = Option(options, "--table");
+  if (dsn == nullptr || dsn->empty()) return Usage(err, "init", "--dsn names the data source");
+  if (table == nullptr || table->empty()) return Usage(err, "init", "--table names the table");
+  DesignSettings settings;
+  settings.dataSource = *dsn;
+  if (const std::string* user = Option(options, "--user")) settings.userId = *user;
+  if (const std::string* password = Option(options, "--password")) settings.password = *password;
+  if (!BucketOption(options, "--range-buckets", settings.rangeBuckets, problem) ||
+      !BucketOption(options, "--text-buckets", settings.valueBuckets, problem)) {
+    return Usage(err, "init", problem);
+  }
+
+  TableSurvey survey;
+  std::string error;
+  if (!ConnectAndSurvey(settings.dataSource, settings.userId, settings.password, *table, survey,
+                        error)) {
+    return Fail(err, error);
+  }
+  std::vector<std::string> problems = SurveyProblems(survey);
+  if (!problems.empty()) {
+    return Fail(err, "cannot design a project for table " + *table + ":" + JoinLines(problems));
+  }
+  DesignNotes notes;
+  std::unique_ptr<CR7zeltoDoc> project = DesignProject(survey, settings, notes);
+  Json json = project_json::ProjectToJson(*project, true);
+  AttachHistogramNotes(json, notes);
+  const std::string* output = Option(options, "-o");
+  if (!WriteOutput(output ? *output : "", json.dump(2) + "\n", out, error)) return Fail(err, error);
+  PrintRemarks(err, notes);
+  if (!settings.password.empty()) {
+    err << "zelto-project: note: the password is stored in the project description and in the "
+           "project file built from it\n";
+  }
+  return 0;
+}
+
+int RunScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  std::string problem;
+  if (!ParseOptions(args, {"--user", "--password", "-o", "--range-buckets", "--text-buckets"},
+                    options, problem)) {
+    return Usage(err, "scan", problem);
+  }
+  if (options.positional.size() != 1) return Usage(err, "scan", "scan takes one project file");
+  const std::string input = options.positional[0];
+  DesignSettings settings;
+  if (!BucketOption(options, "--range-buckets", settings.rangeBuckets, problem) ||
+      !BucketOption(options, "--text-buckets", settings.valueBuckets, problem)) {
+    return Usage(err, "scan", problem);
+  }
+
+  auto bytes = fs::ReadFile(input);
+  if (!bytes) return Fail(err, input + ": cannot read the file");
+  const bool isJson = LooksLikeJson(*bytes);
+  CR7zeltoDoc project;
+  bool passwordOmitted = false;
+  std::string error;
+  if (isJson) {
+    Json json;
+    if (!ParseJsonText(*bytes, input, json, error)) return Fail(err, error);
+    if (!ProjectFromDescription(std::move(json), input, project, &passwordOmitted, error)) {
+      return Fail(err, error);
+    }
+  } else {
+    try {
+      ArchiveReader reader(*bytes);
+      project.readFrom(reader);
+    } catch (const CArchiveException& e) {
+      return Fail(err, input + ": not a readable project file: " + e.what());
+    }
+  }
+
+  const CZeltoConnection& connection = project.grid.connection;
+  if (connection.dataSource.empty()) return Fail(err, input + ": the project names no data source");
+  if (connection.tableName.empty()) return Fail(err, input + ": the project names no table");
+  std::string userId = connection.userId;
+  std::string password = connection.password;
+  if (const std::string* user = Option(options, "--user")) userId = *user;
+  if (const std::string* given = Option(options, "--password")) password = *given;
+
+  TableSurvey survey;
+  if (!ConnectAndSurvey(connection.dataSource, userId, password, connection.tableName, survey,
+                        error)) {
+    return Fail(err, error);
+  }
+  DesignNotes notes;
+  std::vector<std::string> problems;
+  if (!RefreshProject(project, survey, settings, notes, problems)) {
+    return Fail(err, input + ": cannot scan table " + connection.tableName + ":" +
+                         JoinLines(problems));
+  }
+
+  std::string result;
+  if (isJson) {
+    Json json = project_json::ProjectToJson(project, true);
+    if (passwordOmitted) PutOmittedPassword(json);
+    AttachHistogramNotes(json, notes);
+    result = json.dump(2) + "\n";
+  } else {
+    result = ProjectFileBytes(project);
+  }
+  const std::string* output = Option(options, "-o");
+  if (!WriteOutput(output ? *output : input, result, out, error)) return Fail(err, error);
+  PrintRemarks(err, notes);
+  return 0;
+}
+
+int RunApplyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  std::string problem;
+  if (!ParseOptions(args, {"-o"}, options, problem)) return Usage(err, "apply", problem);
+  if (options.positional.size() != 2) {
+    return Usage(err, "apply", "apply takes a project description and a design file");
+  }
+  const std::string& projectPath = options.positional[0];
+  const std::string& designPath = options.positional[1];
+  Json project, design;
+  std::string error;
+  for (const auto& [path, json] : {std::pair<const std::string&, Json&>{projectPath, project},
+                                   std::pair<const std::string&, Json&>{designPath, design}}) {
+    auto bytes = fs::ReadFile(path);
+    if (!bytes) return Fail(err, path + ": cannot read the file");
+    if (!ParseJsonText(*bytes, path, json, error)) return Fail(err, error);
+  }
+  if (!MergeDesign(project, design, error)) return Fail(err, designPath + ": " + error);
+  // The merged description must still describe a project.
+  CR7zeltoDoc check;
+  if (!ProjectFromDescription(project, designPath + " applied to " + projectPath, check, nullptr,
+                              error)) {
+    return Fail(err, error);
+  }
+  const std::string* output = Option(options, "-o");
+  if (!WriteOutput(output ? *output : "", project.dump(2) + "\n", out, error)) {
+    return Fail(err, error);
+  }
+  return 0;
+}
+
+}  // namespace zelto

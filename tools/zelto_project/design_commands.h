@@ -1,0 +1,31 @@
+// The zelto-project commands that design a project from its data source:
+//
+//   zelto-project init --dsn DSN [--user U] [--password P] --table T [-o project.json]
+//                      [--range-buckets N] [--text-buckets N]
+//       writes the complete JSON project description of table T (standard output without -o);
+//   zelto-project scan FILE [-o OUT] [--user U] [--password P] [--range-buckets N] [--text-buckets N]
+//       re-reads the column types, ranges, histograms and row count of a project (JSON or .zlt)
+//       from its data source, keeping every other choice; writes FILE again unless -o is given;
+//   zelto-project apply PROJECT.json DESIGN.json [-o OUT]
+//       merges a designer's choices (design_merge.h) into a project description.
+//
+// Histograms whose counts had to be split or capped to 16 bits, or whose values were cut, carry a
+// "note" member in the JSON. Outputs are written whole or not at all.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zelto {
+
+// Each takes the arguments with the command word first. Exit codes as the other commands: 0 done,
+// 1 the data source, table, file or JSON could not be used (the message says what), 2 wrong usage.
+int RunInitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunApplyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Usage lines of the three commands, for the tool's help text.
+extern const char* const kDesignCommandsUsage;
+
+}  // namespace zelto

@@ -1,0 +1,284 @@
+#include "tools/zelto_project/project_design.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "engine/sql_types.h"
+#include "model/column_names.h"
+#include "model/grades.h"
+
+namespace zelto {
+
+namespace {
+
+constexpr std::int16_t kKindTargetIsBest = 0;
+constexpr std::int16_t kKindSubString = 3;
+constexpr std::int16_t kKindString = 4;
+constexpr std::int16_t kKindZipCode = 5;
+
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find(word) != std::string::npos;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A text column that holds zip codes: its name says so and every value starts with a number.
+bool LooksLikeZipCode(const ColumnSurvey& column) {
+  if (column.columnClass != ColumnClass::kText) return false;
+  if (!ContainsNoCase(column.name, "zip") && !ContainsNoCase(column.name, "postcode") &&
+      !ContainsNoCase(column.name, "postal")) {
+    return false;
+  }
+  std::uint64_t leftOut = 0;
+  ZipCodeRuns(column.runs, &leftOut);
+  return leftOut == 0;
+}
+
+const char* DataTypeNameOf(ColumnClass c) {
+  switch (c) {
+    case ColumnClass::kNumber: return "NUMERIC";
+    case ColumnClass::kDate: return "DATE";
+    case ColumnClass::kTime: return "TIME";
+    case ColumnClass::kTimestamp: return "DATETIME";
+    case ColumnClass::kText: return "TEXT";
+    case ColumnClass::kMemo: return "MEMO";
+    default: return "NONE";
+  }
+}
+
+bool IsIntegerType(std::int16_t sqlType) {
+  using namespace sqltype;
+  return sqlType == kInteger || sqlType == kSmallint || sqlType == kBigint ||
+         sqlType == kTinyint || sqlType == kBit;
+}
+
+// The histogram a column gets for its class and target kind code; null for columns without one
+// (long text, binary).
+BuiltHistogram HistogramFor(const ColumnSurvey& column, int kindCode,
+                            const DesignSettings& settings) {
+  BuiltHistogram none;
+  if (IsRangeClass(column.columnClass)) {
+    return BuildRangeHistogram(column.runs, column.sqlType,
+                               static_cast<std::int16_t>(std::max(kindCode, 0)),
+                               settings.rangeBuckets);
+  }
+  if (column.columnClass == ColumnClass::kText) {
+    if (kindCode == kKindZipCode) {
+      std::uint64_t leftOut = 0;
+      BuiltHistogram built = BuildRangeHistogram(ZipCodeRuns(column.runs, &leftOut),
+                                                 column.sqlType, kKindZipCode,
+                                                 settings.rangeBuckets);
+      if (leftOut > 0) {
+        std::string text = std::to_string(leftOut) +
+                           " rows whose zip code does not start with a number are in no bucket";
+        built.note = built.note.empty() ? text : built.note + "; " + text;
+      }
+      return built;
+    }
+    return BuildValueHistogram(column.runs, column.sqlType,
+                               static_cast<std::int16_t>(kindCode < 0 ? kKindString : kindCode),
+                               settings.valueBuckets);
+  }
+  return none;
+}
+
+void SetHistogram(CZeltoColumn& target, BuiltHistogram built, DesignNotes& notes) {
+  target.histogram = std::move(built.histogram);
+  if (!built.note.empty()) notes.histogramNotes[target.name] = built.note;
+}
+
+std::shared_ptr<CZeltoColumn> RankColumn() {
+  auto rank = std::make_shared<CZeltoColumn>();
+  rank->heading = "Rank";
+  rank->alignment = 1;
+  rank->headingAlignment = 1;
+  rank->displayFlags = 5;  // grade symbol and rank number
+  rank->showTargetInput = 0;
+  rank->showImportanceInput = 0;
+  return rank;
+}
+
+std::shared_ptr<CZeltoColumn> DesignColumn(const ColumnSurvey& s, const DesignSettings& settings,
+                                           DesignNotes& notes) {
+  auto column = std::make_shared<CZeltoColumn>();
+  CZeltoColumn& c = *column;
+  c.name = s.name;
+  c.heading = s.name;
+  c.sqlType = s.sqlType;
+  c.dataTypeName = DataTypeNameOf(s.columnClass);
+  c.minimum = s.minimum;
+  c.maximum = s.maximum;
+  c.importance = 8;
+  switch (s.columnClass) {
+    case ColumnClass::kNumber:
+      c.targetKindName = "Target is Best";
+      if (!IsIntegerType(s.sqlType) && s.decimalDigits > 0 &&
+          (s.sqlType == sqltype::kNumeric || s.sqlType == sqltype::kDecimal)) {
+        c.formatName = "Fixed";
+        c.precision = static_cast<std::uint16_t>(s.decimalDigits);
+      } else {
+        c.formatName = "General Number";
+      }
+      break;
+    case ColumnClass::kDate:
+      c.targetKindName = "Target is Best";
+      c.formatName = "Date";
+      break;
+    case ColumnClass::kTime:
+      c.targetKindName = "Target is Best";
+      c.formatName = "Time";
+      break;
+    case ColumnClass::kTimestamp:
+      c.targetKindName = "Target is Best";
+      c.formatName = "Date & Time";
+      break;
+    case ColumnClass::kText:
+      c.targetKindName = LooksLikeZipCode(s) ? "ZIP CODE" : "STRING LOOKUP";
+      c.inputWidth = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(s.columnSize, 10, 40));
+      break;
+    case ColumnClass::kMemo:
+      // Long texts are searched for a part of the text; a value histogram of them would not work
+      // as character buckets, so they get none.
+      c.targetKindName = "SUB STRING LOOKUP";
+      c.inputWidth = 30;
+      break;
+    default:
+      // Binary columns (pictures) are shown through links, not searched or listed.
+      c.targetKindName = "NONE";
+      c.importance = 0;
+      c.tableDisplayMode = 0;
+      c.showTargetInput = 0;
+      c.showImportanceInput = 0;
+      c.minimum = SCValue();
+      c.maximum = SCValue();
+      break;
+  }
+  SetHistogram(c, HistogramFor(s, c.targetKindCode(), settings), notes);
+  return column;
+}
+
+}  // namespace
+
+std::vector<std::string> SurveyProblems(const TableSurvey& survey,
+                                        const std::vector<std::string>* only) {
+  std::vector<std::string> problems;
+  if (survey.rowCount == 0) {
+    problems.push_back("table " + survey.tableName +
+                       " has no rows: the ranges and histograms of its columns cannot be read");
+    return problems;
+  }
+  for (const ColumnSurvey& column : survey.columns) {
+    if (only != nullptr &&
+        std::none_of(only->begin(), only->end(),
+                     [&](const std::string& name) { return EqualsNoCase(name, column.name); })) {
+      continue;
+    }
+    if (column.columnClass == ColumnClass::kUnsupported) {
+      problems.push_back("column " + column.name + " of table " + survey.tableName +
+                         " has SQL type " + std::to_string(column.reportedType) +
+                         ", which the search can neither search nor show");
+    } else if (column.columnClass != ColumnClass::kBinary && column.runs.empty()) {
+      problems.push_back("column " + column.name + " of table " + survey.tableName +
+                         " holds only NULL values: it has no range or histogram");
+    }
+  }
+  return problems;
+}
+
+std::unique_ptr<CR7zeltoDoc> DesignProject(const TableSurvey& survey,
+                                           const DesignSettings& settings, DesignNotes& notes) {
+  auto project = std::make_unique<CR7zeltoDoc>();
+  CR7zeltoDoc& p = *project;
+  p.searchWithoutTargets = 1;
+  p.rowsToSearch = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(survey.rowCount, std::numeric_limits<std::uint32_t>::max()));
+  p.pageTitle = "Search " + survey.tableName;
+  p.projectInfo.infoText1 = survey.tableName;
+  p.projectInfo.infoText2 = "Made by zelto-project init from table " + survey.tableName +
+                            " of data source " + settings.dataSource;
+
+  CZeltoGrid& g = p.grid;
+  g.rowLimit = 25;
+  g.minimumRank = 0;
+  g.preselectMinimum = 300;
+  g.displayFlagsDefault = 3;  // grade symbol and value
+  g.nullScoreDefault = 0;
+  g.headingAlignmentDefault = 1;
+  g.alignmentDefaultNumeric = 2;
+  g.alignmentDefaultOther = 0;
+  g.precisionDefaults = {0xFFFF, 2, 2, 2, 2, 4};
+
+  CZeltoConnection& connection = g.connection;
+  connection.dataSource = settings.dataSource;
+  connection.userId = settings.userId;
+  connection.password = settings.password;
+  connection.passwordStored = settings.password.empty() ? 0 : 1;
+  connection.tableName = survey.tableName;
+
+  g.columns.push_back(RankColumn());
+  for (const ColumnSurvey& column : survey.columns) {
+    g.columns.push_back(DesignColumn(column, settings, notes));
+  }
+
+  // Five grades, best first; the last takes every remaining rank.
+  p.grades.symbolBaseName = kGradeSymbolBaseName;
+  p.grades.symbolExtension = kGradeSymbolExtension;
+  for (std::uint16_t threshold : {90, 75, 50, 25, 0}) {
+    auto grade = std::make_shared<CGradeSymbol>();
+    grade->threshold = threshold;
+    p.grades.symbols.push_back(grade);
+  }
+  return project;
+}
+
+bool RefreshProject(CR7zeltoDoc& project, const TableSurvey& survey, const DesignSettings& settings,
+                    DesignNotes& notes, std::vector<std::string>& problems) {
+  problems.clear();
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < project.grid.columns.size(); ++i) {
+    const CZeltoColumn& column = *project.grid.columns[i];
+    if (!column.hasName()) continue;
+    names.push_back(column.name);
+    if (survey.find(column.name) == nullptr) {
+      problems.push_back("column " + column.name + " of the project is not in table " +
+                         survey.tableName);
+    }
+  }
+  for (std::string& problem : SurveyProblems(survey, &names)) problems.push_back(std::move(problem));
+  if (!problems.empty()) return false;
+
+  DesignNotes fresh;
+  for (std::size_t i = 1; i < project.grid.columns.size(); ++i) {
+    CZeltoColumn& column = *project.grid.columns[i];
+    if (!column.hasName()) continue;
+    const ColumnSurvey& s = *survey.find(column.name);
+    column.sqlType = s.sqlType;
+    column.minimum = s.minimum;
+    column.maximum = s.maximum;
+    SetHistogram(column, HistogramFor(s, column.targetKindCode(), settings), fresh);
+  }
+  for (const ColumnSurvey& s : survey.columns) {
+    if (std::none_of(names.begin(), names.end(),
+                     [&](const std::string& name) { return EqualsNoCase(name, s.name); })) {
+      fresh.remarks.push_back("table column " + s.name + " is not in the project");
+    }
+  }
+  project.rowsToSearch = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(survey.rowCount, std::numeric_limits<std::uint32_t>::max()));
+  notes = std::move(fresh);
+  return true;
+}
+
+}  // namespace zelto

@@ -1,0 +1,127 @@
+#include "tools/zelto_project/zelto_project.h"
+
+#include <iostream>
+#include <iterator>
+
+#include "platform/file_system.h"
+#include "tools/project_json.h"
+
+namespace zelto {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zelto-project dump FILE [--with-secrets] [--project | --value-map]\n"
+    "       zelto-project build JSON -o FILE\n"
+    "  dump   prints a project (.zlt) or value-map file as JSON; the connection password is\n"
+    "         left out unless --with-secrets is given\n"
+    "  build  writes the file that a JSON dump describes (JSON may be - for standard input)\n";
+
+int Usage(std::ostream& err, const std::string& problem) {
+  err << "zelto-project: " << problem << "\n" << kUsage;
+  return 2;
+}
+
+int Dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  project_json::DumpOptions options;
+  std::string path;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--with-secrets") {
+      options.withSecrets = true;
+    } else if (args[i] == "--project") {
+      options.kind = project_json::FileKind::kProject;
+    } else if (args[i] == "--value-map") {
+      options.kind = project_json::FileKind::kValueMap;
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      return Usage(err, "unknown option " + args[i]);
+    } else if (path.empty()) {
+      path = args[i];
+    } else {
+      return Usage(err, "dump takes one file");
+    }
+  }
+  if (path.empty()) return Usage(err, "dump needs a file");
+  auto bytes = fs::ReadFile(path);
+  if (!bytes) {
+    err << "zelto-project: " << path << ": cannot read the file\n";
+    return 1;
+  }
+  project_json::Json json;
+  std::string error;
+  if (!project_json::DumpFileBytes(*bytes, options, json, error)) {
+    err << "zelto-project: " << path << ": " << error << "\n";
+    return 1;
+  }
+  out << json.dump(2) << "\n";
+  return 0;
+}
+
+int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string input, output;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "-o") {
+      if (i + 1 >= args.size()) return Usage(err, "-o needs a file");
+      output = args[++i];
+    } else if (args[i] != "-" && !args[i].empty() && args[i][0] == '-') {
+      return Usage(err, "unknown option " + args[i]);
+    } else if (input.empty()) {
+      input = args[i];
+    } else {
+      return Usage(err, "build takes one JSON file");
+    }
+  }
+  if (input.empty()) return Usage(err, "build needs a JSON file");
+  if (output.empty()) return Usage(err, "build needs -o FILE");
+
+  std::string text;
+  if (input == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    auto bytes = fs::ReadFile(input);
+    if (!bytes) {
+      err << "zelto-project: " << input << ": cannot read the file\n";
+      return 1;
+    }
+    text = std::move(*bytes);
+  }
+  project_json::Json json = project_json::Json::parse(text, nullptr, false);
+  if (json.is_discarded()) {
+    // Parse again for the position of the fault.
+    std::string detail;
+    try {
+      (void)project_json::Json::parse(text);
+    } catch (const project_json::Json::parse_error& e) {
+      detail = e.what();
+    }
+    err << "zelto-project: " << input << ": invalid JSON: " << detail << "\n";
+    return 1;
+  }
+  std::string bytes, error;
+  std::vector<std::string> warnings;
+  if (!project_json::BuildFileBytes(json, bytes, error, warnings)) {
+    err << "zelto-project: " << input << ": " << error << "\n";
+    return 1;
+  }
+  for (const std::string& warning : warnings) err << "zelto-project: warning: " << warning << "\n";
+  if (!fs::WriteFileAtomic(output, bytes)) {
+    err << "zelto-project: " << output << ": cannot write the file\n";
+    return 1;
+  }
+  (void)out;
+  return 0;
+}
+
+}  // namespace
+
+int RunZeltoProject(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return Usage(err, "no command");
+  if (args[0] == "dump") return Dump(args, out, err);
+  if (args[0] == "build") return Build(args, out, err);
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    out << kUsage;
+    return 0;
+  }
+  return Usage(err, "unknown command " + args[0]);
+}
+
+}  // namespace zelto

@@ -1,0 +1,350 @@
+#include "tools/zelto_project/zelto_project.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/map_document_writer.h"
+#include "model/project_writer.h"
+#include "platform/file_system.h"
+#include "tools/project_json.h"
+
+namespace zelto {
+namespace {
+
+using project_json::Json;
+
+struct ToolRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+ToolRun Tool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int code = RunZeltoProject(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+class ZeltoProjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zelto_project_testXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (auto entries = fs::ListDirectory(dir_)) {
+      for (const auto& e : *entries) fs::RemoveFile(dir_ + "/" + e.name);
+    }
+    rmdir(dir_.c_str());
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Put(const std::string& name, const std::string& bytes) {
+    EXPECT_TRUE(fs::WriteFileAtomic(Path(name), bytes));
+    return Path(name);
+  }
+
+  std::string dir_;
+};
+
+SCValue Number(double n) { return SCValue(n); }
+
+CZBucket Bucket(double low, double high, std::uint16_t rows) {
+  CZBucket b;
+  b.sqlType = 8;
+  b.low = Number(low);
+  b.high = Number(high);
+  b.rowCount = rows;
+  return b;
+}
+
+// A used-car search: rank, make (value map), price (histogram), first registration, mileage.
+std::unique_ptr<CR7zeltoDoc> CarProject() {
+  auto p = std::make_unique<CR7zeltoDoc>();
+  p->rowsToSearch = 48000;
+  p->pageTitle = "Used cars";
+  p->searchHeaderFile = "search_head.htm";
+  p->resultsFooterFile = "results_foot.htm";
+  p->projectInfo.infoText1 = "Cars of the week";
+  p->projectInfo.infoText2 = "Caf\xE9 Motors";  // code-page text, not UTF-8
+  p->pageInfo.pageText = "A4";
+  p->pageInfo.font.faceName = "Times New Roman";
+  p->pageInfo.font.height = -16;
+  p->grid.rowLimit = 200;
+  p->grid.minimumRank = 20;
+  p->grid.precisionDefaults = {0xFFFF, 0, 2, 2, 1, 3};
+  p->grid.connection.dataSource = "CarsDSN";
+  p->grid.connection.userId = "web";
+  p->grid.connection.password = "s3cret";
+  p->grid.connection.passwordStored = 1;
+  p->grid.connection.tableName = "Offers";
+  p->grid.connection.restriction = "Region = '%REGION%'";
+  p->grid.connection.orderBy = "Price";
+
+  auto rank = std::make_shared<CZeltoColumn>();
+  rank->heading = "Match";
+  p->grid.columns.push_back(rank);
+
+  auto make = std::make_shared<CZeltoColumn>();
+  make->name = "Make";
+  make->dataTypeName = "TEXT";
+  make->sqlType = 12;
+  make->heading = "Make";
+  make->importance = 16;
+  make->targetKindName = "STRING LOOKUP";
+  make->valueMapName = "makes.zlm";
+  make->valueListFilter = 4;
+  make->minimum = SCValue(std::string("Audi"));
+  make->maximum = SCValue(std::string("Volvo"));
+  p->grid.columns.push_back(make);
+
+  auto price = std::make_shared<CZeltoColumn>();
+  price->name = "Price";
+  price->dataTypeName = "NUMERIC";
+  price->sqlType = 8;
+  price->heading = "Price";
+  price->formatName = "Currency";
+  price->precision = 0;
+  price->importance = 32;
+  price->exponent = 1.5;
+  price->targetKindName = "Less is Best";
+  price->minimum = Number(950);
+  price->maximum = Number(89000);
+  price->histogram = std::make_unique<CZHistogram>();
+  price->histogram->buckets.push_back(std::make_unique<CZBucket>(Bucket(950, 5000, 12000)));
+  price->histogram->buckets.push_back(std::make_unique<CZBucket>(Bucket(5000, 20000, 30000)));
+  price->histogram->buckets.push_back(std::make_unique<CZBucket>(Bucket(20000, 89000, 6000)));
+  p->grid.columns.push_back(price);
+
+  auto year = std::make_shared<CZeltoColumn>();
+  year->name = "FirstRegistered";
+  year->dataTypeName = "DATE";
+  year->sqlType = 9;
+  year->heading = "First registered";
+  year->formatName = "Date";
+  year->importance = 8;
+  year->targetKindName = "More is Best";
+  year->minimum = SCValue(ZTime(ZTime::JulianDay(1, 1, 1990), 0));
+  year->maximum = SCValue(ZTime(ZTime::JulianDay(6, 30, 2024), 0));
+  year->linkKind = 80;
+  year->linkColumnName = "OfferId";
+  year->detailPageName = "offer.htm";
+  year->targetFrame = "_blank";
+  p->grid.columns.push_back(year);
+
+  auto mileage = std::make_shared<CZeltoColumn>();
+  mileage->name = "Mileage";
+  mileage->dataTypeName = "NUMERIC";
+  mileage->sqlType = 4;
+  mileage->heading = "km";
+  mileage->formatName = "Standard";
+  mileage->importance = 4;
+  mileage->targetKindName = "Target is Best";
+  mileage->operatorSet = 1;
+  mileage->operatorCode = 3;
+  mileage->tableDisplayMode = 2;
+  p->grid.columns.push_back(mileage);
+
+  p->grades.symbolBaseName = "star";
+  p->grades.symbolExtension = "gif";
+  for (std::uint16_t threshold : {90, 75, 50, 0}) {
+    auto symbol = std::make_shared<CGradeSymbol>();
+    symbol->threshold = threshold;
+    symbol->font.faceName = "Arial";
+    p->grades.symbols.push_back(symbol);
+  }
+  return p;
+}
+
+CMapDocument MakesMap() {
+  CMapDocument map;
+  map.mapTexts = {"Makes", "cheap", "dear", "", "", ""};
+  map.points.insert({"AUDI", 6000, 6500, 1});
+  map.points.insert({"BMW", 6400, 6900, 1});
+  map.points.insert({"DACIA", 1200, 800, 0});
+  map.points.insert({"VOLVO", 5200, 5000, 1});
+  map.trailerWords.assign(11, 0);
+  map.trailerTexts = {"", "", ""};
+  map.trailerEndWords = {0, 1, 0, 1};
+  return map;
+}
+
+std::string Golden(const std::string& name) {
+  return std::string(std::getenv("ZELTO_SOURCE_DIR")) + "/tools/zelto_project/testdata/" + name;
+}
+
+void CompareWithGolden(const std::string& text, const std::string& name) {
+  std::string path = Golden(name);
+  if (std::getenv("ZELTO_UPDATE_GOLDEN") != nullptr) {
+    ASSERT_TRUE(fs::WriteFileAtomic(path, text));
+  }
+  auto golden = fs::ReadFile(path);
+  ASSERT_TRUE(golden.has_value()) << path;
+  EXPECT_EQ(text, *golden) << "the dump differs from " << path
+                           << " (ZELTO_UPDATE_GOLDEN=1 rewrites it)";
+}
+
+TEST_F(ZeltoProjectTest, GoldenDumpOfACarProject) {
+  std::string project = Put("cars.zlt", ProjectFileBytes(*CarProject()));
+  ToolRun dump = Tool({"dump", project, "--with-secrets"});
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  CompareWithGolden(dump.out, "cars.json");
+
+  std::string map = Put("makes.zlm", MapDocumentBytes(MakesMap()));
+  ToolRun mapDump = Tool({"dump", map});
+  ASSERT_EQ(mapDump.code, 0) << mapDump.err;
+  CompareWithGolden(mapDump.out, "makes.json");
+}
+
+TEST_F(ZeltoProjectTest, DumpLeavesThePasswordOutUnlessAsked) {
+  std::string project = Put("cars.zlt", ProjectFileBytes(*CarProject()));
+  ToolRun dump = Tool({"dump", project});
+  ASSERT_EQ(dump.code, 0);
+  EXPECT_EQ(dump.out.find("s3cret"), std::string::npos);
+  EXPECT_NE(dump.out.find("\"omitted\": true"), std::string::npos);
+  // Building such a dump names the field instead of writing a file without the password.
+  std::string json = Put("cars.json", dump.out);
+  ToolRun build = Tool({"build", json, "-o", Path("out.zlt")});
+  EXPECT_EQ(build.code, 1);
+  EXPECT_NE(build.err.find("grid.connection.password: the value was left out"), std::string::npos)
+      << build.err;
+  EXPECT_FALSE(fs::FileExists(Path("out.zlt")));
+}
+
+// Files of every kind and several versions: build after dump gives the same dump, and for the
+// newest versions the same bytes.
+TEST_F(ZeltoProjectTest, BuildAfterDumpRoundTrips) {
+  struct Row {
+    std::string label;
+    std::string bytes;
+    bool newest;
+  };
+  std::vector<Row> rows;
+  rows.push_back({"car project", ProjectFileBytes(*CarProject()), true});
+  {
+    auto p = CarProject();
+    p->version = 1;
+    p->grid.version = 1;
+    p->grades.version = 1;
+    p->grid.connection.version = 1;
+    for (auto& c : p->grid.columns) c->version = 3;
+    rows.push_back({"version-1 project, version-3 columns", ProjectFileBytes(*p), false});
+  }
+  for (std::uint16_t columnVersion : {7, 13, 14, 18}) {
+    auto p = CarProject();
+    p->version = 5;
+    p->grid.version = 4;
+    for (auto& c : p->grid.columns) c->version = columnVersion;
+    rows.push_back({"columns of version " + std::to_string(columnVersion), ProjectFileBytes(*p), false});
+  }
+  rows.push_back({"value map", MapDocumentBytes(MakesMap()), true});
+  for (std::uint16_t v = 1; v <= 5; ++v) {
+    CMapDocument map = MakesMap();
+    map.version = v;
+    map.points.version = v <= 4 ? v : 4;
+    rows.push_back({"value map version " + std::to_string(v), MapDocumentBytes(map), false});
+  }
+  for (const Row& row : rows) {
+    std::string file = Put("in.bin", row.bytes);
+    ToolRun first = Tool({"dump", file, "--with-secrets"});
+    ASSERT_EQ(first.code, 0) << row.label << ": " << first.err;
+    std::string json = Put("in.json", first.out);
+    ToolRun build = Tool({"build", json, "-o", Path("out.bin")});
+    ASSERT_EQ(build.code, 0) << row.label << ": " << build.err;
+    EXPECT_EQ(build.err, "") << row.label;  // no warnings for a dump's own values
+    ToolRun second = Tool({"dump", Path("out.bin"), "--with-secrets"});
+    ASSERT_EQ(second.code, 0) << row.label;
+    EXPECT_EQ(second.out, first.out) << row.label;
+    if (row.newest) EXPECT_EQ(*fs::ReadFile(Path("out.bin")), row.bytes) << row.label;
+  }
+}
+
+TEST_F(ZeltoProjectTest, MissingVersionsMeanTheNewest) {
+  std::string json = Put("small.json", R"({"file": "project", "grid": {"columns": [{}, {"name": "A"}]}})");
+  ToolRun build = Tool({"build", json, "-o", Path("small.zlt")});
+  ASSERT_EQ(build.code, 0) << build.err;
+  ToolRun dump = Tool({"dump", Path("small.zlt")});
+  Json back = Json::parse(dump.out);
+  EXPECT_EQ(back["version"], 7);
+  EXPECT_EQ(back["grid"]["version"], 6);
+  EXPECT_EQ(back["grid"]["columns"][1]["version"], 19);
+  EXPECT_EQ(back["grid"]["columns"][1]["name"], "A");
+
+  std::string map = Put("map.json", R"({"points": [{"key": "RED", "x": 1, "y": 2}]})");
+  ASSERT_EQ(Tool({"build", map, "-o", Path("map.zlm")}).code, 0);
+  Json mapBack = Json::parse(Tool({"dump", Path("map.zlm")}).out);
+  EXPECT_EQ(mapBack["file"], "valueMap");
+  EXPECT_EQ(mapBack["version"], 6);
+  EXPECT_EQ(mapBack["pointsVersion"], 4);
+}
+
+TEST_F(ZeltoProjectTest, BadInputsGiveClearMessages) {
+  std::string good = Put("good.zlt", ProjectFileBytes(*CarProject()));
+  ASSERT_EQ(Tool({"dump", good}).code, 0);  // control
+  std::string bytes = *fs::ReadFile(good);
+  struct Row {
+    std::string label;
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } rows[] = {
+      {"missing file", {"dump", Path("nothing.zlt")}, 1, "nothing.zlt: cannot read the file"},
+      {"cut project", {"dump", Put("cut.zlt", bytes.substr(0, bytes.size() / 2)), "--project"}, 1,
+       "end of file"},
+      {"neither kind", {"dump", Put("junk.bin", "\x09\x00junk")}, 1, "neither a project file"},
+      {"invalid JSON", {"build", Put("bad.json", "{\"version\": 7,"), "-o", Path("o")}, 1,
+       "bad.json: invalid JSON"},
+      {"wrong type", {"build", Put("t.json", R"({"grid": {"columns": [{}, {"importance": "high"}]}})"),
+                      "-o", Path("o")},
+       1, "grid.columns[1].importance: expected an integer"},
+      {"out of range", {"build", Put("r.json", R"({"grid": {"rowLimit": -1}})"), "-o", Path("o")}, 1,
+       "grid.rowLimit: -1 is outside 0..4294967295"},
+      {"unknown member", {"build", Put("u.json", R"({"grid": {"connection": {"dsn": "x"}}})"), "-o",
+                          Path("o")},
+       1, "grid.connection.dsn: unknown member"},
+      {"fixed-size array", {"build", Put("a.json", R"({"extraTexts": ["a"]})"), "-o", Path("o")}, 1,
+       "extraTexts: expected 6 elements"},
+      {"wrong file kind", {"build", Put("k.json", R"({"file": "picture"})"), "-o", Path("o")}, 1,
+       "file: expected \"project\" or \"valueMap\""},
+      {"repeated key", {"build", Put("m.json", R"({"points": [{"key": "A"}, {"key": "A"}]})"), "-o",
+                        Path("o")},
+       1, "points[1].key: repeats an earlier key"},
+      {"no output", {"build", Put("n.json", "{}")}, 2, "build needs -o FILE"},
+      {"unknown command", {"print", good}, 2, "unknown command print"},
+  };
+  for (const Row& row : rows) {
+    ToolRun run = Tool(row.args);
+    EXPECT_EQ(run.code, row.code) << row.label << ": " << run.err;
+    EXPECT_NE(run.err.find(row.message), std::string::npos) << row.label << ": " << run.err;
+  }
+  EXPECT_FALSE(fs::FileExists(Path("o")));
+}
+
+TEST_F(ZeltoProjectTest, ValuesAVersionCannotHoldAreReported) {
+  // A version-13 column always reads with the histogram switched off.
+  std::string json = Put("w.json", R"({"grid": {"columns": [{}, {"version": 13, "histogramDisabled": 0}]}})");
+  ToolRun build = Tool({"build", json, "-o", Path("w.zlt")});
+  EXPECT_EQ(build.code, 0);
+  EXPECT_NE(build.err.find("warning: grid.columns[1].histogramDisabled: 0 -> 1"), std::string::npos)
+      << build.err;
+}
+
+TEST_F(ZeltoProjectTest, CodePageTextSurvives) {
+  auto p = CarProject();
+  p->grid.columns[1]->heading = "Marke \xE4\xF6\xFC";
+  std::string file = Put("cp.zlt", ProjectFileBytes(*p));
+  ToolRun dump = Tool({"dump", file, "--with-secrets"});
+  ASSERT_EQ(dump.code, 0);
+  Json json = Json::parse(dump.out);
+  EXPECT_EQ(json["grid"]["columns"][1]["heading"]["latin1"], "Marke \xC3\xA4\xC3\xB6\xC3\xBC");
+  ASSERT_EQ(Tool({"build", Put("cp.json", dump.out), "-o", Path("cp2.zlt")}).code, 0);
+  EXPECT_EQ(*fs::ReadFile(Path("cp2.zlt")), *fs::ReadFile(file));
+}
+
+}  // namespace
+}  // namespace zelto
