@@ -190,8 +190,9 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
   const std::string quoted = QuoteIdentifier(column.name);
   int index = -1;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    // An empty heading never matches: columns without headings are told apart by name.
-    if (EqualsNoCase(columns_[i].name, quoted) ||
+    // An empty heading never matches: columns without headings are told apart by name. A
+    // repeated column selects a name a second time, so only its heading finds it again.
+    if ((column.repeated == 0 && EqualsNoCase(columns_[i].name, quoted)) ||
         (!column.heading.empty() && EqualsNoCase(columns_[i].heading, column.heading))) {
       index = static_cast<int>(i);
       break;
@@ -379,6 +380,7 @@ bool CSearchEngine::BuildStatement() {
   store_.Release();
   sideStatements_.clear();
   keptCount_ = 0;
+  rankedCount_ = 0;
   currentRow_ = nullptr;
   currentRowIndex_ = -1;
 
@@ -768,6 +770,7 @@ SearchResult CSearchEngine::RunSearch() {
   (void)zero;
 
   result.rankedCount = static_cast<int>(std::min(fetchedCount_, keptCount_));
+  rankedCount_ = result.rankedCount;
   if (countRowsToSearch) rowsToSearch_ = static_cast<int>(fetchedCount_);
   search_->Close();
   search_.reset();
@@ -782,7 +785,8 @@ RowPosition CSearchEngine::GoToRow(int n) {
   RankedRow* previousRow = currentRow_;
   currentRowIndex_ = n;
   currentRow_ = nullptr;
-  if (n < 0) return position;
+  // Rows tied at the lowest kept rank may lie beyond the result count; they are not shown.
+  if (n < 0 || n >= rankedCount_) return position;
   RankedRow* row = nullptr;
   if (previousRow != nullptr && n == previous + 1) {
     // The pages walk the rows in order: step from the last row instead of counting again.

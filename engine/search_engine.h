@@ -188,6 +188,7 @@ class CSearchEngine {
   std::vector<int> longTextColumns_;     // result columns read as long text
   RowStore store_;
   std::size_t keptCount_ = 0;
+  int rankedCount_ = 0;
   std::size_t fetchedCount_ = 0;
   int currentRowIndex_ = -1;
   RankedRow* currentRow_ = nullptr;
