@@ -152,7 +152,8 @@ bool ParseJsonText(const std::string& text, const std::string& path, Json& json,
   json = Json::parse(text, nullptr, false);
   if (!json.is_discarded()) return true;
   try {
-    (void)Json::parse(text);
+    Json ignored = Json::parse(text);
+    (void)ignored;
   } catch (const Json::parse_error& e) {
     error = path + ": invalid JSON: " + e.what();
     return false;

@@ -107,6 +107,7 @@ std::shared_ptr<CZeltoColumn> RankColumn() {
   rank->displayFlags = 5;  // grade symbol and rank number
   rank->showTargetInput = 0;
   rank->showImportanceInput = 0;
+  rank->nullScore = 0;
   return rank;
 }
 
@@ -121,6 +122,9 @@ std::shared_ptr<CZeltoColumn> DesignColumn(const ColumnSurvey& s, const DesignSe
   c.minimum = s.minimum;
   c.maximum = s.maximum;
   c.importance = 8;
+  // A NULL cell scores 0. The file has no way to say "the project default" (it would read back
+  // as a score of 65534), so the value is written out.
+  c.nullScore = 0;
   switch (s.columnClass) {
     case ColumnClass::kNumber:
       c.targetKindName = "Target is Best";
