@@ -341,6 +341,38 @@ TEST_P(SearchEngineTest, NumericCellsOutsideStoredRangeScoreZero) {
   EXPECT_EQ(scoreOfPrice[75], 50);
 }
 
+// Date cells are not held to the stored range: beyond it they still score within 0..100.
+TEST_P(SearchEngineTest, DatesBeyondStoredRangeStayWithinBounds) {
+  ASSERT_EQ(dbtest::ExecuteSql(source_,
+                               {"UPDATE " + table_ + " SET \"Order Date\" = '2001-01-01' WHERE ID = 1",
+                                "UPDATE " + table_ + " SET \"Order Date\" = '2012-06-15' WHERE ID = 2",
+                                "UPDATE " + table_ + " SET \"Order Date\" = '2030-01-01' WHERE ID = 3"}),
+            "");
+  CZeltoColumn& date = col("Order Date");
+  date.targetText = "1/1/2020";
+  date.targetKindName = "More is Best";
+  date.minimum = SCValue(ZTime(ZTime::JulianDay(1, 1, 2005), 0));
+  date.maximum = SCValue(ZTime(ZTime::JulianDay(1, 1, 2020), 0));
+  Prepare(3);
+  engine_.setRestriction("ID <= 3");
+  engine_.setOrderClause("ID");
+  SearchResult result = engine_.RunSearch();
+  ASSERT_TRUE(result.ok) << engine_.driverMessage();
+  ASSERT_EQ(result.rankedCount, 3);
+  std::map<int, int> scoreOfId;
+  for (int n = 0; n < 3; ++n) {
+    RowPosition position = engine_.GoToRow(n);
+    ASSERT_TRUE(position.ok);
+    EXPECT_GE(position.rank, 0);
+    EXPECT_LE(position.rank, 100);
+    scoreOfId[std::atoi(engine_.GetColumnText(n, 0).text.c_str())] = engine_.GetColumnText(n, 3).score;
+  }
+  EXPECT_EQ(scoreOfId[1], 0);    // before the stored minimum
+  EXPECT_EQ(scoreOfId[3], 100);  // after the stored maximum, which is the target
+  EXPECT_GT(scoreOfId[2], 0);
+  EXPECT_LT(scoreOfId[2], 91);
+}
+
 TEST_P(SearchEngineTest, WithoutTargetsFirstRowsInFetchOrder) {
   Prepare(10);
   engine_.setOrderClause("ID");
