@@ -1,6 +1,8 @@
 // ZeltoSrv, the search server: one CGI request per process. The command table names the handler
 // of every command word; an entry without a handler answers "No Command Specified.".
 #include "cgi/server_entry.h"
+#include "pages/results_table.h"
+#include "pages/data_export.h"
 
 namespace {
 
@@ -8,9 +10,9 @@ using zelto::ServerCommand;
 
 const ServerCommand kCommands[] = {
     {"RowDetail", nullptr, nullptr},    // page text: report form of one row
-    {"Table", nullptr, nullptr},        // page text: ranked results table with the search form
-    {"Data", nullptr, nullptr},         // response: ranked rows as tab-separated text
-    {"ProjectInfo", nullptr, nullptr},  // response: project columns and counts
+    {"Table", &zelto::TableCommand, nullptr},  // page text: results table with the search form
+    {"Data", nullptr, &zelto::DataCommand},  // response: ranked rows as tab-separated text
+    {"ProjectInfo", nullptr, &zelto::ProjectInfoCommand},  // response: project columns and counts
     {"Binary", nullptr, nullptr},       // response: image from a binary column
     {"Template", nullptr, nullptr},     // response: page built from an HTML template
     {"About", &zelto::AboutCommand, nullptr},

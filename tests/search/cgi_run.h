@@ -1,0 +1,24 @@
+// Runs a built CGI program the way a web server does: a fresh process with only the CGI variables
+// and the settings the server passes on (configuration file, ODBC configuration), the request body
+// on standard input, and everything it writes on standard output collected.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelto::testing {
+
+struct CgiAnswer {
+  int exitCode = -1;   // the program's exit code; -1 when it did not exit normally
+  std::string header;  // the header block without the blank line that ends it
+  std::string body;    // everything after the blank line
+  std::string raw;     // the whole output
+};
+
+// Runs `program` with `environment` (NAME=value entries, nothing inherited except the sanitizer
+// settings of the test process) and `input` on standard input.
+CgiAnswer RunCgi(const std::string& program, const std::vector<std::string>& environment,
+                 const std::string& input = "");
+
+}  // namespace zelto::testing
