@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "cgi/server_config.h"
 #include "cgi/server_request.h"
+#include "engine/search_preparation.h"
 #include "model/column_names.h"
 #include "model/grades.h"
 #include "model/zelto_column.h"
@@ -203,6 +205,20 @@ void WriteKeysCookie(CServerRequest& request, ResultRows& rows, int rowCount, in
     keys += "|";
   }
   request.SetExtraHeader("Set-Cookie: ZeltoKeys=" + keys + "; path=/; expires=\n");
+}
+
+void TableCommand(CServerRequest& request) {
+  PreparedProject prepared;
+  if (!PrepareSearch(request, &prepared)) return;
+  if (request.engine == nullptr || request.project == nullptr) return;
+  SearchPageSettings settings;
+  settings.projectFileDirectory = prepared.projectFileDirectory;
+  settings.projectDirectory = ProjectDirectory();
+  settings.iconsWebPath = IconsWebPath();
+  settings.anyTargetInput = prepared.targetInputFlag;
+  settings.anyImportanceInput = prepared.importanceInputFlag;
+  EngineResultRows rows(*request.engine);
+  WriteTablePage(request, settings, rows);
 }
 
 void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings,

@@ -1,0 +1,139 @@
+// The Table command over a real SQLite table: a project file in a configured project directory,
+// a request with a target, and the page and cookie that come back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "cgi/request_intake.h"
+#include "cgi/server_request.h"
+#include "engine/sql_types.h"
+#include "model/column_names.h"
+#include "model/project_writer.h"
+#include "pages/results_table.h"
+#include "platform/file_system.h"
+#include "tests/db/db_test_support.h"
+
+namespace zelto {
+namespace {
+
+std::shared_ptr<CZeltoColumn> Column(const char* name, const char* type, int sqlType) {
+  auto column = std::make_shared<CZeltoColumn>();
+  column->name = name;
+  column->heading = name;
+  column->dataTypeName = type;
+  column->sqlType = sqlType;
+  column->targetKindName = type == std::string("NUMERIC") ? "Target is Best" : "STRING LOOKUP";
+  column->importance = 8;
+  column->exponent = 1.0;
+  column->nullScore = 0;
+  column->displayFlags = 7;
+  column->precision = 0;
+  column->formatName = "Fixed";
+  return column;
+}
+
+class TableCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto source = dbtest::TestDataSource(dbtest::Driver::kSqlite, "table_page");
+    ASSERT_TRUE(source.has_value());
+    ASSERT_EQ(dbtest::ExecuteSql(*source,
+                                 {"CREATE TABLE cars (ID INTEGER, MAKE VARCHAR(20), PRICE DOUBLE)",
+                                  "INSERT INTO cars VALUES (1,'Opel',9000),(2,'Ford',12000),"
+                                  "(3,'Fiat',20000)"}),
+              "");
+
+    CR7zeltoDoc project;
+    project.searchWithoutTargets = 0;
+    project.pageTitle = "Cars";
+    project.grid.connection.dataSource = source->dsn;
+    project.grid.connection.tableName = "cars";
+    project.grid.rowLimit = 10;
+    auto rank = std::make_shared<CZeltoColumn>();
+    rank->heading = "Rank";
+    rank->displayFlags = 7;
+    project.grid.columns.push_back(rank);
+    auto make = Column("MAKE", "TEXT", sqltype::kVarchar);
+    make->linkKind = kLinkDetail;
+    make->linkColumnName = "ID";  // not a project column: selected as an extra column
+    make->detailPageName = "car.htm";
+    project.grid.columns.push_back(make);
+    auto price = Column("PRICE", "NUMERIC", sqltype::kDouble);
+    price->minimum.setNumber(9000);
+    price->maximum.setNumber(20000);
+    project.grid.columns.push_back(price);
+    project.grades.symbolBaseName = "grade";
+    project.grades.symbolExtension = "gif";
+    for (std::uint16_t threshold : {80, 50, 0}) {
+      auto symbol = std::make_shared<CGradeSymbol>();
+      symbol->threshold = threshold;
+      project.grades.symbols.push_back(symbol);
+    }
+
+    const std::string projects = dbtest::ScratchDir() + "/projects";
+    ASSERT_TRUE(fs::CreateDirectories(projects));
+    ASSERT_TRUE(fs::WriteFileAtomic(projects + "/cars.zlt", ProjectFileBytes(project)));
+    const std::string config = dbtest::ScratchDir() + "/zelto.conf";
+    ASSERT_TRUE(fs::WriteFileAtomic(config, "[Directories\\127.0.0.1]\nZLT = " + projects +
+                                                "\nZeltoIcons = /ZeltoIcons/\n"));
+    ::setenv("ZELTO_CONFIG", config.c_str(), 1);
+    ::unsetenv("SERVER_NAME");
+    ::unsetenv("SERVER_SOFTWARE");
+  }
+
+  std::string Run(const std::string& parameters, CServerRequest& request) {
+    request.programName = "ZeltoSrv.exe";
+    ParseParameters(parameters, request.parameters);
+    TableCommand(request);
+    return request.pageText;
+  }
+};
+
+TEST_F(TableCommandTest, FirstVisitShowsTheFormOnly) {
+  CServerRequest request;
+  std::string page = Run("Project=cars", request);
+  EXPECT_NE(page.find("<INPUT NAME=\"PRICE\" size=\"9\" value=\"\">"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<td"), std::string::npos) << page;
+  EXPECT_EQ(request.extraHeader, "");
+}
+
+TEST_F(TableCommandTest, RankedRowsBestFirstWithCookie) {
+  CServerRequest request;
+  std::string page = Run("Project=cars&PRICE=12000&RI_PRICE=Very&Mine=%3Cb%3E", request);
+  std::size_t ford = page.find(">Ford</A>");
+  std::size_t opel = page.find(">Opel</A>");
+  std::size_t fiat = page.find(">Fiat</A>");
+  ASSERT_NE(ford, std::string::npos) << page;
+  EXPECT_LT(ford, opel);
+  EXPECT_LT(opel, fiat);
+  // The best row: rank 100, grade 1, the price cell with its score.
+  EXPECT_NE(page.find("\n<tr>\n<td><IMG SRC=\"/ZeltoIcons/grade1.gif\" BORDER=0> "
+                      "<i><font size=-2> 100 </i></font> 1 </td>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<td align=right><IMG SRC=\"/ZeltoIcons/grade1.gif\" BORDER=0> "
+                      "<i><font size=-2> 100 </i></font>12000</td>"),
+            std::string::npos)
+      << page;
+  // The row-detail link with the unread field carried along, encoded; the field also travels in
+  // the form's hidden fields, escaped.
+  EXPECT_NE(page.find("<A HREF=\"ZeltoSrv.exe?RowDetail&Page=car.htm&Key=2&Project=cars"
+                      "&KeyColumn=ID&MINE=%3cb%3e\">"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<INPUT TYPE= \"hidden\" NAME = \"MINE\" VALUE = \"&lt;b&gt;\">"),
+            std::string::npos);
+  EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
+  EXPECT_EQ(request.extraHeader, "Set-Cookie: ZeltoKeys=|2|1|3|; path=/; expires=\n");
+}
+
+TEST_F(TableCommandTest, PreparationFailureIsTheMessagePageAlone) {
+  CServerRequest request;
+  std::string page = Run("Project=nothing", request);
+  EXPECT_NE(page.find("Error reading project file nothing."), std::string::npos) << page;
+  EXPECT_EQ(page.find("<FORM"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelto
