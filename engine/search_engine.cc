@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/closeness_score.h"
+#include "engine/preselect.h"
 #include "engine/row_rank.h"
 #include "engine/sql_text.h"
 #include "engine/sql_types.h"
@@ -370,9 +371,20 @@ std::string CSearchEngine::OperatorConditions() const {
 }
 
 std::optional<std::string> CSearchEngine::Preselect() {
-  // Narrowing large tables by their histograms is not built yet: no condition.
-  preselectCount_ = 0;
-  return std::nullopt;
+  const PreselectSettings settings{rowsToSearch_, rowLimit_, preselectMinimum_, thresholdRank_};
+  // A failed COUNT keeps its engine error; a successful one leaves the earlier error as it was.
+  const RowCounter counter = [this](std::string_view condition) -> std::optional<int> {
+    const EngineError before = error_;
+    error_ = EngineError::kNone;
+    const int count = CountRows(condition);
+    if (error_ != EngineError::kNone) return std::nullopt;
+    error_ = before;
+    return count;
+  };
+  const PreselectResult result = BuildPreselection(columns_, settings, counter);
+  preselectCount_ = result.count;
+  if (!result.used) return std::nullopt;
+  return result.condition;
 }
 
 bool CSearchEngine::BuildStatement() {

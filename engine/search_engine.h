@@ -127,7 +127,7 @@ class CSearchEngine {
   // Operator conditions of the active columns, joined with " and "; empty when none.
   std::string OperatorConditions() const;
 
-  // Pre-selection of large tables is not built yet: always "no condition".
+  // Pre-selection of large tables: the condition that narrows the statement, or nothing.
   std::optional<std::string> Preselect();
 
   // Range statistics: MIN/MAX of the targeted columns under `restriction`.
