@@ -84,7 +84,8 @@ check "server About" "$(about 'Zelto Server')" "$url/ZeltoSrv.exe?About"
 check "server version with parameters" "$version" "$url/ZeltoSrv.exe?version&Project=Cars&X=1"
 message Zelto 'No Command Specified.'
 check "server unknown command" "$page" "$url/ZeltoSrv.exe?Nothing&a=%zz"
-check "server command built later" "$page" "$url/ZeltoSrv.exe?Table&Project=Cars"
+message Zelto 'Error reading project file Cars.'
+check "server missing project" "$page" "$url/ZeltoSrv.exe?Table&Project=Cars"
 check "server POST form" "$version" --data 'Project=Trucks&Name=a+b%21' "$url/ZeltoSrv.exe?Version&Project=Cars"
 check "server cookie" "$version" --cookie 'ZeltoKeys=1,2,3' "$url/ZeltoSrv.exe?Version"
 error_page 'No Command Request specified'
