@@ -430,6 +430,9 @@ void FontFromJson(const Json& json, const std::string& path, CSerialFont& font) 
 void HistogramFromJson(const Json& json, const std::string& path, CZHistogram& histogram) {
   Fields f(json, path);
   f.integer("version", histogram.version);
+  // A remark that init and scan leave for the designer (counts split or capped, values cut).
+  std::string note;
+  f.text("note", note);
   if (const Json* buckets = f.array("buckets")) {
     if (buckets->size() > 0xFFFF) f.fail("buckets", "a histogram holds at most 65535 buckets");
     histogram.buckets.clear();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/project_json.h"
 #include "tools/zelto_project/design_merge.h"
 #include "tools/zelto_project/project_design.h"
 
@@ -156,6 +157,27 @@ TEST(ZipCodes, LeadingNumbersMergedInOrderAndTextsWithoutOneLeftOut) {
   EXPECT_EQ(runs[0].count, 3u);
   EXPECT_EQ(runs[1].value.number, 10001);
   EXPECT_EQ(leftOut, 3u);
+}
+
+TEST(HistogramNote, TheDescriptionWithANoteStillBuilds) {
+  TableSurvey survey;
+  survey.tableName = "T";
+  survey.rowCount = 70000;
+  ColumnSurvey column;
+  column.name = "Colour";
+  column.sqlType = 12;
+  column.columnClass = ColumnClass::kText;
+  column.runs = {{SCValue(std::string("RED")), 70000}};
+  column.minimum = column.maximum = column.runs[0].value;
+  survey.columns = {column};
+  DesignNotes notes;
+  auto project = DesignProject(survey, DesignSettings{"DSN", "", "", 100, 1000}, notes);
+  ASSERT_EQ(notes.histogramNotes.count("Colour"), 1u);
+  project_json::Json json = project_json::ProjectToJson(*project, true);
+  json["grid"]["columns"][1]["histogram"]["note"] = notes.histogramNotes["Colour"];
+  std::string bytes, error;
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(project_json::BuildFileBytes(json, bytes, error, warnings)) << error;
 }
 
 TEST(DesignMerge, ColumnsByNameObjectsByMemberRemarksSkipped) {
