@@ -391,6 +391,7 @@ TEST_P(SearchEngineTest, TiesEqualRanksMinimumRankPerfectRows) {
   col("STATE").targetText = "TX";
   {
     Prepare(10);
+    engine_.setRowsToSearch(10);  // a table the row limit covers: read without pre-selection
     engine_.setOrderClause("ID");
     SearchResult result = engine_.RunSearch();
     ASSERT_TRUE(result.ok);
@@ -404,6 +405,7 @@ TEST_P(SearchEngineTest, TiesEqualRanksMinimumRankPerfectRows) {
     // Walk mode other than best-first reads on; ties at the lowest kept rank all stay.
     col("STATE").targetText = "CA";
     Prepare(3);
+    engine_.setRowsToSearch(3);  // read without pre-selection
     engine_.setWalkMode(1);
     engine_.setOrderClause("ID");
     SearchResult result = engine_.RunSearch();

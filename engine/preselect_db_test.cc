@@ -1,0 +1,298 @@
+// Pre-selection on real SQLite and PostgreSQL tables: the narrowed statement, its rows against a
+// full scan, the row limit it sets, and the searches that are never narrowed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/search_engine.h"
+#include "engine/sql_types.h"
+#include "model/histogram.h"
+#include "model/zelto_column.h"
+#include "tests/db/db_test_support.h"
+
+namespace zelto {
+namespace {
+
+using dbtest::Driver;
+
+constexpr int kRows = 2000;
+const std::uint32_t kFirstDay = ZTime::JulianDay(1, 1, 2001);
+
+// Row i (1-based): QTY = i % 500 (four rows per value), D = 1 January 2001 + i % 100 days
+// (twenty rows per day), NAME "Smith" on five rows, else unique.
+int QtyOf(int i) { return i % 500; }
+int DayOf(int i) { return i % 100; }
+std::string NameOf(int i) { return i % 400 == 7 ? "Smith" : "N" + std::to_string(i); }
+
+std::string DateText(std::uint32_t julianDay) {
+  int y = 0, m = 0, d = 0;
+  ZTime::CalendarDate(julianDay, y, m, d);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", y, m, d);
+  return buffer;
+}
+
+SCValue DateValue(std::uint32_t julianDay) { return SCValue(ZTime(julianDay, 0)); }
+
+// Range buckets as the design tool writes them: low included, high excluded, the last bucket's
+// high the column's maximum.
+std::unique_ptr<CZHistogram> QtyHistogram() {
+  auto h = std::make_unique<CZHistogram>();
+  for (int low = 0; low < 500; low += 10) {
+    auto b = std::make_unique<CZBucket>();
+    b->sqlType = sqltype::kInteger;
+    b->low = SCValue(static_cast<double>(low));
+    b->high = SCValue(static_cast<double>(low + 10 < 500 ? low + 10 : 499));
+    b->rowCount = 40;
+    h->buckets.push_back(std::move(b));
+  }
+  return h;
+}
+
+std::unique_ptr<CZHistogram> DateHistogram() {
+  auto h = std::make_unique<CZHistogram>();
+  for (int low = 0; low < 100; low += 10) {
+    auto b = std::make_unique<CZBucket>();
+    b->sqlType = sqltype::kDate;
+    b->low = DateValue(kFirstDay + low);
+    b->high = DateValue(kFirstDay + (low + 10 < 100 ? low + 10 : 99));
+    b->rowCount = 200;
+    h->buckets.push_back(std::move(b));
+  }
+  return h;
+}
+
+std::unique_ptr<CZeltoColumn> Column(const char* name, const char* type, int sqlType,
+                                     const char* kind) {
+  auto c = std::make_unique<CZeltoColumn>();
+  c->name = name;
+  c->heading = name;
+  c->dataTypeName = type;
+  c->sqlType = sqlType;
+  c->targetKindName = kind;
+  c->importance = 8;
+  c->exponent = 1.0;
+  c->nullScore = 0;
+  return c;
+}
+
+class PreselectDbTest : public ::testing::TestWithParam<Driver> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    auto source = dbtest::TestDataSource(GetParam(), "preselect", &why);
+    ASSERT_TRUE(source.has_value()) << why;
+    source_ = *source;
+    table_ = sqlite() ? "items" : dbtest::UniqueTableName("items");
+    std::vector<std::string> sql = {"CREATE TABLE " + table_ + " (ID INTEGER, QTY INTEGER, NAME " +
+                                    "VARCHAR(20), D " + (sqlite() ? "DATE" : "date") + ")"};
+    std::string insert;
+    for (int i = 1; i <= kRows; ++i) {
+      insert += insert.empty() ? "INSERT INTO " + table_ + " VALUES " : ",";
+      insert += "(" + std::to_string(i) + "," + std::to_string(QtyOf(i)) + ",'" + NameOf(i) +
+                "','" + DateText(kFirstDay + DayOf(i)) + "')";
+    }
+    sql.push_back(insert);
+    ASSERT_EQ(dbtest::ExecuteSql(source_, sql), "");
+
+    columns_.push_back(Column("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));
+    columns_.push_back(Column("QTY", "NUMERIC", sqltype::kInteger, "Target is Best"));
+    columns_.push_back(Column("NAME", "TEXT", sqltype::kVarchar, "STRING LOOKUP"));
+    columns_.push_back(Column("D", "DATE", sqltype::kDate, "Target is Best"));
+    columns_[0]->minimum.setNumber(1);
+    columns_[0]->maximum.setNumber(kRows);
+    columns_[1]->minimum.setNumber(0);
+    columns_[1]->maximum.setNumber(499);
+    columns_[1]->histogram = QtyHistogram();
+    columns_[3]->minimum = DateValue(kFirstDay);
+    columns_[3]->maximum = DateValue(kFirstDay + 99);
+    columns_[3]->histogram = DateHistogram();
+  }
+
+  bool sqlite() const { return GetParam() == Driver::kSqlite; }
+
+  struct Settings {
+    int rowLimit = 10;
+    int rowsToSearch = kRows;
+    int preselectMinimum = 300;
+    std::string restriction;
+  };
+
+  // A connected engine with the columns' current targets and the settings.
+  std::unique_ptr<CSearchEngine> Engine(const Settings& s) {
+    auto engine = std::make_unique<CSearchEngine>();
+    EXPECT_TRUE(engine->Connect(source_.dsn, source_.userId, source_.password))
+        << engine->driverMessage();
+    for (auto& c : columns_) engine->AddSearchColumn(*c);
+    engine->setTable(table_);
+    engine->setWalkMode(0);
+    engine->setRowLimit(s.rowLimit);
+    engine->setThresholdRank(91);
+    engine->setPreselectMinimum(s.preselectMinimum);
+    engine->setRowsToSearch(s.rowsToSearch);
+    engine->setOrderClause("ID");
+    if (!s.restriction.empty()) engine->setRestriction(s.restriction);
+    return engine;
+  }
+
+  void Target(const char* name, const char* target) {
+    for (auto& c : columns_) {
+      if (c->name == name) c->targetText = target;
+    }
+  }
+
+  // The text after FROM table, up to ORDER BY.
+  std::string Where(const CSearchEngine& engine) const {
+    const std::string& s = engine.statement();
+    const std::string from = " FROM " + table_;
+    std::size_t at = s.find(from);
+    std::size_t end = s.rfind(" ORDER BY ID");
+    if (at == std::string::npos || end == std::string::npos) return "?" + s;
+    at += from.size();
+    return s.substr(at, end - at);
+  }
+
+  struct Row {
+    std::string id;
+    int rank;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<Row> Rows(CSearchEngine& engine, int count) {
+    std::vector<Row> out;
+    for (int n = 0; n < count; ++n) {
+      RowPosition p = engine.GoToRow(n);
+      EXPECT_TRUE(p.ok);
+      out.push_back({engine.GetColumnText(n, 0).text, p.rank});
+    }
+    return out;
+  }
+
+  dbtest::DataSource source_;
+  std::string table_;
+  std::vector<std::unique_ptr<CZeltoColumn>> columns_;
+};
+
+std::string Name(const ::testing::TestParamInfo<Driver>& info) {
+  return dbtest::DriverName(info.param);
+}
+
+TEST_P(PreselectDbTest, NarrowedSearchKeepsTheBestRows) {
+  Target("QTY", "250");
+  Target("D", "1/20/2001");
+
+  // Full scan: the table is no larger than the row limit says.
+  Settings full;
+  full.rowsToSearch = 10;
+  auto scan = Engine(full);
+  SearchResult all = scan->RunSearch();
+  ASSERT_TRUE(all.ok) << scan->driverMessage();
+  EXPECT_EQ(Where(*scan), "");
+  EXPECT_EQ(scan->fetchedCount(), kRows);
+
+  auto narrowed = Engine(Settings{});
+  SearchResult some = narrowed->RunSearch();
+  ASSERT_TRUE(some.ok) << narrowed->driverMessage() << "\n" << narrowed->statement();
+  // Both ranges reach 300 rows in the histograms; the date range (600 rows) holds more than a
+  // fifth of the table and is left out, the quantity range around 250 (360 rows) narrows.
+  EXPECT_EQ(Where(*narrowed),
+            " WHERE (QTY >= 210 AND QTY < 300) ");
+  EXPECT_LT(narrowed->fetchedCount(), kRows);
+  EXPECT_GT(narrowed->fetchedCount(), 300);
+  EXPECT_EQ(some.rankedCount, 10);
+  EXPECT_EQ(Rows(*narrowed, 10), Rows(*scan, 10));
+}
+
+TEST_P(PreselectDbTest, RowLimitZeroTakesThePreselectionCount) {
+  Target("QTY", "250");
+  Settings s;
+  s.rowLimit = 0;
+  auto engine = Engine(s);
+  SearchResult result = engine->RunSearch();
+  ASSERT_TRUE(result.ok) << engine->driverMessage();
+  EXPECT_EQ(Where(*engine), " WHERE (QTY >= 210 AND QTY < 300) ");
+  EXPECT_EQ(engine->rowLimit(), 360);  // nine buckets of 40 rows
+  EXPECT_EQ(engine->fetchedCount(), 360);
+  EXPECT_EQ(result.rankedCount, 360);
+}
+
+TEST_P(PreselectDbTest, DateRangeOnTheDriver) {
+  Target("D", "3/1/2001");  // day 59: the bucket of days 50..59, then 40..69
+  Settings s;
+  s.preselectMinimum = 500;
+  auto engine = Engine(s);
+  SearchResult result = engine->RunSearch();
+  ASSERT_TRUE(result.ok) << engine->driverMessage();
+  EXPECT_EQ(Where(*engine), " WHERE (D >= {ts '2001-02-10'} AND D < {ts '2001-03-12'}) ");
+  // (The walk itself stops early, at ten perfect rows.)
+  EXPECT_EQ(engine->CountRows(Where(*engine).substr(7)), 600);
+
+  // Up to the last day, which is included.
+  Target("D", "4/10/2001");  // the last day, beyond the last bucket's low..high
+  s.preselectMinimum = 300;
+  engine = Engine(s);
+  result = engine->RunSearch();
+  ASSERT_TRUE(result.ok) << engine->driverMessage();
+  EXPECT_EQ(Where(*engine), " WHERE (D >= {ts '2001-03-22'} AND D <= {ts '2001-04-10'}) ");
+  EXPECT_EQ(engine->CountRows(Where(*engine).substr(7)), 400);
+  EXPECT_EQ(Rows(*engine, 1)[0].rank, 100);
+}
+
+TEST_P(PreselectDbTest, SingleExactTextTarget) {
+  Target("NAME", "Smith");
+  auto engine = Engine(Settings{});
+  SearchResult result = engine->RunSearch();
+  ASSERT_TRUE(result.ok) << engine->driverMessage();
+  EXPECT_EQ(Where(*engine), " WHERE NAME IN('Smith')");
+  EXPECT_EQ(engine->fetchedCount(), 5);
+  ASSERT_EQ(result.rankedCount, 5);
+  for (const Row& r : Rows(*engine, 5)) EXPECT_EQ(r.rank, 100) << r.id;
+}
+
+TEST_P(PreselectDbTest, ExactTextTargetWithoutRowsScoresZero) {
+  Target("NAME", "Nobody");
+  Target("QTY", "250");
+  auto engine = Engine(Settings{});
+  SearchResult result = engine->RunSearch();
+  ASSERT_TRUE(result.ok) << engine->driverMessage();
+  EXPECT_EQ(Where(*engine), " WHERE (QTY >= 210 AND QTY < 300) ");
+  ASSERT_EQ(result.rankedCount, 10);
+  const int name = engine->FindSearchColumn("NAME");
+  for (int n = 0; n < 10; ++n) {
+    ASSERT_TRUE(engine->GoToRow(n).ok);
+    EXPECT_EQ(engine->GetColumnText(n, name).score, 0) << n;
+  }
+}
+
+TEST_P(PreselectDbTest, SearchesThatAreNotNarrowed) {
+  struct Case {
+    const char* label;
+    Settings settings;
+    bool withOperator;
+    std::string where;
+  } cases[] = {
+      {"control", Settings{}, false, " WHERE (QTY >= 210 AND QTY < 300) "},
+      {"table not larger than the row limit", Settings{10, 10, 300, ""}, false, ""},
+      {"row limit above the table", Settings{kRows, kRows, 300, ""}, false, ""},
+      {"operator", Settings{}, true, " WHERE QTY > 250"},
+      {"restriction", Settings{10, kRows, 300, "ID > 0"}, false, " WHERE ID > 0"},
+      {"histogram total below the wanted count", Settings{10, 100000, 5000, ""}, false, ""},
+  };
+  Target("QTY", "250");
+  for (const Case& c : cases) {
+    columns_[1]->operatorSet = c.withOperator ? 1 : 0;
+    columns_[1]->operatorCode = 2;
+    auto engine = Engine(c.settings);
+    SearchResult result = engine->RunSearch();
+    ASSERT_TRUE(result.ok) << c.label << ": " << engine->driverMessage();
+    EXPECT_EQ(Where(*engine), c.where) << c.label;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PreselectDbTest,
+                         ::testing::Values(Driver::kSqlite, Driver::kPostgres), Name);
+
+}  // namespace
+}  // namespace zelto
