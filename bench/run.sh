@@ -1,0 +1,323 @@
+#!/usr/bin/env bash
+# The benchmark: holds the search server to figures measured side by side in one run.
+#
+#   bench/run.sh [--quick] [--build DIR] [--runs N] [--no-pg] [--keep]
+#
+# --quick   a seconds-long smoke run: small tables, one run each, 1 s of load, no PostgreSQL
+# --build   build tree to use (default BUILD/build-bench, configured Release when missing); the
+#           benchmark's programs, ZeltoSrv and zelto-project are built there first
+# --runs N  runs per measurement (default 5; the median is reported)
+# --no-pg   skip the PostgreSQL full scan
+# --keep    keep the work folder DIR/bench-run (data, projects, answers) after the run
+#
+# It generates the Cars tables (SQLite; PostgreSQL through scripts/pg-test-server.sh), designs
+# the projects with zelto-project init, apply, scan and build (value map built from JSON), runs
+# ZeltoSrv the way a web server runs it, and prints one table of ratios. Exit code 0 when every
+# measurement ran (whether or not the targets hold), 1 when something failed.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+quick=0 build="" runs="" pg=1 keep=0
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --quick) quick=1; shift ;;
+    --build) build=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --no-pg) pg=0; shift ;;
+    --keep) keep=1; shift ;;
+    -h|--help) usage ;;
+    *) echo "run.sh: unknown argument: $1" >&2; usage ;;
+  esac
+done
+if [[ $quick -eq 1 ]]; then
+  scan_rows=2000 presel_rows=20000 runs=${runs:-1} load_seconds=1 load_runs=1 pg=0
+else
+  scan_rows=200000 presel_rows=1000000 runs=${runs:-5} load_seconds=5 load_runs=3
+fi
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: --runs takes a positive number" >&2; exit 2; }
+
+# --- build -------------------------------------------------------------------------------------
+build=${build:-$top/build-bench}
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+fi
+build=$(cd "$build" && pwd)
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+case "$build_type" in
+  Release|RelWithDebInfo) ;;
+  *) echo "run.sh: $build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2
+     exit 1 ;;
+esac
+if grep -q '^ZELTO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "run.sh: $build is a sanitizer build" >&2; exit 1
+fi
+cmake --build "$build" -j "${BENCH_JOBS:-2}" --target ZeltoSrv ZeltoPub zelto-project zelto-bench-data \
+  zelto-bench-fetch zelto-bench-measure zelto-bench-sql >/dev/null
+
+srv=$build/apps/ZeltoSrv
+tool=$build/tools/zelto-project
+gen=$build/bench/zelto-bench-data
+fetch=$build/bench/zelto-bench-fetch
+measure=$build/bench/zelto-bench-measure
+sqlgen=$build/bench/zelto-bench-sql
+
+# --- work folder, ODBC configuration -----------------------------------------------------------
+work=$build/bench-run
+rm -rf "$work"
+mkdir -p "$work"/{data,odbc,json,projects,out}
+www=$work/www pgstate=$work/pg
+cleanup() {
+  [[ -d "$www" ]] && "$top/scripts/serve.sh" stop --base "$www" >/dev/null 2>&1 || true
+  [[ -d "$pgstate" ]] && "$top/scripts/pg-test-server.sh" stop "$pgstate" >/dev/null 2>&1 || true
+  if [[ $keep -eq 0 ]]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+odbcdir=""
+for dir in /usr/lib/x86_64-linux-gnu/odbc /usr/lib/aarch64-linux-gnu/odbc /usr/lib/odbc; do
+  if [[ -f "$dir/libsqlite3odbc.so" ]]; then odbcdir=$dir; break; fi
+done
+[[ -n "$odbcdir" ]] || { echo "run.sh: the SQLite ODBC driver is not installed" >&2; exit 1; }
+cat > "$work/odbc/odbcinst.ini" <<INI
+[SQLite3]
+Driver = $odbcdir/libsqlite3odbc.so
+[PostgreSQL]
+Driver = $odbcdir/psqlodbca.so
+INI
+# Both SQLite data sources stream rows (StepAPI) as a published project's would.
+cat > "$work/odbc/odbc.ini" <<INI
+[bench_scan]
+Driver = SQLite3
+Database = $work/data/scan.db
+NoCreat = 1
+StepAPI = 1
+[bench_presel]
+Driver = SQLite3
+Database = $work/data/presel.db
+NoCreat = 1
+StepAPI = 1
+INI
+export ODBCSYSINI=$work/odbc ODBCINI=$work/odbc/odbc.ini TZ=UTC
+cat > "$work/zelto.conf" <<CONF
+[Administrator]
+Use Localhost = 1
+[Directories\\127.0.0.1]
+ZLT = $work/projects
+CONF
+# The environment a web server gives the CGI program (and the plain programs, alike).
+cgi_env=(/usr/bin/env -i REQUEST_METHOD=GET SERVER_NAME=127.0.0.1 SERVER_SOFTWARE=lighttpd
+         SCRIPT_NAME=/cgi-bin/ZeltoSrv.exe "ZELTO_CONFIG=$work/zelto.conf"
+         "ODBCSYSINI=$ODBCSYSINI" "ODBCINI=$ODBCINI" TZ=UTC)
+
+say() { printf '[bench] %s\n' "$*" >&2; }
+fail() { printf 'run.sh: %s\n' "$*" >&2; exit 1; }
+
+# --- data and projects ---------------------------------------------------------------------------
+say "generating $scan_rows and $presel_rows rows (SQLite; the larger with indexes)"
+"$gen" --rows "$scan_rows" --sqlite "$work/data/scan.db"
+"$gen" --rows "$presel_rows" --sqlite "$work/data/presel.db" --index
+"$gen" --value-map "$work/json/makes.json"
+
+# design JSON DSN [--user U --password P]: init, the designer's choices, scan (histograms for the
+# chosen kinds).
+design() {
+  local name=$1 dsn=$2; shift 2
+  "$tool" init --dsn "$dsn" --table Cars "$@" -o "$work/json/$name-init.json" 2>"$work/json/$name-init.txt" ||
+    fail "zelto-project init on $dsn failed: $(cat "$work/json/$name-init.txt")"
+  "$tool" apply "$work/json/$name-init.json" "$top/bench/cars_design.json" -o "$work/json/$name.json"
+  "$tool" scan "$work/json/$name.json" "$@" 2>"$work/json/$name-scan.txt" ||
+    fail "zelto-project scan of $name failed: $(cat "$work/json/$name-scan.txt")"
+}
+# publish PROJECT JSON [OVERLAY]: the project file and its value map in the project directory.
+publish() {
+  local project=$1 json=$2 overlay=${3:-}
+  mkdir -p "$work/projects/$project"
+  if [[ -n "$overlay" ]]; then
+    "$tool" apply "$json" "$overlay" -o "$work/json/$project.json"
+    json=$work/json/$project.json
+  fi
+  "$tool" build "$json" -o "$work/projects/$project/$project.zlt" >/dev/null
+  "$tool" build "$work/json/makes.json" -o "$work/projects/$project/makes.zlm" >/dev/null
+}
+say "designing the projects with zelto-project init, apply, scan, build"
+design scan bench_scan
+design presel bench_presel
+# Pre-selection is off when the table's rows-to-search number does not exceed the row limit.
+no_presel=$top/bench/full_scan_design.json
+publish ScanFull "$work/json/scan.json" "$no_presel"
+publish Presel "$work/json/presel.json"
+publish PreselOff "$work/json/presel.json" "$no_presel"
+
+# The visitor's search: four active columns (number, date, exact text, value-mapped text).
+targets="PRICE=15000&RI_PRICE=Very&LISTED=06/30/2023&RI_LISTED=Some&COLOUR=Red&RI_COLOUR=Some&MAKE=AUDI&RI_MAKE=Very"
+select_list=" SELECT Id,Price,Listed,Colour,Make,Title FROM Cars"
+
+# --- measuring -----------------------------------------------------------------------------------
+# run_one LABEL OUTFILE COMMAND...: one measured run; appends "wall rss cpu" to $work/out/LABEL.
+run_one() {
+  local label=$1 out=$2; shift 2
+  local line
+  line=$("$measure" --stdout "$out" -- "$@") || fail "$label: could not run $1"
+  read -r wall rss code cpu <<<"$line"
+  [[ "$code" == 0 ]] || fail "$label: exit status $code"
+  echo "$wall $rss $cpu" >> "$work/out/$label.m"
+}
+srv_run() {  # srv_run LABEL PROJECT
+  run_one "$1" "$work/out/$1.txt" "${cgi_env[@]}" "QUERY_STRING=Data&Project=$2/$2&$targets" "$srv"
+  head -c 200 "$work/out/$1.txt" | grep -q '^Content-type: text/html' ||
+    fail "$1: unexpected answer: $(head -c 400 "$work/out/$1.txt")"
+}
+fetch_run() {  # fetch_run LABEL DSN SQLFILE [more fetch arguments]
+  local label=$1 dsn=$2 sqlfile=$3; shift 3
+  run_one "$label" "$work/out/$label.txt" "${cgi_env[@]}" "$fetch" --dsn "$dsn" --sql-file "$sqlfile" "$@"
+}
+# median LABEL FIELD (1 wall, 2 rss, 3 cpu)
+median() {
+  awk -v f="$2" '{print $f}' "$work/out/$1.m" | sort -g |
+    awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else printf "%.6f\n", (v[NR/2]+v[NR/2+1])/2}'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "inf"; else printf "%.2f", a / b }'; }
+# Data answer -> the Id of each of the first N rows (Id is the first project column).
+data_ids() { tail -n +4 "$1" | head -n "$2" | cut -f3; }
+fetch_ids() { tail -n +2 "$1" | head -n "$2" | cut -f1; }
+common() { sort "$1" > "$1.s"; sort "$2" > "$2.s"; comm -12 "$1.s" "$2.s" | wc -l | tr -d ' '; }
+data_count() { sed -n 3p "$1"; }
+
+printf '%s\n' "$select_list" > "$work/json/select.sql"
+
+say "full scan on SQLite: $scan_rows rows, $runs runs each"
+for ((i = 0; i < runs; i++)); do
+  srv_run scan_srv ScanFull
+  fetch_run scan_fetch bench_scan "$work/json/select.sql"
+done
+grep -qx "rows $scan_rows" "$work/out/scan_fetch.txt" || fail "plain fetch: $(head -1 "$work/out/scan_fetch.txt")"
+
+say "pre-selection on SQLite: $presel_rows rows with indexes, $runs runs each"
+"$sqlgen" --project "$work/json/presel.json" --price 15000 --listed 06/30/2023 --colour Red \
+  --make AUDI --weights 16,8,8,16 > "$work/json/ranking.sql"
+for ((i = 0; i < runs; i++)); do
+  srv_run presel_on Presel
+  srv_run presel_off PreselOff
+  fetch_run presel_sql bench_presel "$work/json/ranking.sql" --print 10
+done
+data_ids "$work/out/presel_off.txt" 10 > "$work/out/top_full"
+data_ids "$work/out/presel_on.txt" 10 > "$work/out/top_presel"
+fetch_ids "$work/out/presel_sql.txt" 10 > "$work/out/top_sql"
+[[ $(wc -l < "$work/out/top_full") -eq 10 ]] || fail "full scan answered fewer than 10 rows"
+agree_presel=$(common "$work/out/top_presel" "$work/out/top_full")
+agree_sql=$(common "$work/out/top_sql" "$work/out/top_full")
+presel_count=$(data_count "$work/out/presel_on.txt")
+
+# --- PostgreSQL ----------------------------------------------------------------------------------
+pg_done=0
+if [[ $pg -eq 1 ]]; then
+  say "full scan on PostgreSQL: $scan_rows rows"
+  "$top/scripts/pg-test-server.sh" start "$pgstate" >/dev/null
+  # shellcheck disable=SC1091
+  source "$pgstate/pg.env"
+  "$gen" --rows "$scan_rows" --csv "$work/data/scan.csv"
+  PGPASSWORD=$ZELTO_PG_PASSWORD psql -q -X -v ON_ERROR_STOP=1 -h "$ZELTO_PG_HOST" -p "$ZELTO_PG_PORT" \
+    -U "$ZELTO_PG_USER" -d "$ZELTO_PG_DATABASE" \
+    -c "CREATE TABLE Cars (Id INTEGER PRIMARY KEY, Price INTEGER, Listed DATE, Colour VARCHAR(20), Make VARCHAR(20), Title VARCHAR(40))" \
+    -c "\\copy Cars FROM '$work/data/scan.csv' WITH (FORMAT csv)" -c "ANALYZE Cars" >/dev/null
+  cat >> "$work/odbc/odbc.ini" <<INI
+[bench_pg]
+Driver = PostgreSQL
+Servername = $ZELTO_PG_HOST
+Port = $ZELTO_PG_PORT
+Database = $ZELTO_PG_DATABASE
+UseDeclareFetch = 1
+Fetch = 1000
+ConnSettings = SET client_encoding TO 'UTF8'
+INI
+  design pg bench_pg --user "$ZELTO_PG_USER" --password "$ZELTO_PG_PASSWORD"
+  publish PgFull "$work/json/pg.json" "$no_presel"
+  pg_select=$(printf '%s' "$select_list" | tr 'A-Z' 'a-z' | sed 's/select/SELECT/; s/ from / FROM /')
+  printf '%s\n' "$pg_select" > "$work/json/pg-select.sql"
+  for ((i = 0; i < runs; i++)); do
+    srv_run pg_srv PgFull
+    fetch_run pg_fetch bench_pg "$work/json/pg-select.sql" --user "$ZELTO_PG_USER" \
+      --password "$ZELTO_PG_PASSWORD"
+  done
+  grep -qx "rows $scan_rows" "$work/out/pg_fetch.txt" || fail "plain fetch on PostgreSQL: $(head -1 "$work/out/pg_fetch.txt")"
+  "$top/scripts/pg-test-server.sh" stop "$pgstate" >/dev/null
+  pg_done=1
+fi
+
+# --- request overhead through lighttpd ------------------------------------------------------------
+say "About through lighttpd under wrk: $load_runs x ${load_seconds}s each"
+port=""
+for candidate in $(seq 18471 18571); do
+  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
+done
+[[ -n "$port" ]] || fail "no free loopback port"
+mkdir -p "$www"
+"$top/scripts/serve.sh" start --build "$build" --base "$www" --config "$work/zelto.conf" --port "$port" >/dev/null
+# The minimal CGI program writes exactly the bytes ZeltoSrv writes for About.
+"${cgi_env[@]}" QUERY_STRING=About "$srv" > "$work/out/about.bin"
+mkdir -p "$work/minimal"
+{
+  echo "static const unsigned char kAnswer[] = {"
+  od -An -v -tu1 "$work/out/about.bin" | tr -s ' \n' '\n\n' | grep -v '^$' | paste -sd, -
+  echo "};"
+  echo "static const unsigned long kAnswerLength = sizeof kAnswer;"
+} > "$work/minimal/minimal_cgi_bytes.h"
+"${CC:-cc}" -O2 -I "$work/minimal" -o "$www/cgi-bin/Minimal.exe" "$top/bench/minimal_cgi.c"
+about_url="http://127.0.0.1:$port/cgi-bin/ZeltoSrv.exe?About"
+minimal_url="http://127.0.0.1:$port/cgi-bin/Minimal.exe?About"
+curl -sS -o "$work/out/about.http" "$about_url"
+curl -sS -o "$work/out/minimal.http" "$minimal_url"
+cmp -s "$work/out/about.http" "$work/out/minimal.http" || fail "the minimal CGI program answers other bytes"
+grep -q 'About Zelto Server' "$work/out/about.http" || fail "About: $(head -c 300 "$work/out/about.http")"
+wrk_rate() {  # wrk_rate URL -> requests per second; fails on any error or non-2xx answer
+  local report
+  report=$(wrk -t1 -c4 -d"${load_seconds}s" "$1")
+  if grep -q -e 'Non-2xx' -e 'Socket errors' <<<"$report"; then fail "wrk on $1: $report"; fi
+  awk '/^Requests\/sec:/ {print $2}' <<<"$report"
+}
+for ((i = 0; i < load_runs; i++)); do
+  wrk_rate "$minimal_url" >> "$work/out/load_minimal.m"
+  wrk_rate "$about_url" >> "$work/out/load_about.m"
+done
+"$top/scripts/serve.sh" stop --base "$www" >/dev/null
+
+# --- the table -------------------------------------------------------------------------------------
+m() { median "$1" "$2"; }
+kb_mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
+secs() { awk -v s="$1" 'BEGIN { if (s < 0.1) printf "%.1f ms", s * 1000; else printf "%.3f s", s }'; }
+verdict() {  # verdict RATIO le|ge LIMIT
+  awk -v r="$1" -v op="$2" -v l="$3" 'BEGIN { ok = (op == "le") ? (r <= l) : (r >= l); print ok ? "holds" : "MISSED" }'
+}
+row() { printf '%-44s %-12s %-24s %-12s %7s  %-8s %s\n' "$@"; }
+
+scan_t=$(m scan_srv 1) fetch_t=$(m scan_fetch 1)
+scan_r=$(m scan_srv 2) fetch_r=$(m scan_fetch 2)
+scan_c=$(m scan_srv 3) fetch_c=$(m scan_fetch 3)
+on_t=$(m presel_on 1) off_t=$(m presel_off 1) sql_t=$(m presel_sql 1)
+about_rate=$(m load_about 1) minimal_rate=$(m load_minimal 1)
+
+echo
+echo "Benchmark ($(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), median of $runs runs; wrk $load_runs x ${load_seconds}s)"
+row "case" "ZeltoSrv" "against" "baseline" "ratio" "target" ""
+r=$(ratio "$scan_t" "$fetch_t")
+row "full scan, SQLite $scan_rows rows: time" "$(secs "$scan_t")" "plain ODBC fetch" "$(secs "$fetch_t")" "${r}x" "<=1.25x" "$(verdict "$r" le 1.25)"
+r=$(ratio "$scan_r" "$fetch_r")
+row "full scan, SQLite: peak memory" "$(kb_mb "$scan_r")" "plain ODBC fetch" "$(kb_mb "$fetch_r")" "${r}x" "<=1.3x" "$(verdict "$r" le 1.3)"
+r=$(ratio "$scan_c" "$fetch_c")
+row "full scan, SQLite: CPU time (user+sys)" "$(secs "$scan_c")" "plain ODBC fetch" "$(secs "$fetch_c")" "${r}x" "-" ""
+if [[ $pg_done -eq 1 ]]; then
+  r=$(ratio "$(m pg_srv 1)" "$(m pg_fetch 1)")
+  row "full scan, PostgreSQL $scan_rows rows: time" "$(secs "$(m pg_srv 1)")" "plain ODBC fetch" "$(secs "$(m pg_fetch 1)")" "${r}x" "<=1.25x" "$(verdict "$r" le 1.25)"
+  r=$(ratio "$(m pg_srv 2)" "$(m pg_fetch 2)")
+  row "full scan, PostgreSQL: peak memory" "$(kb_mb "$(m pg_srv 2)")" "plain ODBC fetch" "$(kb_mb "$(m pg_fetch 2)")" "${r}x" "<=1.3x" "$(verdict "$r" le 1.3)"
+fi
+r=$(ratio "$off_t" "$on_t")
+row "pre-selection, SQLite $presel_rows rows: speed-up" "$(secs "$on_t")" "full scan (no pre-sel.)" "$(secs "$off_t")" "${r}x" ">=10x" "$(verdict "$r" ge 10)"
+r=$(ratio "$sql_t" "$on_t")
+row "pre-selection: speed-up" "$(secs "$on_t")" "SQL ranking, ORDER BY" "$(secs "$sql_t")" "${r}x" ">=5x" "$(verdict "$r" ge 5)"
+row "pre-selection: top-10 rows in full-scan top 10" "$agree_presel/10" "(rows answered: $presel_count)" "" "" "report" ""
+row "SQL ranking: top-10 rows in full-scan top 10" "$agree_sql/10" "(check of the SQL text)" "" "" "-" ""
+r=$(ratio "$about_rate" "$minimal_rate")
+row "About via lighttpd, wrk: requests/s" "$(printf '%.0f/s' "$about_rate")" "minimal CGI program" "$(printf '%.0f/s' "$minimal_rate")" "${r}x" ">=0.8x" "$(verdict "$r" ge 0.8)"
+echo "Full scan: project rowsToSearch set to its row limit (100), so pre-selection does not run."
