@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Serves the bundled Cars sample through lighttpd on 127.0.0.1: generates the sample (database,
+# ODBC files, project), a configuration for it and the system's pictures, then starts lighttpd.
+#
+#   scripts/serve-sample.sh [start] --build DIR --base DIR [--port N] [--foreground | -D]
+#   scripts/serve-sample.sh stop --base DIR
+#
+# --build  build directory with apps/ and tools/ built
+# --base   directory that receives everything the site needs (made again on every start):
+#            zelto.conf, projects/Cars/ (the project directory is BASE/projects), data/, odbc/,
+#            htdocs/ZeltoGraphics/ (the system's pictures), htdocs/ZeltoIcons/ (grade icons),
+#            and what scripts/serve.sh writes (cgi-bin/, lighttpd.conf, log/, run/, tmp/)
+# --port   port on 127.0.0.1 (default 8080)
+# -D, --foreground  stay in the foreground until interrupted; otherwise lighttpd runs in the
+#          background and `stop` ends it.
+# Prints the address of the search page on standard output.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+
+action=start
+if [[ $# -gt 0 && ( "$1" == start || "$1" == stop ) ]]; then action=$1; shift; fi
+build="" base="" port=8080 foreground=()
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --base) base=$2; shift 2 ;;
+    --port) port=$2; shift 2 ;;
+    -D|--foreground) foreground=(--foreground); shift ;;
+    -h|--help) usage ;;
+    *) echo "serve-sample.sh: unknown argument: $1" >&2; usage ;;
+  esac
+done
+[[ -n "$base" ]] || { echo "serve-sample.sh: --base is required" >&2; usage; }
+if [[ "$action" == stop ]]; then exec "$top/scripts/serve.sh" stop --base "$base"; fi
+[[ -n "$build" ]] || { echo "serve-sample.sh: --build is required" >&2; usage; }
+mkdir -p "$base"
+base=$(cd "$base" && pwd)
+build=$(cd "$build" && pwd)
+
+"$top/scripts/make-sample.sh" "$build" "$base" >/dev/null
+sed "s|@BASE@|$base|g" "$top/config/sample.conf" > "$base/zelto.conf"
+# The Cars project draws five grades as /ZeltoIcons/grade1.gif .. grade5.gif.
+"$build/tools/zelto-make-graphics" --graphics "$base/htdocs/ZeltoGraphics" \
+  --icons "$base/htdocs/ZeltoIcons" --grade-base grade --grade-ext gif --grades 5
+
+export ODBCSYSINI="$base/odbc" ODBCINI="$base/odbc/odbc.ini"
+echo "Search page: http://127.0.0.1:$port/cgi-bin/ZeltoSrv.exe?Table&Project=Cars/Cars"
+exec "$top/scripts/serve.sh" --build "$build" --base "$base" --config "$base/zelto.conf" \
+  --port "$port" --graphics "$base/htdocs/ZeltoGraphics" "${foreground[@]}"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# A real browser on the bundled Cars sample served through lighttpd: headless Chromium driven by
+# playwright-core (tests/browser/search_test.mjs). playwright-core is installed with `npm ci`
+# into BUILD_DIR/browser-test when missing; the browser is Chromium found on PATH, or the one
+# that ZELTO_CHROMIUM names. Screenshots of both pages go to BUILD_DIR/browser-test/screenshots.
+#   tests/browser/browser_test.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+browser=${ZELTO_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
+[[ -n "$browser" && -x "$browser" ]] ||
+  { echo "Chromium is not installed (Debian package chromium, or set ZELTO_CHROMIUM)" >&2; exit 1; }
+for program in node npm; do
+  command -v "$program" >/dev/null || { echo "$program is not installed (Debian packages nodejs npm)" >&2; exit 1; }
+done
+
+work="$build/browser-test"
+mkdir -p "$work"
+cp "$here/package.json" "$here/package-lock.json" "$here/search_test.mjs" "$work/"
+if ! cmp -s "$work/package-lock.json" "$work/node_modules/.zelto-installed-lock" 2>/dev/null; then
+  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$work/package-lock.json" "$work/node_modules/.zelto-installed-lock"
+fi
+
+# shellcheck source=../e2e_sample/site.sh
+source "$here/../e2e_sample/site.sh"
+start_sample_site "$build"
+echo "browser: $browser ($("$browser" --version 2>/dev/null || true))"
+(cd "$work" && node search_test.mjs "$search_url" "$browser" "$work/screenshots")

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# End-to-end on the bundled Cars sample served through lighttpd: the first visit shows the search
+# form without results; a posted form with targets and importances shows ranked rows best first
+# with grade symbols that match their ranks and the keys cookie; hostile values in request
+# parameters come back escaped.
+#   tests/e2e_sample/sample_test.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+# shellcheck source=site.sh
+source "$here/site.sh"
+start_sample_site "$build"
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# fetch CURL-ARGS...: leaves the header block in $head and the body in $body.
+fetch() {
+  local answer
+  answer=$(curl -sS --max-time 30 -i "$@" | tr -d '\r'; printf x)
+  answer=${answer%x}
+  head=${answer%%$'\n\n'*}
+  body=${answer#*$'\n\n'}
+}
+has() { [[ "$body" == *"$1"* ]]; }
+expect_has() { if has "$2"; then pass "$1"; else fail "$1: no $(printf '%q' "$2")"; fi; }
+expect_not() { if has "$2"; then fail "$1: found $(printf '%q' "$2")"; else pass "$1"; fi; }
+
+# --- First visit: the form, no rows, no cookie.
+fetch "$search_url"
+[[ "$head" == "HTTP/1.1 200 OK"* ]] && pass "first visit answers 200" || fail "first visit: $head"
+expect_has "form posts to Table" '<FORM ACTION="ZeltoSrv.exe?Table" METHOD="post">'
+expect_has "project carried" '<INPUT TYPE="hidden" NAME="Project" VALUE="Cars/Cars">'
+expect_has "title row" '<th align=center colspan=8>Find a used car</th></tr>'
+expect_has "empty price input" '<INPUT NAME="Price" size="9" value="">'
+expect_has "colour choices" '<SELECT NAME="Colour"><OPTION SELECTED>(None)'
+expect_has "importance choice" '<SELECT NAME="RI_Price"><OPTION>Least<OPTION>Little<OPTION>Some<OPTION >Very<OPTION SELECTED>Most</SELECT>'
+expect_not "no result rows" 'RowDetail'
+expect_not "no grade symbols" '/ZeltoIcons/'
+[[ "$head" != *Set-Cookie* ]] && pass "no cookie on the first visit" || fail "cookie on the first visit"
+[[ "$body" == *$'</form>\n</body>\n</html>\n' ]] && pass "page ends" || fail "page end"
+
+# --- A posted form with targets and importances.
+form='Project=Cars%2FCars&Make=Honda&Model=&Price=9000&Year=&Mileage=&Colour=RED&ZipCode=&ListingDate='
+form+='&RI_Make=Very&RI_Model=Some&RI_Price=Most&RI_Year=Some&RI_Mileage=Some&RI_Colour=Little'
+form+='&RI_ZipCode=Little&RI_ListingDate=Least&ZltHdr2=ZltHdr2'
+fetch --data "$form" "${search_url%%&*}"
+expect_has "targets shown again" '<INPUT NAME="Make" size="19" value="Honda">'
+expect_has "price target shown again" '<INPUT NAME="Price" size="9" value="9000">'
+expect_has "chosen colour selected" '<OPTION SELECTED>RED<OPTION>'
+# Each rank cell: row-detail link with the key, the grade symbol, the rank.
+rank_cell='<td align=center><A HREF="ZeltoSrv.exe[?]RowDetail&Page=detail[.]htz&Key=([0-9]+)&Project=Cars/Cars&KeyColumn=Id"><IMG SRC="/ZeltoIcons/grade([1-5])[.]gif" ?BORDER=0> ?<i><font size=-2> ([0-9]+) </i></font></A></td>'
+grades_seen=""
+# check_ranked LABEL: the page in $body/$head holds 20 rows best first, each rank drawn with the
+# grade symbol the project's thresholds (90, 75, 50, 25, then the last grade) give it, and the
+# keys cookie lists the rows' keys in the same order.
+check_ranked() {
+  local label=$1 keys="|" previous=101 rows=0 order_ok=1 grades_ok=1 cell key grade rank expected
+  while IFS= read -r cell; do
+    [[ "$cell" =~ $rank_cell ]] || continue
+    key=${BASH_REMATCH[1]} grade=${BASH_REMATCH[2]} rank=${BASH_REMATCH[3]}
+    rows=$((rows + 1)); keys+="$key|"
+    (( rank <= previous )) || order_ok=0
+    previous=$rank
+    expected=5
+    if (( rank >= 90 )); then expected=1; elif (( rank >= 75 )); then expected=2;
+    elif (( rank >= 50 )); then expected=3; elif (( rank >= 25 )); then expected=4; fi
+    [[ "$grade" == "$expected" ]] || { grades_ok=0; echo "  rank $rank drawn with grade $grade"; }
+    [[ "$grades_seen" == *"$grade"* ]] || grades_seen+=$grade
+  done < <(grep -o '<td align=center><A HREF="ZeltoSrv.exe?RowDetail[^<]*<IMG[^<]*<i><font size=-2> [0-9]* </i></font></A></td>' <<<"$body")
+  [[ $rows -eq 20 ]] && pass "$label: 20 ranked rows (the row limit)" || fail "$label: ranked rows: $rows"
+  [[ $order_ok -eq 1 ]] && pass "$label: best first" || fail "$label: ranks not in descending order"
+  [[ $grades_ok -eq 1 ]] && pass "$label: grade symbols match the ranks" || fail "$label: grade symbols"
+  local cookie
+  cookie=$(grep '^Set-Cookie: ' <<<"$head" || true)
+  [[ "$cookie" == "Set-Cookie: ZeltoKeys=$keys; path=/; expires=" ]] &&
+    pass "$label: keys cookie lists the rows in rank order" ||
+    fail "$label: keys cookie: $cookie (rows $keys)"
+}
+check_ranked "Honda about \$9,000, red"
+first_row=$(grep -m1 '<td align=center><A HREF="ZeltoSrv.exe?RowDetail' <<<"$body" || true)
+[[ "$first_row" == *'<IMG SRC="/ZeltoIcons/grade1.gif" BORDER=0> Honda</td>'* ]] &&
+  pass "best row is a Honda with a first-grade symbol" || fail "best row: $first_row"
+[[ "$first_row" == *'> Red</td>'* ]] && pass "best row is red" || fail "best row colour: $first_row"
+[[ "$body" == *$'</form>\n</body>\n</html>\n' ]] && pass "results page ends" || fail "results page end"
+
+# Targets that no car meets well give lower grades.
+fetch --data "Project=Cars%2FCars&Make=Honda&Price=9000&Colour=RED&Year=2024&Mileage=0" "${search_url%%&*}"
+check_ranked "new and unused"
+fetch --data 'Project=Cars%2FCars&Make=Morgan&Model=Clio&Price=250000&Year=2025&Colour=PINK&RI_Price=Most' "${search_url%%&*}"
+check_ranked "a pink Morgan Clio for \$250,000"
+[[ ${#grades_seen} -ge 3 ]] && pass "three grades drawn ($grades_seen)" || fail "grades drawn: $grades_seen"
+
+# --- The pictures the pages point at.
+for picture in ZeltoIcons/grade1.gif ZeltoIcons/grade5.gif ZeltoGraphics/zbutton.gif ZeltoGraphics/missing.gif; do
+  magic=$(curl -sS --max-time 10 "http://127.0.0.1:$port/$picture" | head -c 6)
+  [[ "$magic" == GIF8?a ]] && pass "$picture served" || fail "$picture: $(printf '%q' "$magic")"
+done
+
+# --- Hostile values in carried parameters and in a target come back escaped.
+script='<script>alert(1)</script>' image='"><img src=x onerror=alert(1)>'
+fetch "$search_url&Make=Honda&Note=%3Cscript%3Ealert(1)%3C%2Fscript%3E"
+expect_not "script in a carried parameter" "$script"
+expect_has "carried parameter kept as text" '<INPUT TYPE= "hidden" NAME = "NOTE" VALUE = "&lt;script&gt;alert(1)&lt;/script&gt;">'
+expect_has "rows still ranked" '<IMG SRC="/ZeltoIcons/grade1.gif" BORDER=0> Honda</td>'
+fetch --data "Project=Cars%2FCars&Model=%22%3E%3Cimg+src%3Dx+onerror%3Dalert(1)%3E&Extra=%22%3E%3Cimg+src%3Dx+onerror%3Dalert(1)%3E" "${search_url%%&*}"
+expect_not "markup in a posted target and parameter" "$image"
+expect_has "posted target kept as text" '<INPUT NAME="Model" size="19" value="&quot;&gt;&lt;img src=x onerror=alert(1)&gt;">'
+fetch "${search_url%%&*}&Project=%3Cscript%3Ealert(1)%3C%2Fscript%3E"
+expect_not "script in the project name" "$script"
+expect_has "missing project named as text" 'Error reading project file &lt;script&gt;alert(1)&lt;/script&gt;.'
+
+if [[ $failures -ne 0 ]]; then echo "$failures check(s) failed"; exit 1; fi
+echo "all sample checks passed"
