@@ -17,16 +17,16 @@
 namespace zelto {
 namespace {
 
-struct BucketSpec {
+struct BucketShape {
   SCValue low;
   SCValue high;
   int rows;
 };
 
-std::unique_ptr<CZHistogram> Histogram(const std::vector<BucketSpec>& specs, int sqlType,
+std::unique_ptr<CZHistogram> Histogram(const std::vector<BucketShape>& shapes, int sqlType,
                                        int kindCode) {
   auto h = std::make_unique<CZHistogram>();
-  for (const BucketSpec& s : specs) {
+  for (const BucketShape& s : shapes) {
     auto b = std::make_unique<CZBucket>();
     b->sqlType = static_cast<std::int16_t>(sqlType);
     b->kindCode = static_cast<std::int16_t>(kindCode);
@@ -56,9 +56,9 @@ SCValue Stamp(int y, int mo, int d, int h, int mi) {
 
 // Ten buckets [0,10) ... [90,100], 100 rows each.
 std::unique_ptr<CZHistogram> TenBuckets(int sqlType) {
-  std::vector<BucketSpec> specs;
-  for (int i = 0; i < 10; ++i) specs.push_back({Num(i * 10), Num(i * 10 + 10), 100});
-  return Histogram(specs, sqlType, 0);
+  std::vector<BucketShape> shapes;
+  for (int i = 0; i < 10; ++i) shapes.push_back({Num(i * 10), Num(i * 10 + 10), 100});
+  return Histogram(shapes, sqlType, 0);
 }
 
 CSearchColumn NumberColumn(const char* name, int sqlType, int kind, double target,
