@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The benchmark: holds the search server to figures measured side by side in one run.
 #
-#   bench/run.sh [--quick] [--build DIR] [--runs N] [--no-pg] [--keep]
+#   bench/run.sh [--quick] [--build DIR] [--runs N] [--no-pg] [--keep] [--work DIR] [--no-build]
 #
 # --quick   a seconds-long smoke run: small tables, one run each, 1 s of load, no PostgreSQL
 # --build   build tree to use (default BUILD/build-bench, configured Release when missing); the
 #           benchmark's programs, ZeltoSrv and zelto-project are built there first
 # --runs N  runs per measurement (default 5; the median is reported)
 # --no-pg   skip the PostgreSQL full scan
-# --keep    keep the work folder DIR/bench-run (data, projects, answers) after the run
+# --keep    keep the work folder (data, projects, answers) after the run
+# --work    work folder (default DIR/bench-run; emptied first)
+# --no-build  use the programs already built in DIR
 #
 # It generates the Cars tables (SQLite; PostgreSQL through scripts/pg-test-server.sh), designs
 # the projects with zelto-project init, apply, scan and build (value map built from JSON), runs
@@ -17,8 +19,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-quick=0 build="" runs="" pg=1 keep=0
+usage() { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+quick=0 build="" runs="" pg=1 keep=0 work="" nobuild=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --quick) quick=1; shift ;;
@@ -26,6 +28,8 @@ while [[ $# -gt 0 ]]; do
     --runs) runs=$2; shift 2 ;;
     --no-pg) pg=0; shift ;;
     --keep) keep=1; shift ;;
+    --work) work=$2; shift 2 ;;
+    --no-build) nobuild=1; shift ;;
     -h|--help) usage ;;
     *) echo "run.sh: unknown argument: $1" >&2; usage ;;
   esac
@@ -46,13 +50,13 @@ build=$(cd "$build" && pwd)
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 case "$build_type" in
   Release|RelWithDebInfo) ;;
-  *) echo "run.sh: $build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2
-     exit 1 ;;
+  *) echo "run.sh: $build is a '$build_type' build; figures need Release or RelWithDebInfo" >&2
+     [[ $quick -eq 1 ]] || exit 1 ;;
 esac
 if grep -q '^ZELTO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   echo "run.sh: $build is a sanitizer build" >&2; exit 1
 fi
-cmake --build "$build" -j "${BENCH_JOBS:-2}" --target ZeltoSrv ZeltoPub zelto-project zelto-bench-data \
+[[ $nobuild -eq 1 ]] || cmake --build "$build" -j "${BENCH_JOBS:-2}" --target ZeltoSrv ZeltoPub zelto-project zelto-bench-data \
   zelto-bench-fetch zelto-bench-measure zelto-bench-sql >/dev/null
 
 srv=$build/apps/ZeltoSrv
@@ -63,8 +67,10 @@ measure=$build/bench/zelto-bench-measure
 sqlgen=$build/bench/zelto-bench-sql
 
 # --- work folder, ODBC configuration -----------------------------------------------------------
-work=$build/bench-run
+work=${work:-$build/bench-run}
 rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
 mkdir -p "$work"/{data,odbc,json,projects,out}
 www=$work/www pgstate=$work/pg
 cleanup() {
