@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ascii_text.h"
 #include "platform/cgi_environment.h"
 #include "platform/file_system.h"
 
@@ -23,14 +24,6 @@ namespace {
 // inih keeps section names in a fixed buffer of this many bytes (terminator included) and cuts
 // longer ones; a section whose name does not fit is ignored as a whole instead.
 constexpr std::size_t kIniSectionBuffer = 50;
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 std::string_view Trim(std::string_view text) {
   const char* blanks = " \t\r\n\f\v";
@@ -71,21 +64,21 @@ char* ReadLine(char* buffer, int size, void* stream) {
 int HandleValue(void* user, const char* section, const char* name, const char* value) {
   auto* state = static_cast<ParseState*>(user);
   if (state->sectionTooLong || name == nullptr || value == nullptr) return 1;
-  ConfigKey& key = (*state->keys)[Lower(Trim(section))];
-  ConfigKeyAccess::Store(key, Lower(Trim(name)), value);
+  ConfigKey& key = (*state->keys)[ToLowerAscii(Trim(section))];
+  ConfigKeyAccess::Store(key, ToLowerAscii(Trim(name)), value);
   return 1;
 }
 
 }  // namespace
 
 std::optional<std::string> ConfigKey::ReadText(std::string_view valueName) const {
-  auto it = values_.find(Lower(Trim(valueName)));
+  auto it = values_.find(ToLowerAscii(Trim(valueName)));
   if (it == values_.end() || it->second.size() >= kTextBufferSize) return std::nullopt;
   return it->second;
 }
 
 std::optional<std::int32_t> ConfigKey::ReadInteger(std::string_view valueName) const {
-  auto it = values_.find(Lower(Trim(valueName)));
+  auto it = values_.find(ToLowerAscii(Trim(valueName)));
   if (it == values_.end()) return std::nullopt;
   std::string_view text = it->second;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -123,7 +116,7 @@ ConfigStore ConfigStore::FromText(std::string_view text) {
     if (line.size() >= 2 && line.front() == '[') {
       std::size_t close = line.find(']');
       if (close != std::string_view::npos && close - 1 < kIniSectionBuffer) {
-        store.keys_.try_emplace(Lower(Trim(line.substr(1, close - 1))));
+        store.keys_.try_emplace(ToLowerAscii(Trim(line.substr(1, close - 1))));
       }
     }
     start = next;
@@ -158,7 +151,7 @@ ConfigStore ConfigStore::FromText(std::string_view text) {
 }
 
 std::optional<ConfigKey> ConfigStore::OpenKey(std::string_view pathBelowRoot) const {
-  auto it = keys_.find(Lower(Trim(pathBelowRoot)));
+  auto it = keys_.find(ToLowerAscii(Trim(pathBelowRoot)));
   if (it == keys_.end()) return std::nullopt;
   return it->second;
 }
