@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "platform/ascii_text.h"
+
 namespace zelto {
 namespace {
 
@@ -18,17 +20,6 @@ int HexDigitValue(char c) {
   return c - 'A' + 10;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Walks the name=value pairs of a parameter string after '+' has become ' '.
 template <typename Store>
 void SplitPairs(std::string text, Store store) {
@@ -38,7 +29,7 @@ void SplitPairs(std::string text, Store store) {
     std::size_t equals = text.find('=', position);
     if (equals == std::string::npos) return;
     std::size_t amp = text.find('&', equals + 1);
-    std::string name = UpperName(std::string_view(text).substr(position, equals - position));
+    std::string name = ToUpperAscii(std::string_view(text).substr(position, equals - position));
     std::size_t valueEnd = amp == std::string::npos ? text.size() : amp;
     std::string value = text.substr(equals + 1, valueEnd - equals - 1);
     store(std::move(name), std::move(value));
@@ -117,7 +108,7 @@ int ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body, BodyForm form)
   request.command = query->substr(0, end);
   if (request.command.empty()) return kIntakeNoCommand;
 
-  if (EqualsIgnoringCase(*method, "GET")) {
+  if (EqualsIgnoreCase(*method, "GET")) {
     request.parameters = end == std::string::npos ? std::string() : query->substr(end + 1);
   } else if (std::optional<std::string> length = cgienv::GetEnvironment("CONTENT_LENGTH")) {
     request.parameters = ReadBody(body, ParseContentLength(*length), form);
@@ -188,14 +179,6 @@ void UrlDecode(std::string& text) {
 
 int HexPairValue(const char* digits) {
   return HexDigitValue(digits[0]) * 16 + HexDigitValue(digits[1]);
-}
-
-std::string UpperName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 }  // namespace zelto

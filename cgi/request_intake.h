@@ -65,7 +65,4 @@ void UrlDecode(std::string& text);
 // The value 0-255 of two hexadecimal digits (either case). Only defined for two hex digits.
 int HexPairValue(const char* digits);
 
-// The ASCII upper-case form of a parameter name (a-z to A-Z, everything else unchanged).
-std::string UpperName(std::string_view name);
-
 }  // namespace zelto

@@ -1,25 +1,10 @@
 #include "cgi/server_request.h"
 
-#include <cctype>
-
 #include "cgi/info_pages.h"
 #include "cgi/request_intake.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
-namespace {
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 CServerRequest::~CServerRequest() {
   engine.reset();   // closes the database connection, then frees the engine
@@ -55,7 +40,7 @@ int Dispatch(CServerRequest& request, std::span<const ServerCommand> commands,
   request.programName = std::string(programName);
   ParseParameters(parameters, request.parameters);
   for (const ServerCommand& entry : commands) {
-    if (entry.word == nullptr || !SameWord(command, entry.word)) continue;
+    if (entry.word == nullptr || !EqualsIgnoreCase(command, entry.word)) continue;
     if (entry.page != nullptr) {
       entry.page(request);
     } else if (entry.response != nullptr) {

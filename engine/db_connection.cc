@@ -3,19 +3,13 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <cctype>
+#include "platform/ascii_text.h"
 
 namespace zelto {
 
 namespace {
 
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 }  // namespace
 
@@ -136,7 +130,7 @@ void DbConnection::DecideQuoting() {
       quote[0] != '\0') {
     quoting_.quoteChar = quote[0];
   }
-  const std::string dbms = Lower(dbmsName_);
+  const std::string dbms = ToLowerAscii(dbmsName_);
   const bool bracketDialect = dbms.find("sqlite") != std::string::npos ||
                               dbms.find("microsoft sql server") != std::string::npos ||
                               dbms.find("access") != std::string::npos ||

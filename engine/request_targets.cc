@@ -11,32 +11,10 @@
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "pages/value_format.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 namespace {
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // The leading number of a text, as the C library reads it; 0 when there is none.
 double LeadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
@@ -50,7 +28,7 @@ std::string BoundText(const CZeltoColumn& column, const SCValue& bound) {
 }
 
 void ApplyTarget(CZeltoColumn& column, const std::string& value) {
-  if (!SameWord(column.dataTypeName, "NUMERIC")) {
+  if (!EqualsIgnoreCase(column.dataTypeName, "NUMERIC")) {
     column.setTargetText(value);
     if (!column.valueMapName.empty()) {
       for (const MapPoint& entry : column.icons) {
@@ -66,7 +44,7 @@ void ApplyTarget(CZeltoColumn& column, const std::string& value) {
     }
     return;
   }
-  std::string lowered = Lower(value);
+  std::string lowered = ToLowerAscii(value);
   if (lowered.find("min") != std::string::npos) {
     column.setTargetText(BoundText(column, column.minimum));
     column.targetIsMinimum = 1;
@@ -100,7 +78,7 @@ void ApplyTarget(CZeltoColumn& column, const std::string& value) {
 
 unsigned ImportanceFieldWeight(std::string_view value) {
   for (std::size_t i = 0; i < kImportanceNames.size(); ++i) {
-    if (SameWord(value, kImportanceNames[i])) return kImportanceWeights[i];
+    if (EqualsIgnoreCase(value, kImportanceNames[i])) return kImportanceWeights[i];
   }
   if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0]))) return 8;
   unsigned long number = 0;
@@ -118,7 +96,7 @@ std::optional<int> OperatorFieldCode(std::string_view value) {
                                                 "LESSTHANEQUAL"};
   static constexpr std::string_view kDigits[] = {"0", "1", "2", "3", "4", "5"};
   for (int code = 0; code < 6; ++code) {
-    if (SameWord(value, kWords[code]) || value == kDigits[code]) return code;
+    if (EqualsIgnoreCase(value, kWords[code]) || value == kDigits[code]) return code;
   }
   return std::nullopt;
 }
@@ -129,7 +107,7 @@ void ApplyRequestTargets(CServerRequest& request) {
   bool bestOfTaken = false;
   for (std::size_t index = 1; index < project->columnCount(); ++index) {
     CZeltoColumn& column = project->column(index);
-    const std::string name = Upper(column.name);
+    const std::string name = ToUpperAscii(column.name);
 
     column.setTargetText("");
     if (column.importance == 0) column.setImportance(8);
@@ -138,11 +116,11 @@ void ApplyRequestTargets(CServerRequest& request) {
       column.setImportance(ImportanceFieldWeight(*value));
     }
     if (std::optional<std::string> value = request.GetValue("MM_" + name)) {
-      if (SameWord(*value, "More")) {
+      if (EqualsIgnoreCase(*value, "More")) {
         column.setTargetKind("More is Best");
-      } else if (SameWord(*value, "Target")) {
+      } else if (EqualsIgnoreCase(*value, "Target")) {
         column.setTargetKind("Target is Best");
-      } else if (SameWord(*value, "Less")) {
+      } else if (EqualsIgnoreCase(*value, "Less")) {
         column.setTargetKind("Less is Best");
       }
     }
@@ -166,10 +144,10 @@ void ApplyRequestTargets(CServerRequest& request) {
     }
     if (!bestOfTaken && column.operatorSet == 0) {
       if (std::optional<std::string> value = request.GetValue("BO_" + name)) {
-        if (SameWord(*value, "TRUE") || *value == "1") {
+        if (EqualsIgnoreCase(*value, "TRUE") || *value == "1") {
           column.bestOf = 1;
           bestOfTaken = true;
-        } else if (SameWord(*value, "FALSE") || *value == "0") {
+        } else if (EqualsIgnoreCase(*value, "FALSE") || *value == "0") {
           column.bestOf = 0;
         }
       }

@@ -1,26 +1,15 @@
 #include "engine/restriction_template.h"
 
-#include <cctype>
 #include <vector>
 
 #include "engine/sql_text.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "pages/template_text.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 namespace {
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -115,7 +104,7 @@ std::optional<std::string> KeyRestriction(
   const CZeltoColumn* column = nullptr;
   for (std::size_t i = 1; i < project.columnCount(); ++i) {
     const CZeltoColumn& candidate = project.column(i);
-    if (candidate.hasName() && SameWord(candidate.name, Trim(keyColumn))) {
+    if (candidate.hasName() && EqualsIgnoreCase(candidate.name, Trim(keyColumn))) {
       column = &candidate;
       break;
     }

@@ -12,20 +12,11 @@
 #include "model/column_names.h"
 #include "model/zelto_column.h"
 #include "pages/value_format.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
 
 std::string PlainName(std::string_view name) {
   if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
@@ -193,8 +184,8 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     // An empty heading never matches: columns without headings are told apart by name. A
     // repeated column selects a name a second time, so only its heading finds it again.
-    if ((column.repeated == 0 && EqualsNoCase(columns_[i].name, quoted)) ||
-        (!column.heading.empty() && EqualsNoCase(columns_[i].heading, column.heading))) {
+    if ((column.repeated == 0 && EqualsIgnoreCase(columns_[i].name, quoted)) ||
+        (!column.heading.empty() && EqualsIgnoreCase(columns_[i].heading, column.heading))) {
       index = static_cast<int>(i);
       break;
     }
@@ -300,7 +291,7 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
 
   if (column.bestOf != 0 && !c.active) {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-      if (EqualsNoCase(columns_[i].name, c.name)) {
+      if (EqualsIgnoreCase(columns_[i].name, c.name)) {
         bestOfColumn_ = static_cast<int>(i);
         break;
       }
@@ -314,8 +305,8 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
 int CSearchEngine::FindSearchColumn(std::string_view name) const {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const CSearchColumn& c = columns_[i];
-    if (EqualsNoCase(c.name, name) || EqualsNoCase(c.plainName, name) ||
-        (!c.heading.empty() && EqualsNoCase(c.heading, name))) {
+    if (EqualsIgnoreCase(c.name, name) || EqualsIgnoreCase(c.plainName, name) ||
+        (!c.heading.empty() && EqualsIgnoreCase(c.heading, name))) {
       return static_cast<int>(i);
     }
   }
@@ -407,7 +398,7 @@ bool CSearchEngine::BuildStatement() {
     if (c.repeated) {
       int before = 0;
       for (std::size_t j = 0; j < i; ++j) {
-        if (EqualsNoCase(columns_[j].name, c.name)) ++before;
+        if (EqualsIgnoreCase(columns_[j].name, c.name)) ++before;
       }
       const std::string alias = c.plainName + std::to_string(before);
       list += " AS ";
@@ -471,7 +462,7 @@ bool CSearchEngine::BuildStatement() {
 bool CSearchEngine::SetRange(std::string_view name, const SCValue& minimum,
                              const SCValue& maximum) {
   for (CSearchColumn& c : columns_) {
-    if (!EqualsNoCase(c.name, name)) continue;
+    if (!EqualsIgnoreCase(c.name, name)) continue;
     c.minimum = minimum;
     c.maximum = maximum;
     c.rangeWidth = RangeWidth(c.typeCode, c.minimum, c.maximum, c.rangeWidth);

@@ -1,6 +1,5 @@
 #include "engine/search_preparation.h"
 
-#include <cctype>
 #include <cstdio>
 #include <new>
 
@@ -15,26 +14,10 @@
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "pages/encodings.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 namespace {
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // The leading decimal digits of a text as a number (0 without any), held within 32 bits.
 std::int32_t LeadingDigits(std::string_view text) {
@@ -140,10 +123,10 @@ int ColumnResultIndex(const CServerRequest& request, std::string_view name) {
   if (project == nullptr) return -1;
   const int projectColumns = static_cast<int>(project->columnCount());
   for (int i = 1; i < projectColumns; ++i) {
-    if (SameWord(project->column(static_cast<std::size_t>(i)).name, name)) return i - 1;
+    if (EqualsIgnoreCase(project->column(static_cast<std::size_t>(i)).name, name)) return i - 1;
   }
   for (std::size_t j = 0; j < request.extraColumns.size(); ++j) {
-    if (request.extraColumns[j] && SameWord(request.extraColumns[j]->name, name)) {
+    if (request.extraColumns[j] && EqualsIgnoreCase(request.extraColumns[j]->name, name)) {
       return projectColumns - 1 + static_cast<int>(j);
     }
   }
@@ -272,12 +255,12 @@ int RunTemplateSearch(CServerRequest& request, TemplateSearch& search) {
 
   search.nameMap.clear();
   for (std::size_t i = 1; i < project.columnCount(); ++i) {
-    search.nameMap.emplace(Upper(project.column(i).name), static_cast<int>(i) - 1);
+    search.nameMap.emplace(ToUpperAscii(project.column(i).name), static_cast<int>(i) - 1);
   }
   for (std::size_t i = 0; i < project.columnCount(); ++i) {
     CZeltoColumn& column = project.column(i);
     if (!IsLinkKind(column.linkKind) || column.linkColumnName.empty()) continue;
-    std::string upper = Upper(column.linkColumnName);
+    std::string upper = ToUpperAscii(column.linkColumnName);
     auto found = search.nameMap.find(upper);
     if (found != search.nameMap.end()) {
       column.linkColumnIndex = found->second;

@@ -5,27 +5,18 @@
 #include <cmath>
 
 #include "engine/sql_types.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsBareName(std::string_view name) {
   if (name.empty()) return false;
-  const char first = Upper(name[0]);
+  const char first = ToUpperAscii(name[0]);
   if (first < 'A' || first > 'Z') return false;
   for (char c : name) {
-    const char u = Upper(c);
+    const char u = ToUpperAscii(c);
     const bool ok = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '.' ||
                     u == '-';
     if (!ok) return false;
@@ -33,7 +24,7 @@ bool IsBareName(std::string_view name) {
   static constexpr std::array<std::string_view, 7> kReserved = {"IN",  "LIKE", "BETWEEN", "MIN",
                                                                 "MAX", "SUM",  "AVG"};
   for (std::string_view word : kReserved) {
-    if (EqualsNoCase(name, word)) return false;
+    if (EqualsIgnoreCase(name, word)) return false;
   }
   return true;
 }
@@ -139,7 +130,7 @@ int KindCode(std::string_view kindName) {
       "STRING LOOKUP",  "ZIP CODE",     "NONE"};
   if (kindName.empty()) return 6;
   for (std::size_t i = 0; i < kKinds.size(); ++i) {
-    if (EqualsNoCase(kindName, kKinds[i])) return static_cast<int>(i);
+    if (EqualsIgnoreCase(kindName, kKinds[i])) return static_cast<int>(i);
   }
   return -1;
 }

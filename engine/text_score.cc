@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/ascii_text.h"
+
 namespace zelto {
 
 namespace {
@@ -11,18 +13,6 @@ namespace {
 constexpr int kSubString = 3;
 constexpr int kExact = 4;
 constexpr int kZip = 5;
-
-bool EqualsNoCase(std::string_view upper, std::string_view other) {
-  if (upper.size() != other.size()) return false;
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    char c = other[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    char u = upper[i];
-    if (u >= 'a' && u <= 'z') u = static_cast<char>(u - 'a' + 'A');
-    if (u != c) return false;
-  }
-  return true;
-}
 
 double MapScore(const MapXY& a, const MapXY& b, double maxDistance, double exponent) {
   const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
@@ -90,8 +80,8 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
     }
     case kExact: {
       if (!column.textCondition) return 0.0;
-      if (!column.hasValueMap) return EqualsNoCase(t, cell) ? 100.0 : 0.0;
-      const bool equal = EqualsNoCase(t, cell);
+      if (!column.hasValueMap) return EqualsIgnoreCase(t, cell) ? 100.0 : 0.0;
+      const bool equal = EqualsIgnoreCase(t, cell);
       if (column.operatorSet) {
         return ((equal && column.operatorCode == 0) || (!equal && column.operatorCode == 1))
                    ? 100.0

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/archive_reader.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 
@@ -14,24 +15,13 @@ std::shared_ptr<ArchiveObject> CreateSCValue() { return std::make_shared<SCValue
 constexpr std::array<std::string_view, 8> kTypeNames = {
     "NUMERIC", "DATETIME", "TIME", "DATE", "TEXT", "MEMO", "ZIP CODE", "NONE"};
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const ArchiveClass SCValue::kArchiveClass{"SCValue", 0, nullptr, &CreateSCValue};
 
 std::int32_t DataTypeCode(std::string_view name) {
   for (std::size_t i = 0; i < kTypeNames.size(); ++i) {
-    if (EqualsIgnoringCase(name, kTypeNames[i])) return static_cast<std::int32_t>(i);
+    if (EqualsIgnoreCase(name, kTypeNames[i])) return static_cast<std::int32_t>(i);
   }
   return kTypeNone;
 }

@@ -1,7 +1,6 @@
 #include "pages/search_form.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,20 +12,11 @@
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "pages/encodings.h"
+#include "platform/ascii_text.h"
 #include "platform/file_system.h"
 
 namespace zelto {
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
 
 int ShownColumnCount(const CServerRequest& request) { return request.shownColumnCount; }
 
@@ -40,7 +30,7 @@ const char* HeadingOpening(int alignment) {
 // The value part of a text input, ending the tag.
 std::string TextInputValue(const CZeltoColumn& column) {
   const std::string& target = column.targetText;
-  if (!EqualsIgnoringCase(column.dataTypeName, "NUMERIC") || target.empty()) {
+  if (!EqualsIgnoreCase(column.dataTypeName, "NUMERIC") || target.empty()) {
     return HtmlEscape(target) + "\">\n";
   }
   if (column.targetIsMinimum != 0) return "Min\">\n";
@@ -78,7 +68,7 @@ std::string TargetInput(CServerRequest& request, const CZeltoColumn& column) {
     std::string input = "<SELECT NAME=\"" + name + "\">";
     input += target.empty() ? "<OPTION SELECTED>(None)\n" : "<OPTION>(None)\n";
     for (const std::string& value : column.valueList) {
-      if (EqualsIgnoringCase(value, target)) {
+      if (EqualsIgnoreCase(value, target)) {
         input += "<OPTION SELECTED>" + value;
         request.handlerFlag1 = 1;
       } else {
@@ -113,7 +103,7 @@ std::string ImportanceInput(CServerRequest& request, const CZeltoColumn& column)
   if (column.showImportanceInput != 0) {
     return "<SELECT NAME=\"RI_" + column.displayName() + ImportanceChoices(column.importance);
   }
-  const std::string field = UpperName("RI_" + column.displayName());
+  const std::string field = ToUpperAscii("RI_" + column.displayName());
   std::optional<std::string> value = request.GetValue(field);
   if (!value) return "<INPUT TYPE = \"hidden\">";
   return "<INPUT TYPE = \"hidden\" NAME=\"" + field + "\" value=\"" + HtmlEscape(*value) + "\">";

@@ -1,17 +1,8 @@
 #include "pages/template_text.h"
 
-#include <cctype>
+#include "platform/ascii_text.h"
 
 namespace zelto {
-namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
 
 void TemplateText::Load(std::string_view text) {
   std::size_t nul = text.find('\0');
@@ -69,19 +60,19 @@ int TemplateText::ParseTagParameters(std::string_view delimiters, std::string_vi
     if (!name) break;
     std::optional<std::string> value = NextToken(delimiters, quotes);
     if (!value) break;
-    tagParameters_[Upper(*name)] = std::move(*value);
+    tagParameters_[ToUpperAscii(*name)] = std::move(*value);
     ++stored;
   }
   return stored;
 }
 
 std::string TemplateText::PeekParameter(std::string_view name) const {
-  auto it = tagParameters_.find(Upper(name));
+  auto it = tagParameters_.find(ToUpperAscii(name));
   return it == tagParameters_.end() ? std::string() : it->second;
 }
 
 std::string TemplateText::TakeParameter(std::string_view name) {
-  auto it = tagParameters_.find(Upper(name));
+  auto it = tagParameters_.find(ToUpperAscii(name));
   if (it == tagParameters_.end()) return std::string();
   std::string value = it->second;
   if (!value.empty()) tagParameters_.erase(it);
@@ -143,7 +134,7 @@ int TemplateText::SubstituteParameters(ParameterMap& parameters, char marker, bo
       p = take();
       continue;
     }
-    std::string name = Upper(*p);
+    std::string name = ToUpperAscii(*p);
     auto it = name.empty() ? parameters.end() : parameters.find(name);
     bool usable = false;
     if (it != parameters.end()) {

@@ -7,6 +7,8 @@
 #include <locale.h>
 #include <string>
 
+#include "platform/ascii_text.h"
+
 namespace zelto {
 
 namespace {
@@ -16,16 +18,6 @@ constexpr std::array<std::string_view, 9> kFormatNames = {
     "Scientific",     "Date & Time", "Date", "Time"};
 
 constexpr std::size_t kScratchTextLimit = 511;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
 
 // A precision as a signed 16-bit count; negative means "not set".
 int NormalisePrecision(int precision) {
@@ -185,7 +177,7 @@ std::string TimePart(const ZTime& value) {
 
 int FormatCode(std::string_view name) {
   for (std::size_t i = 0; i < kFormatNames.size(); ++i) {
-    if (EqualsIgnoringCase(name, kFormatNames[i])) return static_cast<int>(i);
+    if (EqualsIgnoreCase(name, kFormatNames[i])) return static_cast<int>(i);
   }
   return kFormatNone;
 }

@@ -1,23 +1,11 @@
 #include "publisher/publish_request.h"
 
-#include <cctype>
-
 #include "cgi/info_pages.h"
 #include "cgi/request_intake.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 namespace {
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 void AboutCommand(CPublishRequest& request) { request.AboutPage(); }
 void VersionCommand(CPublishRequest& request) { request.VersionText(); }
@@ -42,7 +30,7 @@ void CPublishRequest::MessagePage(std::string_view message) {
 }
 
 std::string CPublishRequest::GetParam(std::string_view name) const {
-  auto it = parameters.find(UpperName(name));
+  auto it = parameters.find(ToUpperAscii(name));
   return it == parameters.end() ? std::string() : it->second;
 }
 
@@ -65,12 +53,12 @@ void CPublishRequest::Location() {
       {"ServerProjectRootDir", &d.serverProjectRootDir},
   };
   for (const auto& entry : kWords) {
-    if (SameWord(dir, entry.word)) {
+    if (EqualsIgnoreCase(dir, entry.word)) {
       AppendPage(*entry.value);
       return;
     }
   }
-  if (SameWord(dir, "all")) {
+  if (EqualsIgnoreCase(dir, "all")) {
     AppendPage(d.zlt + "," + d.webRootDir + "," + d.zeltoIcons + "," + d.zeltoGraphics + "," +
                d.graphics + "," + d.serverProjectRootDir);
   }
@@ -85,7 +73,7 @@ int Dispatch(CPublishRequest& request, std::span<const PublishCommand> commands,
   request.programName = std::string(programName);
   ParseParameters(parameters, request.parameters);
   for (const PublishCommand& entry : commands) {
-    if (entry.word == nullptr || !SameWord(command, entry.word)) continue;
+    if (entry.word == nullptr || !EqualsIgnoreCase(command, entry.word)) continue;
     if (entry.handler != nullptr) {
       entry.handler(request);
     } else {

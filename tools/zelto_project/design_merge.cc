@@ -1,23 +1,12 @@
 #include "tools/zelto_project/design_merge.h"
 
-#include <cctype>
+#include "platform/ascii_text.h"
 
 namespace zelto {
 
 namespace {
 
 using project_json::Json;
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool MergeObject(Json& target, const Json& design, const std::string& path, std::string& error);
 
@@ -33,7 +22,7 @@ bool MergeColumns(Json& target, const Json& design, const std::string& path, std
     Json* column = nullptr;
     for (Json& candidate : target) {
       if (candidate.is_object() && candidate.contains("name") && candidate["name"].is_string() &&
-          EqualsNoCase(candidate["name"].get<std::string>(), name)) {
+          EqualsIgnoreCase(candidate["name"].get<std::string>(), name)) {
         column = &candidate;
         break;
       }

@@ -1,12 +1,12 @@
 #include "tools/zelto_project/project_design.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include "engine/sql_types.h"
 #include "model/column_names.h"
 #include "model/grades.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 
@@ -17,21 +17,9 @@ constexpr std::int16_t kKindSubString = 3;
 constexpr std::int16_t kKindString = 4;
 constexpr std::int16_t kKindZipCode = 5;
 
+// `word` is given in lower case.
 bool ContainsNoCase(std::string_view text, std::string_view word) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find(word) != std::string::npos;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
+  return ToLowerAscii(text).find(word) != std::string::npos;
 }
 
 // A text column that holds zip codes: its name says so and every value starts with a number.
@@ -185,8 +173,9 @@ std::vector<std::string> SurveyProblems(const TableSurvey& survey,
   }
   for (const ColumnSurvey& column : survey.columns) {
     if (only != nullptr &&
-        std::none_of(only->begin(), only->end(),
-                     [&](const std::string& name) { return EqualsNoCase(name, column.name); })) {
+        std::none_of(only->begin(), only->end(), [&](const std::string& name) {
+          return EqualsIgnoreCase(name, column.name);
+        })) {
       continue;
     }
     if (column.columnClass == ColumnClass::kUnsupported) {
@@ -275,7 +264,7 @@ bool RefreshProject(CR7zeltoDoc& project, const TableSurvey& survey, const Desig
   }
   for (const ColumnSurvey& s : survey.columns) {
     if (std::none_of(names.begin(), names.end(),
-                     [&](const std::string& name) { return EqualsNoCase(name, s.name); })) {
+                     [&](const std::string& name) { return EqualsIgnoreCase(name, s.name); })) {
       fresh.remarks.push_back("table column " + s.name + " is not in the project");
     }
   }

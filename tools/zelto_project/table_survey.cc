@@ -1,6 +1,5 @@
 #include "tools/zelto_project/table_survey.h"
 
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -9,21 +8,11 @@
 #include "engine/sql_text.h"
 #include "engine/sql_types.h"
 #include "model/z_time.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Distinct values of one column while the rows stream by.
 struct Tally {
@@ -69,7 +58,7 @@ bool IsRangeClass(ColumnClass c) {
 
 const ColumnSurvey* TableSurvey::find(std::string_view name) const {
   for (const ColumnSurvey& column : columns) {
-    if (EqualsNoCase(column.name, name)) return &column;
+    if (EqualsIgnoreCase(column.name, name)) return &column;
   }
   return nullptr;
 }
