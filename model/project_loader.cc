@@ -6,30 +6,11 @@
 
 #include "model/archive_reader.h"
 #include "model/map_document.h"
+#include "pages/encodings.h"
 #include "platform/file_system.h"
 
 namespace zelto {
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Joins a directory and a name with exactly one separator between them; the separator put in is a
-// backslash. An empty directory gives the name alone.
-std::string JoinDirectory(std::string_view directory, std::string_view name) {
-  while (directory.size() > 1 && IsSeparator(directory[directory.size() - 1]) &&
-         IsSeparator(directory[directory.size() - 2])) {
-    directory.remove_suffix(1);
-  }
-  if (directory.empty()) return std::string(name);
-  bool dirEnds = IsSeparator(directory.back());
-  bool nameBegins = !name.empty() && IsSeparator(name.front());
-  if (dirEnds && nameBegins) {
-    while (!directory.empty() && IsSeparator(directory.back())) directory.remove_suffix(1);
-    return std::string(directory) + std::string(name);
-  }
-  if (dirEnds || nameBegins) return std::string(directory) + std::string(name);
-  return std::string(directory) + "\\" + std::string(name);
-}
 
 // The path without the file name at its end, keeping the final separator.
 std::string WithoutFileName(std::string_view path) {
@@ -56,9 +37,9 @@ std::unique_ptr<CR7zeltoDoc> ReadDocument(const std::string& bytes) {
 void LoadValueMap(CZeltoColumn& column, std::string_view projectFileDirectory,
                   std::string_view projectDirectory) {
   const std::string candidates[] = {
-      JoinDirectory(projectFileDirectory, column.valueMapName),
-      JoinDirectory(projectDirectory, column.valueMapName),
-      JoinDirectory(column.valueMapDirectory, column.valueMapName),
+      JoinPath(projectFileDirectory, column.valueMapName),
+      JoinPath(projectDirectory, column.valueMapName),
+      JoinPath(column.valueMapDirectory, column.valueMapName),
   };
   column.valueMapPath.clear();
   std::optional<std::string> bytes;
@@ -129,7 +110,7 @@ int LoadProject(LoadedProject& out, std::string_view projectDirectory,
                 std::string_view projectName) {
   out = LoadedProject();
   if (!IsSafeProjectName(projectName)) return kProjectNotFound;
-  std::string path = JoinDirectory(projectDirectory, WithProjectExtension(projectName));
+  std::string path = JoinPath(projectDirectory, WithProjectExtension(projectName));
   std::optional<std::string> bytes = fs::ReadFile(path);
   if (!bytes) return kProjectNotFound;
   out.projectFileDirectory = WithoutFileName(path);
@@ -172,11 +153,11 @@ int LoadReportProject(LoadedProject& out, std::string_view projectDirectory,
   std::optional<std::string> bytes;
   std::string path;
   if (!fs::HasParentComponent(reportDirectory)) {
-    path = JoinDirectory(reportDirectory, fileName);
+    path = JoinPath(reportDirectory, fileName);
     bytes = fs::ReadFile(path);
   }
   if (!bytes) {
-    path = JoinDirectory(projectDirectory, fileName);
+    path = JoinPath(projectDirectory, fileName);
     bytes = fs::ReadFile(path);
   }
   if (!bytes) return kProjectNotFound;
