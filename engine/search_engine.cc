@@ -719,7 +719,6 @@ SearchResult CSearchEngine::RunSearch() {
       bestOfSqlType_ == sqltype::kTime || bestOfSqlType_ == sqltype::kTimestamp);
 
   std::size_t perfect = 0;
-  std::size_t zero = 0;
   RankedRow* row = nullptr;
   while (true) {
     // Without scoring the first rows are enough; with enough perfect rows nothing better can come.
@@ -737,7 +736,6 @@ SearchResult CSearchEngine::RunSearch() {
 
     const bool ranked = row->integerRank >= 0;
     if (row->integerRank == 100) ++perfect;
-    if (row->integerRank <= 0) ++zero;
 
     bool kept = false;
     if (minimumRank_ != 0 && (ranked ? row->integerRank : 0) < minimumRank_) {
@@ -770,7 +768,6 @@ SearchResult CSearchEngine::RunSearch() {
     if (kept) row = nullptr;
   }
   if (row != nullptr) store_.Free(row);
-  (void)zero;
 
   result.rankedCount = static_cast<int>(std::min(fetchedCount_, keptCount_));
   rankedCount_ = result.rankedCount;
