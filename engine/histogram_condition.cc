@@ -234,6 +234,16 @@ std::string TextCountCondition(const CSearchColumn& column) {
   return column.name + " IN('" + QuoteLiteral(column.targetText) + "')";
 }
 
+std::string AnyCaseTextCountCondition(const CSearchColumn& column) {
+  // The database folds both sides with the same function, as the row scoring compares the
+  // upper-cased cell with the upper-cased target; a target outside ASCII is folded alike on both.
+  const std::string upperName = "UPPER(" + column.name + ")";
+  if (column.kindCode == 3) {
+    return upperName + " LIKE UPPER('%" + QuoteLiteral(column.targetText) + "%')";
+  }
+  return upperName + " IN(UPPER('" + QuoteLiteral(column.targetText) + "'))";
+}
+
 ColumnCondition FirstRangeCondition(const CSearchColumn& column, CZHistogram& histogram,
                                     std::int64_t wanted, int thresholdRank) {
   histogram.takenLow = -1;

@@ -68,6 +68,9 @@ std::string ValueListConditionText(const CSearchColumn& column,
                                    const std::vector<std::string>& values);
 // The plain text target: name LIKE '%target%' for partial matches, else name IN('target').
 std::string TextCountCondition(const CSearchColumn& column);
+// The same match without regard to case, both sides upper-cased by the database:
+// UPPER(name) LIKE UPPER('%target%'), else UPPER(name) IN(UPPER('target')).
+std::string AnyCaseTextCountCondition(const CSearchColumn& column);
 
 // The closeness score of a histogram bound as a cell of the column would score, measured the way
 // rows are scored (numbers, day numbers, clock seconds, zip-code distance).

@@ -183,8 +183,17 @@ PreselectResult BuildPreselection(std::vector<CSearchColumn>& columns,
         break;
       }
       case Builder::kCount: {
-        const std::string text = TextCountCondition(c);
-        const std::optional<int> count = countRows(text);
+        // Rows are scored without regard to case, but '=', IN and (on some databases) LIKE
+        // compare case-sensitively. The plain condition comes first: it can use an index and
+        // matches whenever the target is typed as stored. Only when it finds no row is the
+        // count taken again with both sides upper-cased, so that a target typed in another case
+        // still narrows, and keeps its score, instead of being taken for one that matches no row.
+        std::string text = TextCountCondition(c);
+        std::optional<int> count = countRows(text);
+        if (count && *count <= 0) {
+          text = AnyCaseTextCountCondition(c);
+          count = countRows(text);
+        }
         if (!count) break;  // the statement failed: no narrowing by this column
         if (*count <= 0) {
           c.textCondition = false;  // the target matches no row

@@ -2,7 +2,9 @@
 // full scan, the row limit it sets, and the searches that are never narrowed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +161,9 @@ class PreselectDbTest : public ::testing::TestWithParam<Driver> {
     std::string id;
     int rank;
     bool operator==(const Row&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Row& r) {
+      return out << r.id << ":" << r.rank;
+    }
   };
   std::vector<Row> Rows(CSearchEngine& engine, int count) {
     std::vector<Row> out;
@@ -251,6 +256,55 @@ TEST_P(PreselectDbTest, SingleExactTextTarget) {
   for (const Row& r : Rows(*engine, 5)) EXPECT_EQ(r.rank, 100) << r.id;
 }
 
+// Text targets match without regard to case on a narrowed table as on a full scan: the Smith
+// rows rank first whether the visitor types Smith, smith or SMITH, for an exact target alone and
+// for exact and part targets next to a quantity target whose range alone leaves them out.
+TEST_P(PreselectDbTest, TextTargetsIgnoreCaseOnNarrowedTables) {
+  const std::vector<std::string> smiths = {"1207", "1607", "407", "7", "807"};  // sorted as text
+  struct Case {
+    const char* kind;
+    const char* target;
+    bool withQuantity;
+    const char* where;  // the narrowing, when checked
+  } cases[] = {
+      {"STRING LOOKUP", "Smith", false, " WHERE NAME IN('Smith')"},  // control: stored spelling
+      {"STRING LOOKUP", "smith", false, " WHERE UPPER(NAME) IN(UPPER('smith'))"},
+      {"STRING LOOKUP", "SMITH", false, " WHERE UPPER(NAME) IN(UPPER('SMITH'))"},
+      {"STRING LOOKUP", "Smith", true, nullptr},
+      {"STRING LOOKUP", "smith", true, nullptr},
+      {"SUB STRING LOOKUP", "Smith", true, nullptr},
+      {"SUB STRING LOOKUP", "smith", true, nullptr},
+      {"SUB STRING LOOKUP", "SMITH", true, nullptr},
+  };
+  CZeltoColumn& name = *columns_[2];
+  name.importance = 32;
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.kind) + " " + c.target +
+                              (c.withQuantity ? " with quantity" : "");
+    name.targetKindName = c.kind;
+    Target("NAME", c.target);
+    Target("QTY", c.withQuantity ? "250" : "");
+
+    Settings full;
+    full.rowsToSearch = 10;
+    auto scan = Engine(full);
+    ASSERT_TRUE(scan->RunSearch().ok) << label << ": " << scan->driverMessage();
+    auto narrowed = Engine(Settings{});
+    SearchResult result = narrowed->RunSearch();
+    ASSERT_TRUE(result.ok) << label << ": " << narrowed->driverMessage();
+    EXPECT_NE(Where(*narrowed), "") << label;
+    if (c.where != nullptr) EXPECT_EQ(Where(*narrowed), c.where) << label;
+    ASSERT_GE(result.rankedCount, 5) << label << Where(*narrowed);
+    const std::vector<Row> best = Rows(*narrowed, 5);
+    EXPECT_EQ(best, Rows(*scan, 5)) << label << Where(*narrowed);
+    std::vector<std::string> ids;
+    for (const Row& r : best) ids.push_back(r.id);
+    std::sort(ids.begin(), ids.end());  // ranked by their quantity scores
+    EXPECT_EQ(ids, smiths) << label << Where(*narrowed);
+    EXPECT_GE(best[4].rank, 80) << label;
+  }
+}
+
 TEST_P(PreselectDbTest, ExactTextTargetWithoutRowsScoresZero) {
   Target("NAME", "Nobody");
   Target("QTY", "250");
@@ -258,6 +312,11 @@ TEST_P(PreselectDbTest, ExactTextTargetWithoutRowsScoresZero) {
   SearchResult result = engine->RunSearch();
   ASSERT_TRUE(result.ok) << engine->driverMessage();
   EXPECT_EQ(Where(*engine), " WHERE (QTY >= 210 AND QTY < 300) ");
+  // Counted as typed, then without regard to case.
+  const std::vector<std::string>& asked = engine->sideStatements();
+  const std::string anyCase =
+      " SELECT COUNT(*) FROM " + table_ + " WHERE (UPPER(NAME) IN(UPPER('Nobody'))) ";
+  EXPECT_NE(std::find(asked.begin(), asked.end(), anyCase), asked.end());
   ASSERT_EQ(result.rankedCount, 10);
   const int name = engine->FindSearchColumn("NAME");
   for (int n = 0; n < 10; ++n) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,13 @@ TEST(HistogramCondition, PlainTextTargets) {
   EXPECT_EQ(TextCountCondition(TextColumn("NAME", 3, "O'Brien")), "NAME LIKE '%O''Brien%'");
   EXPECT_EQ(TextCountCondition(TextColumn("[Last Name]", 3, "50%")),
             "[Last Name] LIKE '%50%%'");
+
+  EXPECT_EQ(AnyCaseTextCountCondition(TextColumn("NAME", 4, "smith")),
+            "UPPER(NAME) IN(UPPER('smith'))");
+  EXPECT_EQ(AnyCaseTextCountCondition(TextColumn("NAME", 4, "o'brien")),
+            "UPPER(NAME) IN(UPPER('o''brien'))");
+  EXPECT_EQ(AnyCaseTextCountCondition(TextColumn("[Last Name]", 3, "o'brien")),
+            "UPPER([Last Name]) LIKE UPPER('%o''brien%')");
 }
 
 TEST(Preselect, WantedCountAndSteps) {
@@ -405,10 +413,13 @@ TEST(Preselect, ExactTextTargetWithoutRowsScoresZeroEverywhere) {
   std::vector<CSearchColumn> columns = {TextColumn("NAME", 4, "Smith")};
   FakeCounter db;
   db.counts["NAME IN('Smith')"] = 0;
+  db.counts["UPPER(NAME) IN(UPPER('Smith'))"] = 0;
   PreselectResult r = BuildPreselection(columns, {100000, 10, 300, 91}, db.counter());
   EXPECT_FALSE(r.used);
   EXPECT_EQ(r.condition, "");
   EXPECT_EQ(r.count, 0);
+  EXPECT_EQ(db.asked, (std::vector<std::string>{"NAME IN('Smith')",
+                                                "UPPER(NAME) IN(UPPER('Smith'))"}));
   EXPECT_FALSE(columns[0].textCondition);
   EXPECT_EQ(columns[0].conditionText, "");
   for (const char* cell : {"Smith", "SMITH", "Jones", ""}) {
@@ -422,6 +433,39 @@ TEST(Preselect, ExactTextTargetWithoutRowsScoresZeroEverywhere) {
   EXPECT_FALSE(r.used);
   EXPECT_TRUE(failing[0].textCondition);
   EXPECT_EQ(TextScore(failing[0], "smith"), 100.0);
+}
+
+// A target typed in another case than the stored values: the plain condition finds no row, the
+// count taken without regard to case does, and that condition narrows the search.
+TEST(Preselect, TextTargetInAnotherCaseIsCountedAgainWithoutCase) {
+  struct Case {
+    int kind;
+    const char* plain;
+    const char* anyCase;
+    std::optional<int> anyCaseCount;  // nothing: that statement fails
+    bool used;
+    bool textCondition;
+  } cases[] = {
+      {4, "NAME IN('smith')", "UPPER(NAME) IN(UPPER('smith'))", 3, true, true},
+      {3, "NAME LIKE '%smith%'", "UPPER(NAME) LIKE UPPER('%smith%')", 4, true, true},
+      {4, "NAME IN('smith')", "UPPER(NAME) IN(UPPER('smith'))", 0, false, false},
+      {4, "NAME IN('smith')", "UPPER(NAME) IN(UPPER('smith'))", std::nullopt, false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.anyCase) + " " +
+                              (c.anyCaseCount ? std::to_string(*c.anyCaseCount) : "fails");
+    std::vector<CSearchColumn> columns = {TextColumn("NAME", c.kind, "smith")};
+    FakeCounter db;
+    db.counts[c.plain] = 0;
+    if (c.anyCaseCount) db.counts[c.anyCase] = *c.anyCaseCount;
+    PreselectResult r = BuildPreselection(columns, {100000, 10, 300, 91}, db.counter());
+    EXPECT_EQ(db.asked, (std::vector<std::string>{c.plain, c.anyCase})) << label;
+    EXPECT_EQ(r.used, c.used) << label;
+    EXPECT_EQ(r.condition, c.used ? c.anyCase : "") << label;
+    EXPECT_EQ(r.count, c.used ? *c.anyCaseCount : 0) << label;
+    EXPECT_EQ(columns[0].textCondition, c.textCondition) << label;
+    EXPECT_EQ(TextScore(columns[0], "Smith"), c.textCondition ? 100.0 : 0.0) << label;
+  }
 }
 
 TEST(Preselect, HistogramTotalBelowTheWantedCount) {
