@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/sql_types.h"
@@ -463,6 +467,114 @@ TEST_P(SearchEngineTest, ConnectionErrors) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SearchEngineTest,
                          ::testing::Values(Driver::kSqlite, Driver::kPostgres), Name);
+
+// Time and date-time targets are measured on the clock of the local day, whatever the zone: the
+// clock time of a target read from text and the clock time of a cell compare as they read.
+class TimeScoringTest : public ::testing::TestWithParam<std::tuple<Driver, const char*>> {
+ protected:
+  void SetUp() override {
+    const char* before = std::getenv("TZ");
+    zoneBefore_ = before != nullptr ? before : "";
+    setenv("TZ", std::get<1>(GetParam()), 1);
+    tzset();
+    const bool sqlite = std::get<0>(GetParam()) == Driver::kSqlite;
+    std::string why;
+    auto source = dbtest::TestDataSource(std::get<0>(GetParam()), "clock", &why);
+    ASSERT_TRUE(source.has_value()) << why;
+    source_ = *source;
+    table_ = sqlite ? "times" : dbtest::UniqueTableName("times");
+    // Summer dates: daylight saving time in New York, unlike the 1901 date of parsed targets.
+    ASSERT_EQ(dbtest::ExecuteSql(
+                  source_,
+                  {"CREATE TABLE " + table_ + " (ID INTEGER, T " + (sqlite ? "TIME" : "time") +
+                       ", DT " + (sqlite ? "TIMESTAMP" : "timestamp") + ")",
+                   "INSERT INTO " + table_ +
+                       " VALUES (1, '08:00:00', '2001-07-01 08:00:00'),"
+                       " (2, '10:30:00', '2001-07-02 10:30:00'),"
+                       " (3, '11:00:00', '2001-07-01 11:00:00'),"
+                       " (4, '23:00:00', '2001-06-30 10:00:00'),"
+                       " (5, '09:45:00', '2001-07-05 10:30:00')"}),
+              "");
+  }
+  void TearDown() override {
+    if (zoneBefore_.empty()) {
+      unsetenv("TZ");
+    } else {
+      setenv("TZ", zoneBefore_.c_str(), 1);
+    }
+    tzset();
+  }
+
+  struct Ranked {
+    int id;
+    int rank;
+    bool operator==(const Ranked&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Ranked& r) {
+      return out << r.id << ":" << r.rank;
+    }
+  };
+  // Ranks every row by the one targeted column.
+  std::vector<Ranked> Search(std::unique_ptr<CZeltoColumn> targeted) {
+    std::vector<std::unique_ptr<CZeltoColumn>> columns;
+    columns.push_back(Column("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));
+    columns.push_back(std::move(targeted));
+    CSearchEngine engine;
+    EXPECT_TRUE(engine.Connect(source_.dsn, source_.userId, source_.password))
+        << engine.driverMessage();
+    for (auto& c : columns) engine.AddSearchColumn(*c);
+    engine.setTable(table_);
+    engine.setWalkMode(0);
+    engine.setRowLimit(10);
+    engine.setThresholdRank(91);
+    engine.setRowsToSearch(5);
+    engine.setOrderClause("ID");
+    SearchResult result = engine.RunSearch();
+    EXPECT_TRUE(result.ok) << engine.driverMessage();
+    std::vector<Ranked> out;
+    for (int n = 0; n < result.rankedCount; ++n) {
+      RowPosition position = engine.GoToRow(n);
+      EXPECT_TRUE(position.ok) << n;
+      out.push_back({std::atoi(engine.GetColumnText(n, 0).text.c_str()), position.rank});
+    }
+    return out;
+  }
+
+  dbtest::DataSource source_;
+  std::string table_;
+  std::string zoneBefore_;
+};
+
+TEST_P(TimeScoringTest, ClosestClockTimeRanksFirst) {
+  // 10:30 over a day of 86400 seconds: 11:00 is 30 minutes off, 09:45 45, 08:00 150, 23:00 750.
+  auto time = Column("T", "TIME", sqltype::kTime, "Target is Best");
+  time->targetText = "10:30";
+  time->minimum.time.setFromText("8:00");
+  time->maximum.time.setFromText("23:00");
+  EXPECT_EQ(Search(std::move(time)),
+            (std::vector<Ranked>{{2, 100}, {3, 97}, {5, 96}, {1, 89}, {4, 47}}));
+
+  // 7/1/2001 10:30 over the six days of the range: 11:00 that day is half an hour off, 08:00
+  // two and a half hours, 10:30 the next day 24 hours, 10:00 the day before 24.5, 5 July 4 days.
+  auto stamp = Column("DT", "DATETIME", sqltype::kTimestamp, "Target is Best");
+  stamp->targetText = "7/1/2001 10:30";
+  stamp->minimum = SCValue(ZTime(ZTime::JulianDay(6, 30, 2001), 0));
+  stamp->maximum = SCValue(ZTime(ZTime::JulianDay(7, 5, 2001), 0));
+  EXPECT_EQ(Search(std::move(stamp)),
+            (std::vector<Ranked>{{3, 99}, {1, 98}, {2, 83}, {4, 82}, {5, 33}}));
+}
+
+std::string ZoneName(const ::testing::TestParamInfo<std::tuple<Driver, const char*>>& info) {
+  std::string zone = std::get<1>(info.param);
+  for (char& ch : zone) {
+    if (ch == '/') ch = '_';
+  }
+  return std::string(dbtest::DriverName(std::get<0>(info.param))) + "_" + zone;
+}
+
+INSTANTIATE_TEST_SUITE_P(DriversAndZones, TimeScoringTest,
+                         ::testing::Combine(::testing::Values(Driver::kSqlite, Driver::kPostgres),
+                                            ::testing::Values("UTC", "America/New_York")),
+                         ZoneName);
 
 }  // namespace
 }  // namespace zelto
