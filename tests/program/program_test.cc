@@ -1,10 +1,7 @@
 // Runs the built ZeltoSrv and ZeltoPub the way a web server does: a cleared environment holding
-// only CGI variables (and ZELTO_CONFIG), the body on standard input, standard output captured.
+// only CGI variables (and ZELTO_CONFIG), the body on standard input, standard output captured
+// (tests/support/cgi_run.h).
 // Compares the exact output bytes and the exit code.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/support/cgi_run.h"
 
 namespace {
 
@@ -37,31 +35,13 @@ class ProgramTest : public ::testing::Test {
   }
   void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
-  // Runs `program` with exactly `env` as its environment and `input` on standard input.
+  // Runs `program` with `env` as its environment and `input` on standard input.
   Result Run(const char* program, const std::map<std::string, std::string>& env,
              const std::string& input = "") {
-    Result result;
-    std::string inPath = root_ + "/stdin", outPath = root_ + "/stdout";
-    EXPECT_TRUE(zelto::fs::WriteFileAtomic(inPath, input));
     std::vector<std::string> texts;
     for (const auto& [name, value] : env) texts.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& text : texts) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int in = ::open(inPath.c_str(), O_RDONLY);
-      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) ::_exit(126);
-      char* argv[] = {const_cast<char*>(program), nullptr};
-      ::execve(program, argv, envp.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    result.output = zelto::fs::ReadFile(outPath).value_or("<no output>");
-    return result;
+    zelto::testing::CgiAnswer answer = zelto::testing::RunCgi(program, texts, input);
+    return {answer.exitCode, answer.raw};
   }
 
   std::string root_, config_;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/db/db_test_support.h"
-#include "tests/search/cgi_run.h"
+#include "tests/support/cgi_run.h"
 
 namespace zelto::testing {
 

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "model/project_loader.h"
 #include "model/zelto_column.h"
 #include "platform/file_system.h"
+#include "tests/support/cgi_run.h"
 #include "tools/sample_cars/cars_generator.h"
 
 namespace zelto {
@@ -39,17 +39,6 @@ TEST(SampleCars, SameSeedSameRowsWithNullsApostrophesAndPictures) {
                             })->photo;
   EXPECT_EQ(gif.substr(0, 6), "GIF89a");
   EXPECT_EQ(gif.back(), ';');
-}
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
 }
 
 TEST(SampleProject, BuildsLoadsAndAnswersADataSearch) {
@@ -99,13 +88,13 @@ TEST(SampleProject, BuildsLoadsAndAnswersADataSearch) {
   ASSERT_TRUE(fs::WriteFileAtomic(out + "/zelto.conf",
                                   "[Administrator]\nUse Localhost = 1\n[Directories\\127.0.0.1]\n"
                                   "ZLT = " + out + "/projects\nZeltoIcons = /ZeltoIcons/\n"));
-  std::string answer = Capture(
-      "env -i ZELTO_CONFIG=" + out + "/zelto.conf ODBCSYSINI=" + out + "/odbc ODBCINI=" + out +
-      "/odbc/odbc.ini TZ=UTC REQUEST_METHOD=GET SERVER_NAME=127.0.0.1 "
-      "'QUERY_STRING=Data&Project=Cars/Cars&Price=9000&Colour=RED&Year=2020' " ZELTO_SRV_PATH);
-  std::size_t body = answer.find("\n\n");
-  ASSERT_NE(body, std::string::npos) << answer;
-  std::string rows = answer.substr(body + 2);
+  zelto::testing::CgiAnswer answer = zelto::testing::RunCgi(
+      ZELTO_SRV_PATH, {"ZELTO_CONFIG=" + out + "/zelto.conf", "ODBCSYSINI=" + out + "/odbc",
+                       "ODBCINI=" + out + "/odbc/odbc.ini", "TZ=UTC", "REQUEST_METHOD=GET",
+                       "SERVER_NAME=127.0.0.1",
+                       "QUERY_STRING=Data&Project=Cars/Cars&Price=9000&Colour=RED&Year=2020"});
+  ASSERT_NE(answer.raw.find("\n\n"), std::string::npos) << answer.raw;
+  const std::string& rows = answer.body;
   EXPECT_EQ(rows.substr(0, 3), "20\n") << rows.substr(0, 300);  // the row limit of the design
   std::string first = rows.substr(3, rows.find('\n', 3) - 3);
   EXPECT_NE(first.find("\tRed\t"), std::string::npos) << first;

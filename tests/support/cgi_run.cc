@@ -1,4 +1,4 @@
-#include "tests/search/cgi_run.h"
+#include "tests/support/cgi_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
