@@ -118,6 +118,23 @@ TEST(ZTimeTest, TextParsingEdges) {
   EXPECT_EQ(longText.seconds, 0u);
 }
 
+TEST(ZTimeTest, EarlyClockTimesEastOfUtcKeepTheirTime) {
+  ScopedTimeZone zone("Asia/Tokyo");  // 1 January 1901 08:00 here is still 1900 in UTC
+  struct Case {
+    const char* text;
+    int hour, minute;
+  } cases[] = {{"8:00", 8, 0}, {"0:00", 0, 0}, {"12/31/1999 8:15", 8, 15}, {"23:30", 23, 30}};
+  for (const Case& c : cases) {
+    ZTime value;
+    value.setFromText(c.text);
+    int hour = -1, minute = -1, second = -1;
+    value.localClock(hour, minute, second);
+    EXPECT_NE(value.seconds, 0u) << c.text;
+    EXPECT_EQ(hour, c.hour) << c.text;
+    EXPECT_EQ(minute, c.minute) << c.text;
+  }
+}
+
 TEST(ZTimeTest, DatabaseCellsUseTodayForTheClock) {
   ScopedTimeZone zone("Europe/Berlin");
   ZTime stamp = ZTime::FromTimestampCell(1999, 12, 31, 14, 5, 0);

@@ -166,7 +166,11 @@ void ZTime::setFromText(std::string_view text) {
   int clock[3] = {0, 0, 0};
   if (ParseNumbers(timeText, ':', 2, 3, clock) == 0) return;
   if (clock[0] > 23 || clock[1] > 59 || clock[2] > 59) return;
-  seconds = LocalInstant(kEpochDay, clock[0], clock[1], clock[2]);
+  // East of UTC an early clock time on 1 January 1901 falls before the start of the count; the
+  // next day carries the same clock time, and only the clock time of `seconds` has a meaning.
+  std::uint32_t instant = LocalInstant(kEpochDay, clock[0], clock[1], clock[2]);
+  if (instant == 0) instant = LocalInstant(kEpochDay + 1, clock[0], clock[1], clock[2]);
+  seconds = instant;
 }
 
 bool ZTime::calendarDate(int& year, int& month, int& dayOfMonth) const {
