@@ -134,12 +134,6 @@ std::string ValueText(const SCValue& v) {
 
 }  // namespace
 
-CZHistogram* WorkingHistogram(const CSearchColumn& column) {
-  // The engine refers to the project column's histogram read-only; its working fields are the
-  // search's own scratch space (the project column owns a mutable histogram).
-  return const_cast<CZHistogram*>(column.histogram);
-}
-
 double BoundScore(const CSearchColumn& column, const SCValue& bound, int thresholdRank) {
   const Scale scale = ScaleOf(column);
   const double v = Position(scale, bound);

@@ -26,9 +26,6 @@ struct ColumnCondition {
   std::int32_t count = 0;
 };
 
-// The column's histogram as working space of the search, or null when it has none.
-CZHistogram* WorkingHistogram(const CSearchColumn& column);
-
 // Range condition for `wanted` rows (non-text columns). The start bucket is the last one for
 // "More is Best", the first for "Less is Best", otherwise the bucket that holds the target (a
 // target outside every bucket but at or beyond a bound of the column's range starts at that end).

@@ -160,7 +160,7 @@ PreselectResult BuildPreselection(std::vector<CSearchColumn>& columns,
     if (builders[i] == Builder::kNone) continue;
     c.conditionText.clear();
     c.conditionCount = 0;
-    if (CZHistogram* h = WorkingHistogram(c)) {
+    if (CZHistogram* h = c.histogram) {
       h->clearWorkingState();
       h->step = WideningStep(highest, c.importance);
     }
@@ -174,10 +174,10 @@ PreselectResult BuildPreselection(std::vector<CSearchColumn>& columns,
     switch (builders[i]) {
       case Builder::kNone: continue;
       case Builder::kRange:
-        condition = FirstRangeCondition(c, *WorkingHistogram(c), wanted, threshold);
+        condition = FirstRangeCondition(c, *c.histogram, wanted, threshold);
         break;
       case Builder::kValueList: {
-        CZHistogram& h = *WorkingHistogram(c);
+        CZHistogram& h = *c.histogram;
         GroupBucketsByScore(c, h);
         condition = FirstValueListCondition(c, h, wanted);
         break;
@@ -250,7 +250,7 @@ PreselectResult BuildPreselection(std::vector<CSearchColumn>& columns,
             continue;
           }
           if (c.importance == kMost && !mostOnly) continue;  // keeps its earlier condition
-          CZHistogram& h = *WorkingHistogram(c);
+          CZHistogram& h = *c.histogram;
           const int lowBefore = h.takenLow, highBefore = h.takenHigh;
           const double cutoffBefore = h.cutoff;
           ColumnCondition widened = builders[i] == Builder::kRange

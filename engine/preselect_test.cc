@@ -63,7 +63,7 @@ std::unique_ptr<CZHistogram> TenBuckets(int sqlType) {
 }
 
 CSearchColumn NumberColumn(const char* name, int sqlType, int kind, double target,
-                           const CZHistogram* h) {
+                           CZHistogram* h) {
   CSearchColumn c;
   c.name = name;
   c.sqlType = sqlType;
@@ -82,7 +82,7 @@ CSearchColumn NumberColumn(const char* name, int sqlType, int kind, double targe
 }
 
 CSearchColumn DateTimeColumn(const char* name, int sqlType, int typeCode, SCValue target,
-                             SCValue minimum, SCValue maximum, const CZHistogram* h) {
+                             SCValue minimum, SCValue maximum, CZHistogram* h) {
   CSearchColumn c;
   c.name = name;
   c.sqlType = sqlType;
@@ -104,7 +104,7 @@ CSearchColumn DateTimeColumn(const char* name, int sqlType, int typeCode, SCValu
 }
 
 CSearchColumn TextColumn(const char* name, int kind, const char* target,
-                         const CZHistogram* h = nullptr, bool withMap = false) {
+                         CZHistogram* h = nullptr, bool withMap = false) {
   CSearchColumn c;
   c.name = name;
   c.sqlType = sqltype::kVarchar;
@@ -215,7 +215,7 @@ TEST(HistogramCondition, RangeTextsByColumnTypeAndKind) {
        100, "(TS >= {ts '2001-01-01 08:00:00'} AND TS < {ts '2001-01-02 00:00:00'}) ", 100},
   };
   for (Case& c : cases) {
-    CZHistogram& h = *WorkingHistogram(c.column);
+    CZHistogram& h = *c.column.histogram;
     h.clearWorkingState();
     ColumnCondition got = FirstRangeCondition(c.column, h, c.wanted, 91);
     EXPECT_EQ(got.text, c.text) << c.label;
@@ -230,7 +230,7 @@ TEST(HistogramCondition, RangeTextsByColumnTypeAndKind) {
 TEST(HistogramCondition, RangeCutoffAndWidening) {
   auto ten = TenBuckets(sqltype::kInteger);
   CSearchColumn qty = NumberColumn("QTY", sqltype::kInteger, 0, 45, ten.get());
-  CZHistogram& h = *WorkingHistogram(qty);
+  CZHistogram& h = *qty.histogram;
   h.clearWorkingState();
   h.step = 5;
   ASSERT_EQ(FirstRangeCondition(qty, h, 300, 91).text, "(QTY >= 30 AND QTY < 60) ");
@@ -274,7 +274,7 @@ TEST(HistogramCondition, ValueListsAndTheirWidening) {
   auto names = NameBuckets();
   CSearchColumn exact = TextColumn("NAME", 4, "Smith", names.get(), true);
   CSearchColumn partial = TextColumn("NAME", 3, "Smith", names.get(), true);
-  CZHistogram& h = *WorkingHistogram(exact);
+  CZHistogram& h = *exact.histogram;
 
   struct Case {
     const char* label;

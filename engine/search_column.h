@@ -56,7 +56,9 @@ class CSearchColumn {
   std::int32_t nullScore = 0;  // -1 leaves the column out of a row's rank when the cell is NULL
   bool hasValueMap = false;
   double maxDistance = 0.0;
-  const CZHistogram* histogram = nullptr;  // the project column's histogram, or null
+  // The project column's histogram, or null. The pre-selection writes the histogram's working
+  // fields (taken range, cutoff, step, last condition) while it builds its conditions.
+  CZHistogram* histogram = nullptr;
   // Pre-selection state.
   std::int32_t conditionCount = 0;
   std::string conditionText;
