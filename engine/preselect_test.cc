@@ -14,6 +14,7 @@
 #include "engine/sql_text.h"
 #include "engine/sql_types.h"
 #include "engine/text_score.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 namespace {
@@ -115,7 +116,7 @@ CSearchColumn TextColumn(const char* name, int kind, const char* target,
   c.exponent = 1.0;
   c.targetText = target;
   std::string upper;
-  UpperInto(target, upper);
+  ToUpperAsciiInto(target, upper);
   c.targetValue = SCValue(upper);
   c.maxDistance = 10000;
   c.histogram = h;

@@ -4,14 +4,6 @@
 
 namespace zelto {
 
-void UpperInto(std::string_view text, std::string& out) {
-  out.resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-}
-
 std::optional<double> ReadRequestNumber(std::string_view text, bool emptyIsZero) {
   std::string cleaned;
   cleaned.reserve(text.size());

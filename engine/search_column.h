@@ -89,9 +89,6 @@ class CSearchColumn {
   }
 };
 
-// Upper-cases ASCII letters of `text` into `out` (reusing its capacity).
-void UpperInto(std::string_view text, std::string& out);
-
 // Reads a number the way request fields are read: every '$', '(', ')' and ',' removed, blanks
 // around the rest ignored, and the rest a plain decimal number (sign, digits, point, exponent).
 // Nothing when the rest is not such a number; `emptyIsZero` makes an empty rest read as 0.

@@ -236,7 +236,7 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
   if (icons != nullptr) {
     std::string upper;
     for (const MapPoint& point : *icons) {
-      UpperInto(point.key, upper);
+      ToUpperAsciiInto(point.key, upper);
       if (c.upperMap.emplace(upper, MapXY{point.x, point.y}).second) {
         c.upperKeys.emplace_back(upper, MapXY{point.x, point.y});
       }
@@ -265,7 +265,7 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
       case kTypeMemo:
       case kTypeZipCode: {
         std::string upper;
-        UpperInto(c.targetText, upper);
+        ToUpperAsciiInto(c.targetText, upper);
         c.targetValue = SCValue(upper);
         c.targetValue.setType(c.typeCode);
         break;

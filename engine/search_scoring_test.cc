@@ -12,6 +12,7 @@
 #include "engine/search_column.h"
 #include "engine/sql_text.h"
 #include "engine/text_score.h"
+#include "platform/ascii_text.h"
 
 namespace zelto {
 namespace {
@@ -139,7 +140,7 @@ CSearchColumn TextColumn(int kind, std::string target, bool map = false) {
   c.exponent = 1;
   c.maxDistance = 100;
   std::string upper;
-  UpperInto(target, upper);
+  ToUpperAsciiInto(target, upper);
   c.targetText = target;
   c.targetValue = SCValue(upper);
   if (map) {

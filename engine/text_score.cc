@@ -60,7 +60,7 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
   const std::string& t = column.targetValue.text;
   switch (column.kindCode) {
     case kSubString: {
-      UpperInto(cell, column.scratch);
+      ToUpperAsciiInto(cell, column.scratch);
       const std::string_view v = column.scratch;
       const bool contains = v.find(t) != std::string_view::npos;
       if (!column.hasValueMap) return contains ? 100.0 : 0.0;
@@ -89,7 +89,7 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
       }
       const MapXY* target = column.FindPoint(t);
       if (target != nullptr) {
-        UpperInto(cell, column.scratch);
+        ToUpperAsciiInto(cell, column.scratch);
         const MapXY* value = column.FindPoint(column.scratch);
         if (value != nullptr) {
           return Bounded(MapScore(*value, *target, column.maxDistance, column.exponent));
