@@ -420,25 +420,20 @@ bool DbStatement::IsNull(int index) {
   return DbRow::IsNull(row_.get(), c);
 }
 
-std::optional<std::string_view> DbStatement::LongText(int index) {
-  if (index < 0 || index >= columnCount()) return std::nullopt;
-  const DbColumn& c = column(index);
-  if (c.storage == DbColumn::Storage::kBound) {
-    if (DbRow::IsNull(row_.get(), c)) return std::nullopt;
-    return DbRow::Text(row_.get(), c);
-  }
-  if (stmt_ == nullptr || !Load(index, false) || DbRow::IsNull(row_.get(), c)) return std::nullopt;
-  return std::string_view(values_[static_cast<std::size_t>(index)]);
-}
+std::optional<std::string_view> DbStatement::LongText(int index) { return Value(index, false); }
 
-std::optional<std::string_view> DbStatement::BinaryValue(int index) {
+std::optional<std::string_view> DbStatement::BinaryValue(int index) { return Value(index, true); }
+
+std::optional<std::string_view> DbStatement::Value(int index, bool asBinary) {
   if (index < 0 || index >= columnCount()) return std::nullopt;
   const DbColumn& c = column(index);
   if (c.storage == DbColumn::Storage::kBound) {
     if (DbRow::IsNull(row_.get(), c)) return std::nullopt;
     return DbRow::Text(row_.get(), c);
   }
-  if (stmt_ == nullptr || !Load(index, true) || DbRow::IsNull(row_.get(), c)) return std::nullopt;
+  if (stmt_ == nullptr || !Load(index, asBinary) || DbRow::IsNull(row_.get(), c)) {
+    return std::nullopt;
+  }
   return std::string_view(values_[static_cast<std::size_t>(index)]);
 }
 

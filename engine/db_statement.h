@@ -178,6 +178,9 @@ class DbStatement {
   enum class Loaded : std::uint8_t { kNo, kText, kBinary, kFailed };
   bool Fail(EngineError error);
   bool Load(int index, bool asBinary);
+  // LongText (asBinary false) and BinaryValue (true): a bound column's text, else the value read
+  // on demand in that form.
+  std::optional<std::string_view> Value(int index, bool asBinary);
   void TrimTruncatedText();
 
   DbConnection& connection_;
