@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,31 +22,7 @@ namespace {
 
 using dbtest::Driver;
 
-struct World {
-  bool ready = false;
-  std::string why;
-  dbtest::DataSource source;
-  std::string table;
-  std::string project;  // project name (file <project>.zlt)
-};
-
-// One table and project per database, made on first use.
-const World& WorldFor(Driver driver) {
-  static std::map<Driver, World> worlds;
-  auto found = worlds.find(driver);
-  if (found != worlds.end()) return found->second;
-  World& world = worlds[driver];
-  std::optional<dbtest::DataSource> source = dbtest::TestDataSource(driver, "cars", &world.why);
-  if (!source) return world;
-  world.source = *source;
-  world.table = dbtest::UniqueTableName("cars");
-  world.why = CreateCarsTable(world.source, world.table);
-  if (!world.why.empty()) return world;
-  world.project = std::string("cars_") + (driver == Driver::kSqlite ? "sqlite" : "pg");
-  WriteCarsProject(world.project, world.source, world.table);
-  world.ready = true;
-  return world;
-}
+const CarsWorld& WorldFor(Driver driver) { return CarsWorldFor(driver, "cars"); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -96,7 +71,7 @@ bool SameTruncation(int engine, double expected) {
   return std::fabs(expected - nearest) < 1e-6 && (engine == nearest || engine == nearest - 1);
 }
 
-std::string Query(const World& world, const std::string& fields) {
+std::string Query(const CarsWorld& world, const std::string& fields) {
   return "Data&Project=" + world.project + (fields.empty() ? "" : "&" + fields);
 }
 
@@ -106,7 +81,7 @@ class DataExportTest : public ::testing::TestWithParam<Driver> {
     world_ = &WorldFor(GetParam());
     if (!world_->ready) GTEST_SKIP() << world_->why;
   }
-  const World* world_ = nullptr;
+  const CarsWorld* world_ = nullptr;
 };
 
 TEST_P(DataExportTest, RankedRowsMatchTheRankingRules) {
@@ -243,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Drivers, DataExportTest,
                          [](const auto& param) { return dbtest::DriverName(param.param); });
 
 TEST(DataExportBothDatabasesTest, SameRankedRows) {
-  const World& sqlite = WorldFor(Driver::kSqlite);
-  const World& pg = WorldFor(Driver::kPostgres);
+  const CarsWorld& sqlite = WorldFor(Driver::kSqlite);
+  const CarsWorld& pg = WorldFor(Driver::kPostgres);
   if (!sqlite.ready || !pg.ready) GTEST_SKIP() << sqlite.why << pg.why;
   for (const std::string& fields :
        {std::string(kTargets), std::string("MAKE=Saab&RATING=Max&RI_RATING=Most"),

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "model/project_writer.h"
 #include "model/zelto_doc.h"
@@ -193,6 +195,23 @@ std::string CreateCarsTable(const dbtest::DataSource& source, const std::string&
     }
   }
   return dbtest::ExecuteSql(source, statements);
+}
+
+const CarsWorld& CarsWorldFor(dbtest::Driver driver, const std::string& prefix) {
+  static std::map<std::pair<dbtest::Driver, std::string>, CarsWorld> worlds;
+  auto found = worlds.find({driver, prefix});
+  if (found != worlds.end()) return found->second;
+  CarsWorld& world = worlds[{driver, prefix}];
+  std::optional<dbtest::DataSource> source = dbtest::TestDataSource(driver, prefix, &world.why);
+  if (!source) return world;
+  world.source = *source;
+  world.table = dbtest::UniqueTableName(prefix);
+  world.why = CreateCarsTable(world.source, world.table);
+  if (!world.why.empty()) return world;
+  world.project = prefix + (driver == dbtest::Driver::kSqlite ? "_sqlite" : "_pg");
+  WriteCarsProject(world.project, world.source, world.table);
+  world.ready = true;
+  return world;
 }
 
 CgiAnswer RunServer(const std::string& query) {

@@ -39,6 +39,18 @@ void WriteCarsProject(const std::string& name, const dbtest::DataSource& source,
 // Creates `table` in `source` and fills it with Cars(); empty on success, else the failure.
 std::string CreateCarsTable(const dbtest::DataSource& source, const std::string& table);
 
+// The cars table and a project over it in one database, made on the first call per driver and
+// prefix: data source and table named after `prefix`, project `<prefix>_sqlite` or `<prefix>_pg`.
+// Not ready, with the reason in `why`, when the database is missing or the table cannot be made.
+struct CarsWorld {
+  bool ready = false;
+  std::string why;
+  dbtest::DataSource source;
+  std::string table;
+  std::string project;  // project name (file <project>.zlt)
+};
+const CarsWorld& CarsWorldFor(dbtest::Driver driver, const std::string& prefix);
+
 // Runs ZeltoSrv with method GET and `query` as QUERY_STRING.
 CgiAnswer RunServer(const std::string& query);
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "cgi/server_request.h"
@@ -23,30 +22,7 @@ namespace {
 
 using dbtest::Driver;
 
-struct World {
-  bool ready = false;
-  std::string why;
-  dbtest::DataSource source;
-  std::string table;
-  std::string project;
-};
-
-const World& WorldFor(Driver driver) {
-  static std::map<Driver, World> worlds;
-  auto found = worlds.find(driver);
-  if (found != worlds.end()) return found->second;
-  World& world = worlds[driver];
-  std::optional<dbtest::DataSource> source = dbtest::TestDataSource(driver, "tcars", &world.why);
-  if (!source) return world;
-  world.source = *source;
-  world.table = dbtest::UniqueTableName("tcars");
-  world.why = CreateCarsTable(world.source, world.table);
-  if (!world.why.empty()) return world;
-  world.project = std::string("tcars_") + (driver == Driver::kSqlite ? "sqlite" : "pg");
-  WriteCarsProject(world.project, world.source, world.table);
-  world.ready = true;
-  return world;
-}
+const CarsWorld& WorldFor(Driver driver) { return CarsWorldFor(driver, "tcars"); }
 
 class TemplateSearchTest : public ::testing::TestWithParam<Driver> {
  protected:
@@ -59,7 +35,7 @@ class TemplateSearchTest : public ::testing::TestWithParam<Driver> {
   std::string Quoted(CServerRequest& request, const char* name) {
     return request.engine->QuoteIdentifier(name);
   }
-  const World* world_ = nullptr;
+  const CarsWorld* world_ = nullptr;
 };
 
 TEST_P(TemplateSearchTest, KeyRestrictionTable) {
