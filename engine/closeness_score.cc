@@ -20,7 +20,7 @@ double ShiftedRelative(double v, double t, double p) {
   const double a = v + shift;
   const double b = t + shift;
   const double difference = std::fabs(a - b) / std::max(a, b);
-  return std::pow(1.0 - std::min(difference, 1.0), p) * 100.0;
+  return ShapePower(1.0 - std::min(difference, 1.0), p) * 100.0;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ double ClosenessScore(double v, double t, double p, double lo, double hi, double
     case 5:
       if (range > 0.0) {
         const double d = std::min(std::fabs(v - t), range);
-        score = std::pow((range - d) / range, p) * 100.0;
+        score = ShapePower((range - d) / range, p) * 100.0;
       } else if (range < 0.0) {
         score = ShiftedRelative(v, t, p);
       } else {
@@ -44,16 +44,16 @@ double ClosenessScore(double v, double t, double p, double lo, double hi, double
       break;
     case 1:
       if (v > t || t == lo) {
-        score = (u + (1.0 - u) * std::pow((v - t) / (hi - t), 1.0 / p)) * 100.0;
+        score = (u + (1.0 - u) * ShapePower((v - t) / (hi - t), 1.0 / p)) * 100.0;
       } else {
-        score = u * std::pow((v - lo) / (t - lo), p) * 100.0;
+        score = u * ShapePower((v - lo) / (t - lo), p) * 100.0;
       }
       break;
     case 2:
       if (v <= t && t != lo) {
-        score = (u + (1.0 - u) * std::pow((t - v) / (t - lo), 1.0 / p)) * 100.0;
+        score = (u + (1.0 - u) * ShapePower((t - v) / (t - lo), 1.0 / p)) * 100.0;
       } else {
-        score = u * std::pow(1.0 - (v - t) / (hi - t), p) * 100.0;
+        score = u * ShapePower(1.0 - (v - t) / (hi - t), p) * 100.0;
       }
       break;
     default: return 0.0;

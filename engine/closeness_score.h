@@ -4,7 +4,15 @@
 // The exponent shapes the curve. The result is always within 0..100.
 #pragma once
 
+#include <cmath>
+
 namespace zelto {
+
+// `base` raised to `exponent`, the shaping power of every score. The exponent is most often 1, and
+// then the base itself is the result (std::pow gives exactly that too, at the cost of a call).
+inline double ShapePower(double base, double exponent) {
+  return exponent == 1.0 ? base : std::pow(base, exponent);
+}
 
 // v value, t target, p exponent, lo/hi the range, range its width, kind the kind code, threshold
 // the threshold rank (the score at the target for "More/Less is Best"). Results below 0 and

@@ -42,6 +42,7 @@ void RowStore::Release() {
   heads_.fill(nullptr);
   tails_.fill(nullptr);
   sizes_.fill(0);
+  lowest_ = kBuckets;
   freeList_ = nullptr;
   for (std::string* texts : longTextArrays_) {
     for (std::size_t i = 0; i < longTextCount_; ++i) texts[i].~basic_string();
@@ -98,6 +99,7 @@ void RowStore::OrderedInsert(RankedRow* row) {
   }
   if (row->next == nullptr) tails_[b] = row;
   ++sizes_[b];
+  if (static_cast<int>(b) < lowest_) lowest_ = static_cast<int>(b);
 }
 
 void RowStore::AppendUnranked(RankedRow* row) {
@@ -110,6 +112,7 @@ void RowStore::AppendUnranked(RankedRow* row) {
   }
   tails_[0] = row;
   ++sizes_[0];
+  lowest_ = 0;
 }
 
 void RowStore::Unlink(RankedRow* row, int bucket) {
@@ -126,20 +129,17 @@ void RowStore::Unlink(RankedRow* row, int bucket) {
   }
   row->prev = row->next = nullptr;
   --sizes_[b];
+  if (sizes_[b] == 0 && bucket == lowest_) {
+    while (lowest_ < kBuckets && sizes_[static_cast<std::size_t>(lowest_)] == 0) ++lowest_;
+  }
 }
 
 void RowStore::Remove(RankedRow* row) { Unlink(row, BucketOf(*row)); }
 
 bool RowStore::FullStoreInsert(RankedRow* row) {
-  int lowest = -1;
-  for (int b = 0; b < kBuckets; ++b) {
-    if (sizes_[static_cast<std::size_t>(b)] > 0) {
-      lowest = b;
-      break;
-    }
-  }
+  const int lowest = lowest_;
   const int target = BucketOf(*row);
-  if (lowest < 0 || lowest > target) return false;
+  if (lowest == kBuckets || lowest > target) return false;
   if (lowest < target) {
     RankedRow* weakest = tails_[static_cast<std::size_t>(lowest)];
     Unlink(weakest, lowest);

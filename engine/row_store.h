@@ -97,6 +97,7 @@ class RowStore {
   std::array<RankedRow*, kBuckets> heads_{};
   std::array<RankedRow*, kBuckets> tails_{};
   std::array<std::size_t, kBuckets> sizes_{};
+  int lowest_ = kBuckets;  // the lowest non-empty bucket; kBuckets when every bucket is empty
   RankedRow* freeList_ = nullptr;
   std::size_t scoreCount_ = 0;
   std::size_t rowSize_ = 0;

@@ -5,35 +5,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/upper_map.h"
 #include "model/histogram.h"
 #include "model/sc_value.h"
 
 namespace zelto {
 
 class CZeltoColumn;
-
-// A value-map point as the engine looks it up.
-struct MapXY {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
-
-// Hash of texts that also accepts string_view keys, so lookups never build a string.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept {
-    return std::hash<std::string_view>{}(text);
-  }
-};
-
-using UpperMap = std::unordered_map<std::string, MapXY, TextHash, std::equal_to<>>;
 
 class CSearchColumn {
  public:
@@ -79,13 +62,24 @@ class CSearchColumn {
   double targetClock = 0, lowClock = 0, highClock = 0;
   bool targetHasTime = false;
 
+  // The value-map point of the target text, looked up once for the rows of one search: while
+  // `targetPointKnown` is set (the engine sets it for its fetch loop only), the scoring takes
+  // `hasTargetPoint` and `targetPoint` instead of looking the target up for every row.
+  bool targetPointKnown = false;
+  bool hasTargetPoint = false;
+  MapXY targetPoint;
+
   // Scratch space for upper-casing cell texts; its capacity is reused from row to row.
   mutable std::string scratch;
 
-  // The point of an upper-case key, or null.
-  const MapXY* FindPoint(std::string_view upperKey) const {
-    auto it = upperMap.find(upperKey);
-    return it == upperMap.end() ? nullptr : &it->second;
+  // The point of a key, or null; the key's letter case does not matter.
+  const MapXY* FindPoint(std::string_view key) const {
+    return upperMap.find(key);
+  }
+  // The point of the target text, or null.
+  const MapXY* FindTargetPoint() const {
+    if (targetPointKnown) return hasTargetPoint ? &targetPoint : nullptr;
+    return upperMap.find(targetValue.text);
   }
 };
 

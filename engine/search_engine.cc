@@ -698,11 +698,17 @@ SearchResult CSearchEngine::RunSearch() {
   const std::size_t rowSize = search_->rowSize();
   store_.Begin(resultColumns_.size(), rowSize, longTextColumns_.size());
 
-  // Date and time figures of the targets and ranges, once per search.
+  // Date and time figures of the targets and ranges, and the targets' value-map points, once per
+  // search.
   bool scored = false;
   for (CSearchColumn& c : columns_) {
     if (!c.active) continue;
     if (!IsTextColumn(c.sqlType, c.kindCode) || c.textCondition) scored = true;
+    c.targetPointKnown = false;
+    const MapXY* targetPoint = c.FindTargetPoint();
+    c.hasTargetPoint = targetPoint != nullptr;
+    if (targetPoint != nullptr) c.targetPoint = *targetPoint;
+    c.targetPointKnown = true;
     if (c.typeCode >= kTypeDateTime && c.typeCode <= kTypeDate) {
       c.targetDay = c.targetValue.time.day;
       c.lowDay = c.minimum.time.day;
@@ -768,6 +774,7 @@ SearchResult CSearchEngine::RunSearch() {
     if (kept) row = nullptr;
   }
   if (row != nullptr) store_.Free(row);
+  for (CSearchColumn& c : columns_) c.targetPointKnown = false;
 
   result.rankedCount = static_cast<int>(std::min(fetchedCount_, keptCount_));
   rankedCount_ = result.rankedCount;

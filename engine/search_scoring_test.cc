@@ -285,6 +285,23 @@ TEST_F(RowStoreTest, FullStoreInsertEvictsWeakestKeepsTies) {
   EXPECT_EQ(store_.Take(), weak);
 }
 
+TEST_F(RowStoreTest, FullStoreInsertFollowsTheLowestBucketAsItEmpties) {
+  store_.OrderedInsert(Row(80.5));  // 1
+  store_.OrderedInsert(Row(30.5));  // 2: alone in the lowest bucket
+  store_.OrderedInsert(Row(50.5));  // 3
+  EXPECT_TRUE(store_.FullStoreInsert(Row(60)));   // 4 evicts 2; bucket 30 is empty now
+  EXPECT_FALSE(store_.FullStoreInsert(Row(40)));  // 5 is below the lowest bucket left (50)
+  EXPECT_TRUE(store_.FullStoreInsert(Row(55)));   // 6 evicts 3
+  EXPECT_EQ(Order(), (std::vector<unsigned>{1, 4, 6}));
+  store_.Remove(store_.At(1));  // 4 out: the lowest is bucket 55
+  store_.Remove(store_.At(1));  // 6 out: the lowest is bucket 80
+  EXPECT_FALSE(store_.FullStoreInsert(Row(79.9)));
+  EXPECT_TRUE(store_.FullStoreInsert(Row(80.1)));  // ties with 1 at the lowest bucket
+  EXPECT_EQ(Order(), (std::vector<unsigned>{1, 8}));
+  store_.Begin(1, 4, 1);  // an empty store keeps nothing by a full-store insert
+  EXPECT_FALSE(store_.FullStoreInsert(Row(90)));
+}
+
 TEST_F(RowStoreTest, BestOfKeepsBestPerValue) {
   // Values live in the row buffer's first byte: 'F' Ford, 'O' Opel.
   auto make = [&](char value, double rank) {
@@ -300,6 +317,28 @@ TEST_F(RowStoreTest, BestOfKeepsBestPerValue) {
   EXPECT_EQ(insert(make('O', 70)), 1);
   EXPECT_EQ(insert(make('F', 85)), -1);
   EXPECT_EQ(Order(), (std::vector<unsigned>{2, 3}));
+}
+
+TEST(UpperMapTest, FindsKeysWhateverTheirCase) {
+  UpperMap map;
+  EXPECT_EQ(map.find("RED"), nullptr);
+  EXPECT_TRUE(map.emplace("RED", MapXY{1, 2}).second);
+  EXPECT_FALSE(map.emplace("red", MapXY{9, 9}).second);  // the first point stays
+  // Enough keys to grow the table several times; bytes from 0x80 up have no case.
+  for (int i = 0; i < 100; ++i) map.emplace("KEY " + std::to_string(i) + "\xC4", MapXY{i, -i});
+  EXPECT_EQ(map.size(), 101u);
+  for (auto [text, x] : std::vector<std::pair<std::string, int>>{
+           {"RED", 1}, {"Red", 1}, {"key 0\xC4", 0}, {"Key 99\xC4", 99}, {"KEY 57\xC4", 57}}) {
+    const MapXY* point = map.find(text);
+    ASSERT_NE(point, nullptr) << text;
+    EXPECT_EQ(point->x, x) << text;
+  }
+  for (const char* missing : {"", "RE", "REDS", "KEY 100\xC4", "KEY 5\xE4", "KEY 5"}) {
+    EXPECT_EQ(map.find(missing), nullptr) << missing;
+  }
+  map.clear();
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.find("RED"), nullptr);
 }
 
 TEST(BlockPoolTest, GrowsInBlocksOfAThousand) {

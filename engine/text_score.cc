@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/closeness_score.h"
 #include "platform/ascii_text.h"
 
 namespace zelto {
@@ -18,7 +19,7 @@ double MapScore(const MapXY& a, const MapXY& b, double maxDistance, double expon
   const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
   const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
   const double d = std::sqrt(dx * dx + dy * dy);
-  return 100.0 - std::pow(d / maxDistance, 1.0 / exponent) * 100.0;
+  return 100.0 - ShapePower(d / maxDistance, 1.0 / exponent) * 100.0;
 }
 
 double Bounded(double score) {
@@ -69,7 +70,7 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
                    ? 100.0
                    : 0.0;
       }
-      const MapXY* target = column.FindPoint(t);
+      const MapXY* target = column.FindTargetPoint();
       if (target == nullptr) return contains ? 100.0 : 0.0;
       double best = 0.0;
       for (const auto& [key, point] : column.upperKeys) {
@@ -81,26 +82,25 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
     case kExact: {
       if (!column.textCondition) return 0.0;
       if (!column.hasValueMap) return EqualsIgnoreCase(t, cell) ? 100.0 : 0.0;
-      const bool equal = EqualsIgnoreCase(t, cell);
       if (column.operatorSet) {
+        const bool equal = EqualsIgnoreCase(t, cell);
         return ((equal && column.operatorCode == 0) || (!equal && column.operatorCode == 1))
                    ? 100.0
                    : 0.0;
       }
-      const MapXY* target = column.FindPoint(t);
+      const MapXY* target = column.FindTargetPoint();
       if (target != nullptr) {
-        ToUpperAsciiInto(cell, column.scratch);
-        const MapXY* value = column.FindPoint(column.scratch);
+        const MapXY* value = column.FindPoint(cell);
         if (value != nullptr) {
           return Bounded(MapScore(*value, *target, column.maxDistance, column.exponent));
         }
       }
-      return equal ? 100.0 : 0.0;
+      return EqualsIgnoreCase(t, cell) ? 100.0 : 0.0;
     }
     case kZip: {
       double z = std::fabs(LeadingNumber(cell) - LeadingNumber(t));
       if (z > 99000.0) z = 99000.0;
-      return Bounded(std::pow((99000.0 - z) * (1.0 / 99000.0), column.exponent) * 100.0);
+      return Bounded(ShapePower((99000.0 - z) * (1.0 / 99000.0), column.exponent) * 100.0);
     }
     default: return 0.0;
   }

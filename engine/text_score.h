@@ -9,8 +9,9 @@
 namespace zelto {
 
 // The score of cell text `cell` (not NULL) in `column`; 0 when the column is not active or its
-// kind is not a text kind. Upper-cases the cell into the column's scratch space (no allocation once
-// that has grown to the longest cell).
+// kind is not a text kind. Nothing is allocated per call: an exact match compares the cell and looks
+// it up in the value map as it stands, a partial match upper-cases it into the column's scratch
+// space, which keeps its capacity from row to row.
 double TextScore(const CSearchColumn& column, std::string_view cell);
 
 // The leading decimal number of a text (blanks first skipped, optional sign, digits, optional
