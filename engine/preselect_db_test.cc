@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/search_engine.h"
+#include "model/project_fixtures.h"
 #include "engine/sql_types.h"
 #include "model/histogram.h"
 #include "model/zelto_column.h"
@@ -67,19 +68,7 @@ std::unique_ptr<CZHistogram> DateHistogram() {
   return h;
 }
 
-std::unique_ptr<CZeltoColumn> Column(const char* name, const char* type, int sqlType,
-                                     const char* kind) {
-  auto c = std::make_unique<CZeltoColumn>();
-  c->name = name;
-  c->heading = name;
-  c->dataTypeName = type;
-  c->sqlType = sqlType;
-  c->targetKindName = kind;
-  c->importance = 8;
-  c->exponent = 1.0;
-  c->nullScore = 0;
-  return c;
-}
+using zelto::testing::SearchableColumn;
 
 class PreselectDbTest : public ::testing::TestWithParam<Driver> {
  protected:
@@ -100,10 +89,10 @@ class PreselectDbTest : public ::testing::TestWithParam<Driver> {
     sql.push_back(insert);
     ASSERT_EQ(dbtest::ExecuteSql(source_, sql), "");
 
-    columns_.push_back(Column("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));
-    columns_.push_back(Column("QTY", "NUMERIC", sqltype::kInteger, "Target is Best"));
-    columns_.push_back(Column("NAME", "TEXT", sqltype::kVarchar, "STRING LOOKUP"));
-    columns_.push_back(Column("D", "DATE", sqltype::kDate, "Target is Best"));
+    columns_.push_back(SearchableColumn("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));
+    columns_.push_back(SearchableColumn("QTY", "NUMERIC", sqltype::kInteger, "Target is Best"));
+    columns_.push_back(SearchableColumn("NAME", "TEXT", sqltype::kVarchar, "STRING LOOKUP"));
+    columns_.push_back(SearchableColumn("D", "DATE", sqltype::kDate, "Target is Best"));
     columns_[0]->minimum.setNumber(1);
     columns_[0]->maximum.setNumber(kRows);
     columns_[1]->minimum.setNumber(0);

@@ -1,6 +1,7 @@
 // The search engine against real SQLite and PostgreSQL databases: statement texts, operator
 // conditions and their safety, range re-reading, the ranked row store and the row walk.
 #include "engine/search_engine.h"
+#include "model/project_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,7 @@ const char* MakeOf(int i) { return i % 3 == 0 ? "Ford" : (i % 3 == 1 ? "Opel" : 
 std::string NameOf(int i) { return i % 50 == 0 ? "O'Brien" : "Name" + std::to_string(i); }
 const char* StateOf(int i) { return i % 2 == 0 ? "TX" : "CA"; }
 
-std::unique_ptr<CZeltoColumn> Column(const char* name, const char* type, int sqlType,
-                                     const char* kind) {
-  auto c = std::make_unique<CZeltoColumn>();
-  c->name = name;
-  c->heading = name;
-  c->dataTypeName = type;
-  c->sqlType = sqlType;
-  c->targetKindName = kind;
-  c->importance = 8;
-  c->exponent = 1.0;
-  c->nullScore = 0;
-  return c;
-}
+using zelto::testing::SearchableColumn;
 
 class SearchEngineTest : public ::testing::TestWithParam<Driver> {
  protected:
@@ -72,12 +61,12 @@ class SearchEngineTest : public ::testing::TestWithParam<Driver> {
     sql.push_back(insert);
     ASSERT_EQ(dbtest::ExecuteSql(source_, sql), "");
 
-    columns_.push_back(Column("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));
-    columns_.push_back(Column("MAKE", "TEXT", sqltype::kVarchar, "STRING LOOKUP"));
-    columns_.push_back(Column("PRICE", "NUMERIC", sqltype::kDouble, "Target is Best"));
-    columns_.push_back(Column("Order Date", "DATE", sqltype::kDate, "Target is Best"));
-    columns_.push_back(Column("NAME", "TEXT", sqltype::kVarchar, "SUB STRING LOOKUP"));
-    columns_.push_back(Column("STATE", "TEXT", sqltype::kVarchar, "STRING LOOKUP"));
+    columns_.push_back(SearchableColumn("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));
+    columns_.push_back(SearchableColumn("MAKE", "TEXT", sqltype::kVarchar, "STRING LOOKUP"));
+    columns_.push_back(SearchableColumn("PRICE", "NUMERIC", sqltype::kDouble, "Target is Best"));
+    columns_.push_back(SearchableColumn("Order Date", "DATE", sqltype::kDate, "Target is Best"));
+    columns_.push_back(SearchableColumn("NAME", "TEXT", sqltype::kVarchar, "SUB STRING LOOKUP"));
+    columns_.push_back(SearchableColumn("STATE", "TEXT", sqltype::kVarchar, "STRING LOOKUP"));
     columns_[0]->minimum.setNumber(1);
     columns_[0]->maximum.setNumber(kRows);
     columns_[2]->minimum.setNumber(0);
@@ -222,10 +211,10 @@ TEST_P(SearchEngineTest, StatementTexts) {
 }
 
 TEST_P(SearchEngineTest, RepeatedColumnsGetAliases) {
-  auto again = Column("MAKE", "TEXT", sqltype::kVarchar, "STRING LOOKUP");
+  auto again = SearchableColumn("MAKE", "TEXT", sqltype::kVarchar, "STRING LOOKUP");
   again->heading = "Make again";
   again->repeated = 1;
-  auto third = Column("Order Date", "DATE", sqltype::kDate, "Target is Best");
+  auto third = SearchableColumn("Order Date", "DATE", sqltype::kDate, "Target is Best");
   third->heading = "Date again";
   third->repeated = 1;
   columns_.push_back(std::move(again));
@@ -516,7 +505,7 @@ class TimeScoringTest : public ::testing::TestWithParam<std::tuple<Driver, const
   // Ranks every row by the one targeted column.
   std::vector<Ranked> Search(std::unique_ptr<CZeltoColumn> targeted) {
     std::vector<std::unique_ptr<CZeltoColumn>> columns;
-    columns.push_back(Column("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));
+    columns.push_back(SearchableColumn("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));
     columns.push_back(std::move(targeted));
     CSearchEngine engine;
     EXPECT_TRUE(engine.Connect(source_.dsn, source_.userId, source_.password))
@@ -546,7 +535,7 @@ class TimeScoringTest : public ::testing::TestWithParam<std::tuple<Driver, const
 
 TEST_P(TimeScoringTest, ClosestClockTimeRanksFirst) {
   // 10:30 over a day of 86400 seconds: 11:00 is 30 minutes off, 09:45 45, 08:00 150, 23:00 750.
-  auto time = Column("T", "TIME", sqltype::kTime, "Target is Best");
+  auto time = SearchableColumn("T", "TIME", sqltype::kTime, "Target is Best");
   time->targetText = "10:30";
   time->minimum.time.setFromText("8:00");
   time->maximum.time.setFromText("23:00");
@@ -555,7 +544,7 @@ TEST_P(TimeScoringTest, ClosestClockTimeRanksFirst) {
 
   // 7/1/2001 10:30 over the six days of the range: 11:00 that day is half an hour off, 08:00
   // two and a half hours, 10:30 the next day 24 hours, 10:00 the day before 24.5, 5 July 4 days.
-  auto stamp = Column("DT", "DATETIME", sqltype::kTimestamp, "Target is Best");
+  auto stamp = SearchableColumn("DT", "DATETIME", sqltype::kTimestamp, "Target is Best");
   stamp->targetText = "7/1/2001 10:30";
   stamp->minimum = SCValue(ZTime(ZTime::JulianDay(6, 30, 2001), 0));
   stamp->maximum = SCValue(ZTime(ZTime::JulianDay(7, 5, 2001), 0));

@@ -86,6 +86,20 @@ std::shared_ptr<CZeltoColumn> FullColumn(std::uint16_t version) {
   return column;
 }
 
+std::unique_ptr<CZeltoColumn> SearchableColumn(const char* name, const char* dataType, int sqlType,
+                                               const char* targetKind) {
+  auto c = std::make_unique<CZeltoColumn>();
+  c->name = name;
+  c->heading = name;
+  c->dataTypeName = dataType;
+  c->sqlType = sqlType;
+  c->targetKindName = targetKind;
+  c->importance = 8;
+  c->exponent = 1.0;
+  c->nullScore = 0;
+  return c;
+}
+
 std::unique_ptr<CR7zeltoDoc> SampleProject() {
   auto project = std::make_unique<CR7zeltoDoc>();
   CR7zeltoDoc& p = *project;

@@ -13,6 +13,11 @@ namespace zelto::testing {
 // A column whose every stored field differs from a new column's default.
 std::shared_ptr<CZeltoColumn> FullColumn(std::uint16_t version = CZeltoColumn::kNewestVersion);
 
+// A searchable data column: name and heading `name`, the given data type, SQL type and target
+// kind, importance 8, exponent 1 and null score 0.
+std::unique_ptr<CZeltoColumn> SearchableColumn(const char* name, const char* dataType, int sqlType,
+                                               const char* targetKind);
+
 // A font with every field set.
 CSerialFont FullFont();
 

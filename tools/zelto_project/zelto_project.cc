@@ -5,7 +5,7 @@
 
 #include "platform/file_system.h"
 #include "tools/project_json.h"
-#include "tools/zelto_project/design_commands.h"  // init, scan, apply (a1)
+#include "tools/zelto_project/design_commands.h"  // init, scan, apply
 
 namespace zelto {
 
@@ -118,11 +118,11 @@ int RunZeltoProject(const std::vector<std::string>& args, std::ostream& out, std
   if (args.empty()) return Usage(err, "no command");
   if (args[0] == "dump") return Dump(args, out, err);
   if (args[0] == "build") return Build(args, out, err);
-  if (args[0] == "init") return RunInitCommand(args, out, err);    // a1
-  if (args[0] == "scan") return RunScanCommand(args, out, err);    // a1
-  if (args[0] == "apply") return RunApplyCommand(args, out, err);  // a1
+  if (args[0] == "init") return RunInitCommand(args, out, err);
+  if (args[0] == "scan") return RunScanCommand(args, out, err);
+  if (args[0] == "apply") return RunApplyCommand(args, out, err);
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    out << kUsage << kDesignCommandsUsage;  // a1
+    out << kUsage << kDesignCommandsUsage;
     return 0;
   }
   return Usage(err, "unknown command " + args[0]);
