@@ -48,10 +48,7 @@ void C2dMapIconList::clear() {
   index_.clear();
 }
 
-void C2dMapIconList::readFrom(ArchiveReader& archive) {
-  std::vector<std::string> thrownAway;
-  readFrom(archive, &thrownAway);
-}
+void C2dMapIconList::readFrom(ArchiveReader& archive) { readFrom(archive, nullptr); }
 
 void C2dMapIconList::readFrom(ArchiveReader& archive, std::vector<std::string>* unplaced) {
   std::uint16_t stored = archive.readWord();
@@ -123,8 +120,7 @@ void CMapDocument::readFrom(ArchiveReader& archive) {
     unplacedNames = ReadStringList(archive);
   }
 
-  std::vector<std::string> thrownAway;
-  points.readFrom(archive, version == 3 ? &unplacedNames : &thrownAway);
+  points.readFrom(archive, version == 3 ? &unplacedNames : nullptr);
 
   if (version == 4) {
     ReadWords(archive, 4, trailerWords);
