@@ -5,19 +5,17 @@
 
 #include "model/archive_collections.h"
 #include "model/archive_object.h"
+#include "model/grades.h"
 #include "model/histogram.h"
 #include "model/map_document.h"
-#include "model/sc_value.h"
-#include "model/z_time.h"
-// ---- project records (columns, grid, grades, fonts, pages, connection, project info) ----
-#include "model/grades.h"
 #include "model/page_info.h"
 #include "model/project_info.h"
+#include "model/sc_value.h"
 #include "model/serial_font.h"
+#include "model/z_time.h"
 #include "model/zelto_column.h"
 #include "model/zelto_connection.h"
 #include "model/zelto_grid.h"
-// ---- end of project records ----
 
 namespace zelto {
 
@@ -29,8 +27,6 @@ const ArchiveClass* const kRegisteredClasses[] = {
     &SCValue::kArchiveClass,
     &ZTime::kArchiveClass,
     &C2dMapIconList::kArchiveClass,
-    // ---- project records: CZeltoColumn, CGradeSymbol, CSerialFont, CZeltoGrid,
-    //      CZeltoConnection, CProjectInfo, CGrades, CPageInfo ----
     &CZeltoColumn::kArchiveClass,
     &CGradeSymbol::kArchiveClass,
     &CSerialFont::kArchiveClass,
@@ -39,7 +35,6 @@ const ArchiveClass* const kRegisteredClasses[] = {
     &CProjectInfo::kArchiveClass,
     &CGrades::kArchiveClass,
     &CPageInfo::kArchiveClass,
-    // ---- end of project records ----
     &CObArray::kArchiveClass,
     &CStringList::kArchiveClass,
     &CStringArray::kArchiveClass,
