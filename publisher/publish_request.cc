@@ -11,7 +11,7 @@ void AboutCommand(CPublishRequest& request) { request.AboutPage(); }
 void VersionCommand(CPublishRequest& request) { request.VersionText(); }
 void LocationCommand(CPublishRequest& request) { request.Location(); }
 
-// Commands without a handler are built by the publishing and data-source code.
+// A command without a handler answers "No Command Specified.".
 const PublishCommand kCommands[] = {
     {"ProjectNames", nullptr},
     {"Publish", nullptr},
