@@ -83,7 +83,7 @@ class RowStore {
   std::size_t bucketSize(int bucket) const { return sizes_[static_cast<std::size_t>(bucket)]; }
   RankedRow* bucketFirst(int bucket) const { return heads_[static_cast<std::size_t>(bucket)]; }
   std::size_t totalRows() const;
-  bool empty() const { return totalRows() == 0; }
+  bool empty() const { return lowest_ == kBuckets; }
 
   // The row at position n in rank order (buckets 100 down to 0), or null.
   RankedRow* At(std::size_t n) const;
