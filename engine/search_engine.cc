@@ -158,9 +158,7 @@ bool CSearchEngine::Connect(std::string_view dsn, std::string_view userId,
                             std::string_view password) {
   if (connection_.connected()) return Fail(EngineError::kAlreadyConnected);
   dsn_ = std::string(dsn);
-  userId_ = std::string(userId);
-  password_ = std::string(password);
-  const EngineError result = connection_.Connect(dsn_, userId_, password_);
+  const EngineError result = connection_.Connect(dsn_, userId, password);
   if (result != EngineError::kNone) return Fail(result);
   return true;
 }
@@ -207,7 +205,6 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
     created.heading = column.heading;
     columns_.push_back(std::move(created));
     index = static_cast<int>(columns_.size()) - 1;
-    changed_ = true;
   } else {
     CSearchColumn& found = columns_[static_cast<std::size_t>(index)];
     if (!found.minimum.equals(column.minimum) || !found.maximum.equals(column.maximum)) {
@@ -314,11 +311,7 @@ int CSearchEngine::FindSearchColumn(std::string_view name) const {
 }
 
 void CSearchEngine::setTable(std::string_view name) {
-  std::string quoted = QuoteIdentifier(name);
-  if (quoted != table_) {
-    table_ = std::move(quoted);
-    changed_ = true;
-  }
+  table_ = QuoteIdentifier(name);
 }
 
 void CSearchEngine::setRowLimit(int limit) {
@@ -328,10 +321,7 @@ void CSearchEngine::setRowLimit(int limit) {
 }
 
 void CSearchEngine::setRestriction(std::string_view condition) {
-  if (condition != restriction_) {
-    restriction_ = std::string(condition);
-    changed_ = true;
-  }
+  restriction_ = std::string(condition);
 }
 
 std::string CSearchEngine::OperatorConditions() const {
@@ -390,7 +380,7 @@ bool CSearchEngine::BuildStatement() {
   // Select list.
   std::string list;
   activeCount_ = 0;
-  candidateCount_ = 0;
+  int candidateCount = 0;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const CSearchColumn& c = columns_[i];
     if (i > 0) list += ',';
@@ -406,7 +396,7 @@ bool CSearchEngine::BuildStatement() {
     }
     if (c.active) {
       ++activeCount_;
-      if (c.histogram != nullptr || IsTextColumn(c.sqlType, c.kindCode)) ++candidateCount_;
+      if (c.histogram != nullptr || IsTextColumn(c.sqlType, c.kindCode)) ++candidateCount;
     }
   }
 
@@ -422,7 +412,7 @@ bool CSearchEngine::BuildStatement() {
   preselection_.clear();
   if (!conditions.empty()) {
     RefreshRanges(searchRestriction_);  // the search goes on with whatever ranges are in place
-  } else if (candidateCount_ > 0 && rowsToSearch_ > rowLimit_ && searchRestriction_.empty()) {
+  } else if (candidateCount > 0 && rowsToSearch_ > rowLimit_ && searchRestriction_.empty()) {
     if (std::optional<std::string> condition = Preselect()) preselection_ = *condition;
   }
 
@@ -455,7 +445,6 @@ bool CSearchEngine::BuildStatement() {
     bestOfSqlType_ = resultColumns_[static_cast<std::size_t>(bestOfColumn_)].sqlType;
   }
   if (activeCount_ == 0) walkMode_ = kWalkUnranked;
-  changed_ = false;
   return true;
 }
 
@@ -678,7 +667,6 @@ SearchResult CSearchEngine::RunSearch() {
     error_ = EngineError::kNotConnected;
     return result;
   }
-  changed_ = true;
   if (!BuildStatement()) {
     bestOfColumn_ = -1;
     return result;

@@ -89,7 +89,7 @@ class CSearchEngine {
   int FindSearchColumn(std::string_view name) const;
 
   // Settings written by the driver before the first search.
-  void setTable(std::string_view name);              // quoted; a different text marks changed
+  void setTable(std::string_view name);              // quoted
   const std::string& table() const { return table_; }
   void setWalkMode(int mode) { walkMode_ = mode; }
   int walkMode() const { return walkMode_; }
@@ -102,7 +102,7 @@ class CSearchEngine {
   void setPreselectMinimum(int minimum) { preselectMinimum_ = minimum; }
   int preselectMinimum() const { return preselectMinimum_; }
   // A complete, already safe condition (the driver resolves the restriction template and the key
-  // restriction); a different text marks changed.
+  // restriction).
   void setRestriction(std::string_view condition);
   const std::string& restriction() const { return restriction_; }
   void setOrderClause(std::string_view order) { orderClause_ = std::string(order); }
@@ -159,7 +159,7 @@ class CSearchEngine {
 
   DbConnection connection_;
   EngineError error_ = EngineError::kNone;
-  std::string dsn_, userId_, password_;
+  std::string dsn_;
 
   std::vector<CSearchColumn> columns_;
   std::string table_;
@@ -170,9 +170,7 @@ class CSearchEngine {
   std::string statement_;
   std::string searchRestriction_;
   std::vector<std::string> sideStatements_;
-  bool changed_ = true;
   int activeCount_ = 0;
-  int candidateCount_ = 0;
 
   int walkMode_ = kWalkBestFirst;
   int minimumRank_ = 0;
