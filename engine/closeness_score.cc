@@ -7,11 +7,6 @@ namespace zelto {
 
 namespace {
 
-double Bounded(double score) {
-  if (std::isnan(score) || score < 0.0) return 0.0;
-  return score > 100.0 ? 100.0 : score;
-}
-
 // Relative closeness of two values when the range is inverted: both are shifted above zero and
 // their difference is taken relative to the larger of the two.
 double ShiftedRelative(double v, double t, double p) {
@@ -58,7 +53,7 @@ double ClosenessScore(double v, double t, double p, double lo, double hi, double
       break;
     default: return 0.0;
   }
-  return Bounded(score);
+  return BoundedScore(score);
 }
 
 }  // namespace zelto

@@ -4,6 +4,7 @@
 // The exponent shapes the curve. The result is always within 0..100.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelto {
@@ -12,6 +13,18 @@ namespace zelto {
 // then the base itself is the result (std::pow gives exactly that too, at the cost of a call).
 inline double ShapePower(double base, double exponent) {
   return exponent == 1.0 ? base : std::pow(base, exponent);
+}
+
+// A score held within 0..100; a result that is not a number gives 0.
+inline double BoundedScore(double score) {
+  if (std::isnan(score) || score < 0.0) return 0.0;
+  return score > 100.0 ? 100.0 : score;
+}
+
+// The zip-code score of two codes `distance` apart: 100 when equal, falling to 0 at 99000 apart.
+inline double ZipScore(double distance, double exponent) {
+  const double z = std::min(std::fabs(distance), 99000.0);
+  return BoundedScore(ShapePower((99000.0 - z) * (1.0 / 99000.0), exponent) * 100.0);
 }
 
 // v value, t target, p exponent, lo/hi the range, range its width, kind the kind code, threshold

@@ -141,11 +141,7 @@ double BoundScore(const CSearchColumn& column, const SCValue& bound, int thresho
   const double p = column.exponent;
   switch (scale) {
     case Scale::kUnscored: return 0.0;
-    case Scale::kZip: {
-      const double z = std::min(std::fabs(v - t), 99000.0);
-      const double score = std::pow((99000.0 - z) * (1.0 / 99000.0), p) * 100.0;
-      return std::isnan(score) || score < 0 ? 0.0 : score;
-    }
+    case Scale::kZip: return ZipScore(v - t, p);
     case Scale::kNumber: {
       const double lo = Position(scale, column.minimum);
       const double hi = Position(scale, column.maximum);

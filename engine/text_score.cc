@@ -22,11 +22,6 @@ double MapScore(const MapXY& a, const MapXY& b, double maxDistance, double expon
   return 100.0 - ShapePower(d / maxDistance, 1.0 / exponent) * 100.0;
 }
 
-double Bounded(double score) {
-  if (std::isnan(score) || score < 0.0) return 0.0;
-  return score > 100.0 ? 100.0 : score;
-}
-
 }  // namespace
 
 double LeadingNumber(std::string_view text) {
@@ -35,7 +30,6 @@ double LeadingNumber(std::string_view text) {
                              text[i] == '\r')) {
     ++i;
   }
-  const std::size_t start = i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
@@ -49,7 +43,6 @@ double LeadingNumber(std::string_view text) {
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
   }
   if (digits == 0) return 0.0;
-  (void)start;
   double value = 0.0;
   auto result = std::from_chars(text.data() + body, text.data() + i, value);
   if (result.ec != std::errc()) return 0.0;
@@ -75,7 +68,8 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
       double best = 0.0;
       for (const auto& [key, point] : column.upperKeys) {
         if (v.find(key) == std::string_view::npos) continue;
-        best = std::max(best, Bounded(MapScore(point, *target, column.maxDistance, column.exponent)));
+        best = std::max(
+            best, BoundedScore(MapScore(point, *target, column.maxDistance, column.exponent)));
       }
       return best;
     }
@@ -92,16 +86,12 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
       if (target != nullptr) {
         const MapXY* value = column.FindPoint(cell);
         if (value != nullptr) {
-          return Bounded(MapScore(*value, *target, column.maxDistance, column.exponent));
+          return BoundedScore(MapScore(*value, *target, column.maxDistance, column.exponent));
         }
       }
       return EqualsIgnoreCase(t, cell) ? 100.0 : 0.0;
     }
-    case kZip: {
-      double z = std::fabs(LeadingNumber(cell) - LeadingNumber(t));
-      if (z > 99000.0) z = 99000.0;
-      return Bounded(ShapePower((99000.0 - z) * (1.0 / 99000.0), column.exponent) * 100.0);
-    }
+    case kZip: return ZipScore(LeadingNumber(cell) - LeadingNumber(t), column.exponent);
     default: return 0.0;
   }
 }
