@@ -905,6 +905,17 @@ bool DumpFileBytes(std::string_view bytes, const DumpOptions& options, Json& jso
   return false;
 }
 
+bool ParseJsonText(const std::string& text, const std::string& path, Json& json,
+                   std::string& error) {
+  try {
+    json = Json::parse(text);
+    return true;
+  } catch (const Json::parse_error& e) {
+    error = path + ": invalid JSON: " + e.what();
+    return false;
+  }
+}
+
 bool BuildFileBytes(const Json& json, std::string& bytes, std::string& error,
                     std::vector<std::string>& warnings) {
   if (!json.is_object()) {

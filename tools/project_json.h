@@ -40,6 +40,11 @@ bool ProjectFromJson(const Json& json, CR7zeltoDoc& project, std::string& error)
 bool ValueMapFromJson(const Json& json, CMapDocument& map, std::string& error);
 bool ColumnFromJson(const Json& json, CZeltoColumn& column, std::string& error);
 
+// Parses JSON text read from `path`. False with `error` ("<path>: invalid JSON: <where and why>")
+// when the text is not JSON.
+bool ParseJsonText(const std::string& text, const std::string& path, Json& json,
+                   std::string& error);
+
 enum class FileKind { kUnknown, kProject, kValueMap };
 
 struct DumpOptions {

@@ -147,21 +147,6 @@ void PutOmittedPassword(Json& project) {
   project["grid"]["connection"]["password"] = Json{{"omitted", true}};
 }
 
-bool ParseJsonText(const std::string& text, const std::string& path, Json& json,
-                   std::string& error) {
-  json = Json::parse(text, nullptr, false);
-  if (!json.is_discarded()) return true;
-  try {
-    Json ignored = Json::parse(text);
-    (void)ignored;
-  } catch (const Json::parse_error& e) {
-    error = path + ": invalid JSON: " + e.what();
-    return false;
-  }
-  error = path + ": invalid JSON";
-  return false;
-}
-
 bool LooksLikeJson(const std::string& bytes) {
   for (char c : bytes) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
@@ -276,7 +261,7 @@ int RunScanCommand(const std::vector<std::string>& args, std::ostream& out, std:
   std::string error;
   if (isJson) {
     Json json;
-    if (!ParseJsonText(*bytes, input, json, error)) return Fail(err, error);
+    if (!project_json::ParseJsonText(*bytes, input, json, error)) return Fail(err, error);
     if (!ProjectFromDescription(std::move(json), input, project, &passwordOmitted, error)) {
       return Fail(err, error);
     }
@@ -339,7 +324,7 @@ int RunApplyCommand(const std::vector<std::string>& args, std::ostream& out, std
                                    std::pair<const std::string&, Json&>{designPath, design}}) {
     auto bytes = fs::ReadFile(path);
     if (!bytes) return Fail(err, path + ": cannot read the file");
-    if (!ParseJsonText(*bytes, path, json, error)) return Fail(err, error);
+    if (!project_json::ParseJsonText(*bytes, path, json, error)) return Fail(err, error);
   }
   if (!MergeDesign(project, design, error)) return Fail(err, designPath + ": " + error);
   // The merged description must still describe a project.

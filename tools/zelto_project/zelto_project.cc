@@ -85,19 +85,12 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     }
     text = std::move(*bytes);
   }
-  project_json::Json json = project_json::Json::parse(text, nullptr, false);
-  if (json.is_discarded()) {
-    // Parse again for the position of the fault.
-    std::string detail;
-    try {
-      (void)project_json::Json::parse(text);
-    } catch (const project_json::Json::parse_error& e) {
-      detail = e.what();
-    }
-    err << "zelto-project: " << input << ": invalid JSON: " << detail << "\n";
+  project_json::Json json;
+  std::string bytes, error;
+  if (!project_json::ParseJsonText(text, input, json, error)) {
+    err << "zelto-project: " << error << "\n";
     return 1;
   }
-  std::string bytes, error;
   std::vector<std::string> warnings;
   if (!project_json::BuildFileBytes(json, bytes, error, warnings)) {
     err << "zelto-project: " << input << ": " << error << "\n";
