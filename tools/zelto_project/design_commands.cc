@@ -105,17 +105,6 @@ Json* ColumnsOf(Json& project) {
   return &grid["columns"];
 }
 
-// Histogram notes are for the reader; the model has no place for them.
-void StripHistogramNotes(Json& project) {
-  Json* columns = ColumnsOf(project);
-  if (columns == nullptr) return;
-  for (Json& column : *columns) {
-    if (column.is_object() && column.contains("histogram") && column["histogram"].is_object()) {
-      column["histogram"].erase("note");
-    }
-  }
-}
-
 void AttachHistogramNotes(Json& project, const DesignNotes& notes) {
   Json* columns = ColumnsOf(project);
   if (columns == nullptr) return;
@@ -155,10 +144,10 @@ bool LooksLikeJson(const std::string& bytes) {
   return false;
 }
 
-// The model of a project description, with the notes and an omitted password taken care of.
+// The model of a project description, read with an omitted password as an empty one (the
+// histogram notes are read and dropped by ProjectFromJson).
 bool ProjectFromDescription(Json json, const std::string& path, CR7zeltoDoc& project,
                             bool* passwordOmitted, std::string& error) {
-  StripHistogramNotes(json);
   bool omitted = TakeOmittedPassword(json);
   if (passwordOmitted != nullptr) *passwordOmitted = omitted;
   if (!project_json::ProjectFromJson(json, project, error)) {
