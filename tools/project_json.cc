@@ -957,8 +957,10 @@ bool BuildFileBytes(const Json& json, std::string& bytes, std::string& error,
   options.kind = isMap ? FileKind::kValueMap : FileKind::kProject;
   options.withSecrets = true;
   if (!DumpFileBytes(bytes, options, back, readError)) {
-    warnings.push_back("the written file does not read back: " + readError);
-    return true;
+    // A record version the readers do not know: the file would load nowhere.
+    error = "the written file does not read back: " + readError;
+    bytes.clear();
+    return false;
   }
   for (const std::string& difference : Differences(intended, back)) {
     warnings.push_back(difference + " (what the file holds when read)");

@@ -59,7 +59,8 @@ bool DumpFileBytes(std::string_view bytes, const DumpOptions& options, Json& jso
 
 // Turns JSON ("file" chooses the kind; without it, an object with "points" is a value map) into the
 // bytes of a file. `warnings` lists fields whose value the chosen record version cannot hold, as
-// found by reading the bytes back.
+// found by reading the bytes back; bytes that do not read back at all (a record version the
+// readers do not know) fail the build.
 bool BuildFileBytes(const Json& json, std::string& bytes, std::string& error,
                     std::vector<std::string>& warnings);
 

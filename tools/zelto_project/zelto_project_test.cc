@@ -314,6 +314,8 @@ TEST_F(ZeltoProjectTest, BadInputsGiveClearMessages) {
       {"repeated key", {"build", Put("m.json", R"({"points": [{"key": "A"}, {"key": "A"}]})"), "-o",
                         Path("o")},
        1, "points[1].key: repeats an earlier key"},
+      {"unknown version", {"build", Put("v.json", R"({"version": 99})"), "-o", Path("o")}, 1,
+       "v.json: the written file does not read back"},
       {"no output", {"build", Put("n.json", "{}")}, 2, "build needs -o FILE"},
       {"unknown command", {"print", good}, 2, "unknown command print"},
   };
