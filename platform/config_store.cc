@@ -81,7 +81,11 @@ std::optional<std::int32_t> ConfigKey::ReadInteger(std::string_view valueName) c
   auto it = values_.find(ToLowerAscii(Trim(valueName)));
   if (it == values_.end()) return std::nullopt;
   std::string_view text = it->second;
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // from_chars takes a '-' but not a '+'; only one sign is allowed.
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return std::nullopt;
+  }
   std::int64_t number = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;

@@ -25,6 +25,7 @@ constexpr char kSample[] =
     "Bad Number = 12abc\n"
     "Big Number = 4294967296\n"
     "Negative = -7\n"
+    "Two Signs = +-7\n"
     "[Installation]\n"
     "Zelto Graphics Directory = /srv/graphics\n"
     "[Directories\\192.0.2.7]\n";
@@ -45,6 +46,7 @@ TEST(ConfigStoreTest, ReadsSectionsAndValuesWithoutRegardToCase) {
   EXPECT_EQ(admin->ReadInteger("Bad Number"), std::nullopt);
   EXPECT_EQ(admin->ReadInteger("Big Number"), std::nullopt);
   EXPECT_EQ(admin->ReadInteger("Negative"), -7);
+  EXPECT_EQ(admin->ReadInteger("Two Signs"), std::nullopt);
   EXPECT_EQ(admin->ReadInteger("Missing"), std::nullopt);
 
   EXPECT_EQ(store.OpenKey("INSTALLATION")->ReadText("Zelto Graphics Directory"), "/srv/graphics");
