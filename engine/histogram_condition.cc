@@ -31,13 +31,6 @@ bool IsDateTimeSql(int sqlType) {
          sqlType == sqltype::kTimestamp;
 }
 
-double Clock(const ZTime& time) {
-  if (time.seconds == 0) return 0.0;
-  int hour = 0, minute = 0, second = 0;
-  time.localClock(hour, minute, second);
-  return hour * 3600.0 + minute * 60.0 + second;
-}
-
 Scale ScaleOf(const CSearchColumn& column) {
   if (sqltype::IsCharacterType(static_cast<std::int16_t>(column.sqlType))) return Scale::kZip;
   if (!IsDateTimeSql(column.sqlType)) return Scale::kNumber;
@@ -70,11 +63,11 @@ double Position(Scale scale, const SCValue& value) {
     case Scale::kNumber:
     case Scale::kZip: return PlainNumber(value);
     case Scale::kDay: return static_cast<double>(value.time.day);
-    case Scale::kClock: return Clock(value.time);
-    case Scale::kDayAndClock: return value.time.day + Clock(value.time) / 86400.0;
+    case Scale::kClock: return value.time.clockSeconds();
+    case Scale::kDayAndClock: return value.time.day + value.time.clockSeconds() / 86400.0;
     case Scale::kUnscored: break;
   }
-  return static_cast<double>(value.time.day) + Clock(value.time) / 86400.0;
+  return static_cast<double>(value.time.day) + value.time.clockSeconds() / 86400.0;
 }
 
 double TargetPosition(const CSearchColumn& column, Scale scale) {
@@ -159,8 +152,9 @@ double BoundScore(const CSearchColumn& column, const SCValue& bound, int thresho
         return ClosenessScore(v, t, p, column.minimum.time.day, column.maximum.time.day, 86400.0,
                               column.kindCode, thresholdRank);
       }
-      return ClosenessScore(v, t, p, Clock(column.minimum.time), Clock(column.maximum.time),
-                            86400.0, column.kindCode, thresholdRank);
+      return ClosenessScore(v, t, p, column.minimum.time.clockSeconds(),
+                            column.maximum.time.clockSeconds(), 86400.0, column.kindCode,
+                            thresholdRank);
   }
   return 0.0;
 }

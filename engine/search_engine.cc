@@ -36,14 +36,6 @@ const char* OperatorText(int code) {
   }
 }
 
-// Seconds of the local day of a date-time's instant; 0 when it has no time.
-double ClockSeconds(const ZTime& time) {
-  if (time.seconds == 0) return 0.0;
-  int hour = 0, minute = 0, second = 0;
-  time.localClock(hour, minute, second);
-  return hour * 3600.0 + minute * 60.0 + second;
-}
-
 bool IsRangeType(int sqlType) {
   using namespace sqltype;
   switch (sqlType) {
@@ -701,9 +693,9 @@ SearchResult CSearchEngine::RunSearch() {
       c.targetDay = c.targetValue.time.day;
       c.lowDay = c.minimum.time.day;
       c.highDay = c.maximum.time.day;
-      c.targetClock = ClockSeconds(c.targetValue.time);
-      c.lowClock = ClockSeconds(c.minimum.time);
-      c.highClock = ClockSeconds(c.maximum.time);
+      c.targetClock = c.targetValue.time.clockSeconds();
+      c.lowClock = c.minimum.time.clockSeconds();
+      c.highClock = c.maximum.time.clockSeconds();
       c.targetHasTime = c.targetValue.time.seconds != 0;
     }
   }

@@ -189,6 +189,13 @@ void ZTime::localClock(int& hour, int& minute, int& second) const {
   second = local.tm_sec;
 }
 
+double ZTime::clockSeconds() const {
+  if (seconds == 0) return 0.0;
+  int hour = 0, minute = 0, second = 0;
+  localClock(hour, minute, second);
+  return hour * 3600.0 + minute * 60.0 + second;
+}
+
 std::string ZTime::sqlDateText() const {
   int year, month, dayOfMonth;
   if (!calendarDate(year, month, dayOfMonth)) return std::string();

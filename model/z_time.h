@@ -51,6 +51,8 @@ class ZTime : public ArchiveObject {
   bool calendarDate(int& year, int& month, int& dayOfMonth) const;
   // Local clock time of `seconds`.
   void localClock(int& hour, int& minute, int& second) const;
+  // Seconds since local midnight of the clock time of `seconds`; 0 when the value has no time.
+  double clockSeconds() const;
 
   // Julian Day Number of a Gregorian date, or 0 when the date is invalid. A year below 100 is
   // taken as 1900 + year.
