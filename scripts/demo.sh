@@ -7,6 +7,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 port=${1:-8080}
 scripts/install-deps.sh
-scripts/build.sh build
+scripts/build.sh build --target zelto_site
 echo "About page:  http://127.0.0.1:$port/cgi-bin/ZeltoSrv.exe?About"
 exec scripts/serve-sample.sh --build "$top/build" --base "$top/build/demo" --port "$port" --foreground
