@@ -2,6 +2,7 @@
 // of every command word; an entry without a handler answers "No Command Specified.".
 #include "cgi/server_entry.h"
 #include "pages/results_table.h"
+#include "pages/binary_command.h"
 #include "pages/data_export.h"
 
 namespace {
@@ -13,7 +14,7 @@ const ServerCommand kCommands[] = {
     {"Table", &zelto::TableCommand, nullptr},  // page text: results table with the search form
     {"Data", nullptr, &zelto::DataCommand},  // response: ranked rows as tab-separated text
     {"ProjectInfo", nullptr, &zelto::ProjectInfoCommand},  // response: project columns and counts
-    {"Binary", nullptr, nullptr},       // response: image from a binary column
+    {"Binary", nullptr, &zelto::BinaryCommand},  // response: image from a binary column
     {"Template", nullptr, nullptr},     // response: page built from an HTML template
     {"About", &zelto::AboutCommand, nullptr},
     {"Version", &zelto::VersionCommand, nullptr},

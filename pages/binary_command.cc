@@ -1,0 +1,180 @@
+#include "pages/binary_command.h"
+
+#include <optional>
+#include <string>
+
+#include "cgi/response.h"
+#include "cgi/server_config.h"
+#include "cgi/server_request.h"
+#include "engine/db_connection.h"
+#include "engine/db_statement.h"
+#include "engine/sql_text.h"
+#include "engine/sql_types.h"
+#include "model/project_loader.h"
+#include "model/zelto_column.h"
+#include "model/zelto_doc.h"
+#include "pages/encodings.h"
+#include "pages/picture_signature.h"
+#include "platform/ascii_text.h"
+#include "platform/file_system.h"
+
+namespace zelto {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Optional sign, digits, optional point and digits; nothing else.
+bool IsPlainDecimal(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  return digits > 0 && i == text.size();
+}
+
+// The project column (after the rank column) named `name` without regard to case, or null.
+const CZeltoColumn* ProjectColumn(const CR7zeltoDoc& project, std::string_view name) {
+  for (std::size_t i = 1; i < project.columnCount(); ++i) {
+    const CZeltoColumn& column = project.column(i);
+    if (column.hasName() && EqualsIgnoreCase(column.name, name)) return &column;
+  }
+  return nullptr;
+}
+
+// A fallback file's picture, when the file is one.
+bool SendPictureFile(const std::string& path, CResponse& response) {
+  std::optional<std::string> bytes = fs::ReadFile(path);
+  if (!bytes || bytes->empty() || bytes->size() > 0x3FFFFFFF) return false;
+  std::optional<const char*> type = PictureFileType(*bytes);
+  if (!type) return false;
+  return response.SendImage(bytes->data(), static_cast<std::int32_t>(bytes->size()), *type) >= 0;
+}
+
+// The stored value of the picture, or nothing when any step fails. `found` says whether a row
+// was found; `value` then holds its bytes (nothing for NULL).
+struct StoredValue {
+  bool found = false;
+  std::optional<std::string> bytes;
+};
+
+StoredValue ReadStoredValue(const CR7zeltoDoc& project, std::string_view binaryName,
+                            std::string_view keyName, std::string_view key) {
+  StoredValue stored;
+  const CZeltoColumn* binaryColumn = ProjectColumn(project, binaryName);
+  const CZeltoColumn* keyColumn = ProjectColumn(project, keyName);
+  if (binaryColumn == nullptr || keyColumn == nullptr) return stored;
+
+  const CZeltoConnection& settings = project.grid.connection;
+  DbConnection connection;
+  if (connection.Connect(settings.dataSource, settings.userId, settings.password) !=
+      EngineError::kNone) {
+    return stored;
+  }
+  const IdentifierQuoting& quoting = connection.quoting();
+  const std::string table = QuoteIdentifier(settings.tableName, quoting);
+  const std::string keySql = QuoteIdentifier(keyColumn->name, quoting);
+
+  int keyType = 0;
+  {
+    DbStatement describe(connection);
+    if (!describe.Allocate() || !describe.ExecuteDirect("SELECT " + keySql + " FROM " + table) ||
+        !describe.BindColumns(false) || describe.columnCount() < 1) {
+      return stored;
+    }
+    keyType = describe.SqlType(0);
+  }
+  std::optional<std::string> literal = KeyLiteral(key, keyType);
+  if (!literal) return stored;
+
+  DbStatement select(connection);
+  if (!select.Allocate() ||
+      !select.ExecuteDirect("SELECT " + QuoteIdentifier(binaryColumn->name, quoting) + " FROM " +
+                            table + " WHERE " + keySql + "=" + *literal) ||
+      !select.BindColumns(false) || select.columnCount() < 1 || !select.Fetch()) {
+    return stored;
+  }
+  std::optional<std::string_view> bytes = select.BinaryValue(0);
+  if (!bytes && select.error() != EngineError::kNone) return stored;
+  stored.found = true;
+  if (bytes) stored.bytes = std::string(*bytes);
+  return stored;
+}
+
+}  // namespace
+
+std::optional<std::string> KeyLiteral(std::string_view key, int sqlType) {
+  switch (sqlType) {
+    case sqltype::kBigint:
+    case sqltype::kLongVarchar:
+    case sqltype::kChar:
+    case sqltype::kDate:
+    case sqltype::kTime:
+    case sqltype::kTimestamp:
+    case sqltype::kVarchar:
+      return "'" + QuoteLiteral(key) + "'";
+    default:
+      if (!IsPlainDecimal(key)) return std::nullopt;
+      return std::string(key);
+  }
+}
+
+void SendFallbackImage(CServerRequest& request, CResponse& response) {
+  std::string altsrc = request.GetValue("ALTSRC").value_or("");
+  // A drive name or a ".." component could leave the project directory; a leading separator
+  // still means a path below it.
+  std::string_view relative = altsrc;
+  while (!relative.empty() && (relative.front() == '/' || relative.front() == '\\')) {
+    relative.remove_prefix(1);
+  }
+  if (!relative.empty() && !fs::IsAbsoluteOrDrive(relative) && !fs::HasParentComponent(relative)) {
+    if (SendPictureFile(JoinPath(ProjectDirectory(), relative), response)) return;
+  }
+  std::optional<std::string> graphics = ZeltoGraphicsDirectory();
+  if (!graphics) return;
+  SendPictureFile(*graphics + "\\missing.gif", response);
+}
+
+void SendStoredImage(CServerRequest& request, const unsigned char* bytes, long count,
+                     CResponse& response) {
+  if (count <= 0 || bytes == nullptr) {
+    SendFallbackImage(request, response);
+    return;
+  }
+  std::optional<StoredPicture> picture = FindStoredPicture(
+      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)));
+  if (!picture || picture->bytes.size() > 0x3FFFFFFF) {
+    SendFallbackImage(request, response);
+    return;
+  }
+  response.SendImage(picture->bytes.data(), static_cast<std::int32_t>(picture->bytes.size()),
+                     picture->typeWord);
+}
+
+void BinaryCommand(CServerRequest& request, CResponse& response) {
+  std::string projectName = request.GetValue("PROJECT").value_or("");
+  std::string keyColumn = request.GetValue("KEYCOLUMN").value_or("");
+  std::string key = request.GetValue("KEY").value_or("");
+  std::string binaryColumn = request.GetValue("BINARYCOLUMN").value_or("");
+  if (projectName.empty() || keyColumn.empty() || key.empty() || binaryColumn.empty()) {
+    SendFallbackImage(request, response);
+    return;
+  }
+  LoadedProject loaded;
+  if (LoadProject(loaded, ProjectDirectory(), projectName) != kProjectLoaded || !loaded.project) {
+    SendFallbackImage(request, response);
+    return;
+  }
+  StoredValue stored = ReadStoredValue(*loaded.project, binaryColumn, keyColumn, key);
+  if (!stored.found || !stored.bytes) {
+    SendFallbackImage(request, response);
+    return;
+  }
+  SendStoredImage(request, reinterpret_cast<const unsigned char*>(stored.bytes->data()),
+                  static_cast<long>(stored.bytes->size()), response);
+}
+
+}  // namespace zelto
