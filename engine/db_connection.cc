@@ -74,7 +74,25 @@ EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
   }
   connected_ = true;
   DecideQuoting();
+  if (!MakeLiteralsStandard()) {
+    Disconnect();
+    return EngineError::kConnect;
+  }
   return EngineError::kNone;
+}
+
+bool DbConnection::MakeLiteralsStandard() {
+  if (ToLowerAscii(dbmsName_).find("postgresql") == std::string::npos) return true;
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &statement))) {
+    RecordFailure(SQL_HANDLE_DBC, dbc_);
+    return false;
+  }
+  static char kSet[] = "SET standard_conforming_strings = on";
+  const bool ok = Succeeded(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(kSet), SQL_NTS));
+  if (!ok) RecordFailure(SQL_HANDLE_STMT, statement);
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return ok;
 }
 
 void DbConnection::Disconnect() {

@@ -49,7 +49,10 @@ class DbConnection {
   // could not be allocated or the driver refused, with the driver's native error recorded. The
   // connection handle is allocated on the first call and kept until Disconnect; it uses the
   // driver's own cursors (SQL_ODBC_CURSORS = SQL_CUR_USE_DRIVER) and no login time-out.
-  // On success the identifier quoting of the data source is decided once.
+  // On success the identifier quoting of the data source is decided once. On PostgreSQL the
+  // session's standard_conforming_strings is set on, so that a backslash inside a literal is an
+  // ordinary character whatever the server's own setting: literals then need only their quotes
+  // doubled. A session that refuses the setting is not kept (kConnect).
   EngineError Connect(std::string_view dsn, std::string_view userId, std::string_view password);
 
   // Disconnects and frees the connection handle. Statements still allocated on it become dead
@@ -77,6 +80,8 @@ class DbConnection {
   friend class DbStatement;
 
   void DecideQuoting();
+  // On PostgreSQL sets standard_conforming_strings on for the session; false when that fails.
+  bool MakeLiteralsStandard();
 
   void* env_ = nullptr;  // SQLHENV
   void* dbc_ = nullptr;  // SQLHDBC

@@ -120,6 +120,27 @@ TEST(DbConnectionPlainTest, PostgresSessionSpeaksUtf8) {
   EXPECT_EQ(*encoding, "UTF8");
 }
 
+// On a server whose sessions start with standard_conforming_strings off, the connection sets it
+// on: a backslash inside a literal is an ordinary character, and only quotes need doubling.
+TEST(DbConnectionPlainTest, PostgresLiteralsAreStandardWhateverTheServerSays) {
+  std::string why;
+  auto source = dbtest::PostgresNonStandardDataSource(&why);
+  ASSERT_TRUE(source.has_value()) << why;
+  DbConnection connection;
+  ASSERT_EQ(connection.Connect(source->dsn, source->userId, source->password), EngineError::kNone)
+      << connection.lastMessage();
+  auto text = [&connection](const std::string& sql) -> std::string {
+    DbStatement statement(connection);
+    if (!(statement.Allocate() && statement.ExecuteDirect(sql) && statement.BindColumns() &&
+          statement.Fetch())) {
+      return "(failed: " + connection.lastMessage() + ")";
+    }
+    return std::string(statement.LongText(0).value_or("(null)"));
+  };
+  EXPECT_EQ(text("SHOW standard_conforming_strings"), "on");
+  EXPECT_EQ(text(R"(SELECT CAST('x\''; SELECT 1; --' AS TEXT))"), R"(x\'; SELECT 1; --)");
+}
+
 TEST(IdentifierQuotingTest, QuotesWithBracketsOrTheQuoteCharacter) {
   IdentifierQuoting brackets{true, '"'};
   IdentifierQuoting quotes{false, '"'};

@@ -163,24 +163,40 @@ std::optional<DataSource> PostgresDataSource(std::string* why) {
   }
   static std::once_flag written;
   std::call_once(written, [&] {
-    WriteDataSource("zelto_pg", "PostgreSQL ANSI",
-                    {{"Servername", values["ZELTO_PG_HOST"]},
-                     {"Port", values["ZELTO_PG_PORT"]},
-                     {"Database", values["ZELTO_PG_DATABASE"]},
-                     {"UseDeclareFetch", "1"},
-                     {"Fetch", "1000"},
-                     {"MaxLongVarcharSize", "65536"},
-                     {"ConnSettings", "SET client_encoding TO 'UTF8'"}});
+    Section keys = {{"Servername", values["ZELTO_PG_HOST"]},
+                    {"Port", values["ZELTO_PG_PORT"]},
+                    {"Database", values["ZELTO_PG_DATABASE"]},
+                    {"UseDeclareFetch", "1"},
+                    {"Fetch", "1000"},
+                    {"MaxLongVarcharSize", "65536"},
+                    {"ConnSettings", "SET client_encoding TO 'UTF8'"}};
+    WriteDataSource("zelto_pg", "PostgreSQL ANSI", keys);
+    // libpq's startup options: the session begins with the setting off, as the server's own
+    // configuration would make it.
+    keys.push_back({"Pqopt", "options='-c standard_conforming_strings=off'"});
+    WriteDataSource("zelto_pg_nonstandard", "PostgreSQL ANSI", keys);
   });
   return DataSource{"zelto_pg", values["ZELTO_PG_USER"], values["ZELTO_PG_PASSWORD"]};
 }
 
+std::optional<DataSource> PostgresNonStandardDataSource(std::string* why) {
+  std::optional<DataSource> source = PostgresDataSource(why);
+  if (source) source->dsn = "zelto_pg_nonstandard";
+  return source;
+}
+
 const char* DriverName(Driver driver) {
-  return driver == Driver::kSqlite ? "SQLite" : "PostgreSQL";
+  switch (driver) {
+    case Driver::kSqlite: return "SQLite";
+    case Driver::kPostgres: return "PostgreSQL";
+    case Driver::kPostgresNonStandard: return "PostgreSQLNonStandard";
+  }
+  return "?";
 }
 
 std::optional<DataSource> TestDataSource(Driver driver, std::string_view name, std::string* why) {
   if (driver == Driver::kPostgres) return PostgresDataSource(why);
+  if (driver == Driver::kPostgresNonStandard) return PostgresNonStandardDataSource(why);
   return SqliteDataSource(NewSqliteDatabase(name));
 }
 

@@ -52,14 +52,21 @@ DataSource SqliteDataSource(const std::string& databaseFile);
 // with its user id and password; nothing when no server is running, with the reason in *why.
 std::optional<DataSource> PostgresDataSource(std::string* why = nullptr);
 
-// The two drivers every database test runs on.
-enum class Driver { kSqlite, kPostgres };
-const char* DriverName(Driver driver);  // "SQLite", "PostgreSQL": for parameterised test names
+// The data source "zelto_pg_nonstandard": the same server and database as PostgresDataSource,
+// but every session starts with standard_conforming_strings off (a backslash escapes inside
+// literals), as on servers configured that way.
+std::optional<DataSource> PostgresNonStandardDataSource(std::string* why = nullptr);
+
+// The two drivers every database test runs on; kPostgresNonStandard is PostgreSQL with
+// standard_conforming_strings off, for the tests of literals.
+enum class Driver { kSqlite, kPostgres, kPostgresNonStandard };
+// "SQLite", "PostgreSQL", "PostgreSQLNonStandard": for parameterised test names
+const char* DriverName(Driver driver);
 // Lets GoogleTest print a Driver by its name.
 inline void PrintTo(Driver driver, std::ostream* out) { *out << DriverName(driver); }
 
 // A data source for one test: on SQLite a fresh database file named after `name`, on PostgreSQL
-// the fixture's database (shared: use UniqueTableName). Nothing when PostgreSQL is not running,
+// (either kind) the fixture's database (shared: use UniqueTableName). Nothing when PostgreSQL is not running,
 // with the reason in *why.
 std::optional<DataSource> TestDataSource(Driver driver, std::string_view name,
                                          std::string* why = nullptr);

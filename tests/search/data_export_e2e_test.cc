@@ -207,6 +207,21 @@ TEST_P(DataExportTest, RestrictionTemplateValuesStayLiterals) {
       RunServer(Query(*world_, "MAKE=Ford%27%20OR%20%271%27%3D%271&MU_MAKE=NOTEQUAL")).body);
   EXPECT_EQ(hostile.size(), 40u);
 
+  // A backslash before the quote is an ordinary character whatever the server's string
+  // settings (on PostgreSQL with standard_conforming_strings off it used to end the literal).
+  const std::string canary = dbtest::UniqueTableName("canary");
+  ASSERT_EQ(dbtest::ExecuteSql(world_->source, {"CREATE TABLE " + canary + " (A INTEGER)"}), "");
+  const std::string backslashed = "x%5c%27%3b%20DROP%20TABLE%20" + canary + "%3b%20--";
+  EXPECT_EQ(ids(ParseData(run("MINPRICE=30000&EXCLUDE=" + backslashed).body)), ids(noGroup));
+  EXPECT_EQ(ParseData(RunServer(Query(*world_, "MAKE=" + backslashed + "&MU_MAKE=NOTEQUAL")).body)
+                .size(),
+            40u);
+  EXPECT_EQ(ParseData(RunServer(Query(*world_, "MAKE=" + backslashed + "&MU_MAKE=EQUAL")).body)
+                .size(),
+            0u);
+  EXPECT_EQ(dbtest::ExecuteSql(world_->source, {"SELECT COUNT(*) FROM " + canary}), "")
+      << "the canary table is gone";
+
   // The table is whole after all of it.
   CgiAnswer all = RunServer(Query(*world_, ""));
   EXPECT_EQ(ParseData(all.body).size(), 40u);
@@ -214,7 +229,8 @@ TEST_P(DataExportTest, RestrictionTemplateValuesStayLiterals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DataExportTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
+                         ::testing::Values(Driver::kSqlite, Driver::kPostgres,
+                                           Driver::kPostgresNonStandard),
                          [](const auto& param) { return dbtest::DriverName(param.param); });
 
 TEST(DataExportBothDatabasesTest, SameRankedRows) {

@@ -208,7 +208,9 @@ const CarsWorld& CarsWorldFor(dbtest::Driver driver, const std::string& prefix) 
   world.table = dbtest::UniqueTableName(prefix);
   world.why = CreateCarsTable(world.source, world.table);
   if (!world.why.empty()) return world;
-  world.project = prefix + (driver == dbtest::Driver::kSqlite ? "_sqlite" : "_pg");
+  world.project = prefix + (driver == dbtest::Driver::kSqlite     ? "_sqlite"
+                           : driver == dbtest::Driver::kPostgres ? "_pg"
+                                                                 : "_pgns");
   WriteCarsProject(world.project, world.source, world.table);
   world.ready = true;
   return world;
