@@ -195,13 +195,21 @@ std::string CarriedParameters(const CServerRequest& request) {
   return pairs;
 }
 
+bool FitsKeysCookie(std::string_view key) {
+  for (unsigned char c : key) {
+    if (c < 0x20 || c == 0x7F || c == ';' || c == ',' || c == '|') return false;
+  }
+  return true;
+}
+
 void WriteKeysCookie(CServerRequest& request, ResultRows& rows, int rowCount, int keyColumn) {
   std::string keys = "|";
   for (int n = 0; n < rowCount; ++n) {
     if (!rows.GoToRow(n).ok) continue;
     ColumnText key = rows.GetColumnText(n, keyColumn);
     std::string text = key.ok ? key.text : std::string();
-    keys += text.substr(0, text.find('|'));
+    if (!FitsKeysCookie(text)) continue;
+    keys += text;
     keys += "|";
   }
   request.SetExtraHeader("Set-Cookie: ZeltoKeys=" + keys + "; path=/; expires=\n");

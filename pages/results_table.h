@@ -78,9 +78,14 @@ std::string CellContent(const CGrades& grades, std::string_view iconsWebPath, in
 // and value percent-encoded (UrlEncode, and '&' and '=' as well). Does not set the read flags.
 std::string CarriedParameters(const CServerRequest& request);
 
+// Whether a key can stand in the keys cookie: it holds no control character, ';', ',' or '|'
+// (any of them would end the list entry, the cookie or the header line).
+bool FitsKeysCookie(std::string_view key);
+
 // Sets the extra header line to the keys cookie "Set-Cookie: ZeltoKeys=|k1|k2|...|; path=/;
 // expires=\n": for each of the first `rowCount` rows that can be selected, the text of result
-// column `keyColumn`, cut at its first '|'.
+// column `keyColumn`; a row whose key does not fit the cookie is left out (navigation from the
+// detail page skips it).
 void WriteKeysCookie(CServerRequest& request, ResultRows& rows, int rowCount, int keyColumn);
 
 }  // namespace zelto

@@ -281,9 +281,47 @@ TEST(TablePageTest, RowDetailLinksSetTheKeysCookie) {
                {80, {{-1, "b"}, {-1, "17"}}},
                {70, {{-1, "c"}, {-1, ""}}}};
   WriteTablePage(*request, SearchPageSettings{"", "", kIcons, false, false}, rows);
-  EXPECT_EQ(request->extraHeader, "Set-Cookie: ZeltoKeys=|A|17||; path=/; expires=\n");
+  // "A|B" cannot stand in the list: its row is left out.
+  EXPECT_EQ(request->extraHeader, "Set-Cookie: ZeltoKeys=|17||; path=/; expires=\n");
   // The key of a link is encoded: "A|B" travels as A%7cB.
   EXPECT_NE(request->pageText.find("&Key=A%7cB&"), std::string::npos);
+}
+
+// Keys from the database never add header lines or cookie attributes: a row whose key holds a
+// control character, ';', ',' or '|' is left out of the cookie.
+TEST(TablePageTest, KeysThatWouldBreakTheCookieAreLeftOut) {
+  struct Row {
+    std::string key;
+    bool fits;
+  } cases[] = {
+      {"17", true},
+      {"O'Brien & Sons <b>", true},
+      {"", true},
+      {"x\r\nSet-Cookie: evil=1", false},
+      {"x\nLocation: /", false},
+      {"x; Domain=example.com", false},
+      {"x; Max-Age=99999999", false},
+      {"a,b", false},
+      {"A|B", false},
+      {std::string("a\0b", 3), false},
+      {"tab\there", false},
+      {"del\x7f", false},
+  };
+  for (const Row& row : cases) EXPECT_EQ(FitsKeysCookie(row.key), row.fits) << row.key;
+
+  auto name = PageColumn("Name");
+  name->linkKind = kLinkDetail;
+  name->linkColumnName = "Key";
+  name->linkColumnIndex = 1;
+  name->detailPageName = "d.htm";
+  auto key = PageColumn("Key");
+  key->tableDisplayMode = 0;
+  auto request = PageRequest(PageProject({name, key}));
+  FakeRows rows;
+  for (const Row& row : cases) rows.rows.push_back({50, {{-1, "n"}, {-1, row.key}}});
+  WriteTablePage(*request, SearchPageSettings{"", "", kIcons, false, false}, rows);
+  EXPECT_EQ(request->extraHeader,
+            "Set-Cookie: ZeltoKeys=|17|O'Brien & Sons <b>||; path=/; expires=\n");
 }
 
 TEST(TablePageTest, FailureTexts) {
