@@ -20,14 +20,14 @@ double ShiftedRelative(double v, double t, double p) {
 
 }  // namespace
 
-double ClosenessScore(double v, double t, double p, double lo, double hi, double range, int kind,
-                      double threshold) {
+double ClosenessScore(double v, double t, double p, double lo, double hi, double range,
+                      TargetKind kind, double threshold) {
   if (lo == hi && t == v && v == lo) return 100.0;
   const double u = threshold * 0.01;
   double score = 0.0;
   switch (kind) {
-    case 0:
-    case 5:
+    case TargetKind::kTargetIsBest:
+    case TargetKind::kZipCode:
       if (range > 0.0) {
         const double d = std::min(std::fabs(v - t), range);
         score = ShapePower((range - d) / range, p) * 100.0;
@@ -37,14 +37,14 @@ double ClosenessScore(double v, double t, double p, double lo, double hi, double
         score = 0.0;
       }
       break;
-    case 1:
+    case TargetKind::kMoreIsBest:
       if (v > t || t == lo) {
         score = (u + (1.0 - u) * ShapePower((v - t) / (hi - t), 1.0 / p)) * 100.0;
       } else {
         score = u * ShapePower((v - lo) / (t - lo), p) * 100.0;
       }
       break;
-    case 2:
+    case TargetKind::kLessIsBest:
       if (v <= t && t != lo) {
         score = (u + (1.0 - u) * ShapePower((t - v) / (t - lo), 1.0 / p)) * 100.0;
       } else {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/column_names.h"
+
 namespace zelto {
 
 // `base` raised to `exponent`, the shaping power of every score. The exponent is most often 1, and
@@ -27,12 +29,12 @@ inline double ZipScore(double distance, double exponent) {
   return BoundedScore(ShapePower((99000.0 - z) * (1.0 / 99000.0), exponent) * 100.0);
 }
 
-// v value, t target, p exponent, lo/hi the range, range its width, kind the kind code, threshold
+// v value, t target, p exponent, lo/hi the range, range its width, kind the target kind, threshold
 // the threshold rank (the score at the target for "More/Less is Best"). Results below 0 and
 // results that are not numbers give 0; results above 100 (values beyond the range, which dates may
 // be) give 100. A negative range width with kinds 0 and 5 scores the relative difference of the
 // value and the target, both shifted above zero: 100 when equal, towards 0 as they drift apart.
-double ClosenessScore(double v, double t, double p, double lo, double hi, double range, int kind,
-                      double threshold);
+double ClosenessScore(double v, double t, double p, double lo, double hi, double range,
+                      TargetKind kind, double threshold);
 
 }  // namespace zelto

@@ -80,7 +80,7 @@ double TargetPosition(const CSearchColumn& column, Scale scale) {
 // hold exactly their low value; other buckets hold low <= t < high, or t equal to both bounds.
 bool Holds(const CZBucket& b, Scale scale, double t) {
   const double low = Position(scale, b.low);
-  if (b.isCharacterBucket() && b.kindCode != 5) return t == low;
+  if (b.isCharacterBucket() && b.kind() != TargetKind::kZipCode) return t == low;
   const double high = Position(scale, b.high);
   return (t >= low && t < high) || (t == low && t == high);
 }
@@ -139,21 +139,21 @@ double BoundScore(const CSearchColumn& column, const SCValue& bound, int thresho
       const double lo = Position(scale, column.minimum);
       const double hi = Position(scale, column.maximum);
       if (v < lo || v > hi) return 0.0;
-      return ClosenessScore(v, t, p, lo, hi, column.rangeWidth, column.kindCode, thresholdRank);
+      return ClosenessScore(v, t, p, lo, hi, column.rangeWidth, column.kind, thresholdRank);
     }
     case Scale::kDay:
     case Scale::kDayAndClock: {
       const double range = column.rangeWidth > 0 ? column.rangeWidth : 3652.0;
       return ClosenessScore(v, t, p, column.minimum.time.day, column.maximum.time.day, range,
-                            column.kindCode, thresholdRank);
+                            column.kind, thresholdRank);
     }
     case Scale::kClock:
       if (column.typeCode == kTypeDateTime) {
         return ClosenessScore(v, t, p, column.minimum.time.day, column.maximum.time.day, 86400.0,
-                              column.kindCode, thresholdRank);
+                              column.kind, thresholdRank);
       }
       return ClosenessScore(v, t, p, column.minimum.time.clockSeconds(),
-                            column.maximum.time.clockSeconds(), 86400.0, column.kindCode,
+                            column.maximum.time.clockSeconds(), 86400.0, column.kind,
                             thresholdRank);
   }
   return 0.0;
@@ -197,7 +197,7 @@ std::string ValueListConditionText(const CSearchColumn& column,
   if (values.empty()) return std::string();
   const std::string& name = column.name;
   std::string text;
-  if (column.kindCode == 3) {
+  if (column.kind == TargetKind::kPartialMatch) {
     text = "(" + name + " LIKE '%" + QuoteLiteral(values[0]) + "%'";
     for (std::size_t i = 1; i < values.size(); ++i) {
       text += " OR " + name + " LIKE '%" + QuoteLiteral(values[i]) + "%'";
@@ -212,7 +212,7 @@ std::string ValueListConditionText(const CSearchColumn& column,
 }
 
 std::string TextCountCondition(const CSearchColumn& column) {
-  if (column.kindCode == 3) {
+  if (column.kind == TargetKind::kPartialMatch) {
     return column.name + " LIKE '%" + QuoteLiteral(column.targetText) + "%'";
   }
   return column.name + " IN('" + QuoteLiteral(column.targetText) + "')";
@@ -222,7 +222,7 @@ std::string AnyCaseTextCountCondition(const CSearchColumn& column) {
   // The database folds both sides with the same function, as the row scoring compares the
   // upper-cased cell with the upper-cased target; a target outside ASCII is folded alike on both.
   const std::string upperName = "UPPER(" + column.name + ")";
-  if (column.kindCode == 3) {
+  if (column.kind == TargetKind::kPartialMatch) {
     return upperName + " LIKE UPPER('%" + QuoteLiteral(column.targetText) + "%')";
   }
   return upperName + " IN(UPPER('" + QuoteLiteral(column.targetText) + "'))";
@@ -239,9 +239,9 @@ ColumnCondition FirstRangeCondition(const CSearchColumn& column, CZHistogram& hi
   const std::size_t lastIndex = n - 1;
 
   std::size_t start = 0;
-  if (column.kindCode == 1) {
+  if (column.kind == TargetKind::kMoreIsBest) {
     start = lastIndex;
-  } else if (column.kindCode == 2) {
+  } else if (column.kind == TargetKind::kLessIsBest) {
     start = 0;
   } else {
     const double t = TargetPosition(column, scale);
@@ -275,9 +275,9 @@ ColumnCondition FirstRangeCondition(const CSearchColumn& column, CZHistogram& hi
   histogram.takenHigh = static_cast<int>(high);
   // The cutoff is the score at the edge the range grows from.
   bool lowEdge = true;
-  if (column.kindCode == 2) {
+  if (column.kind == TargetKind::kLessIsBest) {
     lowEdge = false;
-  } else if (column.kindCode != 1) {
+  } else if (column.kind != TargetKind::kMoreIsBest) {
     lowEdge = low != 0;
   }
   const SCValue& edge = lowEdge ? histogram.bucket(low).low : histogram.bucket(high).high;

@@ -26,13 +26,13 @@ struct Item {
   bool used = false;
 };
 
-bool IsText(const CSearchColumn& c) { return IsTextColumn(c.sqlType, c.kindCode); }
+bool IsText(const CSearchColumn& c) { return IsTextColumn(c.sqlType, c.kind); }
 
 Builder BuilderOf(const CSearchColumn& c) {
   if (!c.active) return Builder::kNone;
   const bool text = IsText(c);
   if (!text) return c.histogram != nullptr ? Builder::kRange : Builder::kNone;
-  if (c.histogram != nullptr && c.hasValueMap && (c.kindCode == 3 || c.kindCode == 4) &&
+  if (c.histogram != nullptr && c.hasValueMap && (c.kind == TargetKind::kPartialMatch || c.kind == TargetKind::kExactMatch) &&
       c.FindPoint(c.targetValue.text) != nullptr) {
     return Builder::kValueList;
   }

@@ -69,7 +69,7 @@ CSearchColumn NumberColumn(const char* name, int sqlType, int kind, double targe
   c.name = name;
   c.sqlType = sqlType;
   c.typeCode = kTypeNumeric;
-  c.kindCode = kind;
+  c.kind = static_cast<TargetKind>(kind);  // a stored kind code
   c.active = true;
   c.importance = 8;
   c.exponent = 1.0;
@@ -88,7 +88,7 @@ CSearchColumn DateTimeColumn(const char* name, int sqlType, int typeCode, SCValu
   c.name = name;
   c.sqlType = sqlType;
   c.typeCode = typeCode;
-  c.kindCode = 0;
+  c.kind = TargetKind::kTargetIsBest;
   c.active = true;
   c.importance = 8;
   c.exponent = 1.0;
@@ -110,7 +110,7 @@ CSearchColumn TextColumn(const char* name, int kind, const char* target,
   c.name = name;
   c.sqlType = sqltype::kVarchar;
   c.typeCode = kTypeText;
-  c.kindCode = kind;
+  c.kind = static_cast<TargetKind>(kind);  // a stored kind code
   c.active = true;
   c.importance = 8;
   c.exponent = 1.0;

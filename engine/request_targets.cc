@@ -77,9 +77,7 @@ void ApplyTarget(CZeltoColumn& column, const std::string& value) {
 }  // namespace
 
 unsigned ImportanceFieldWeight(std::string_view value) {
-  for (std::size_t i = 0; i < kImportanceNames.size(); ++i) {
-    if (EqualsIgnoreCase(value, kImportanceNames[i])) return kImportanceWeights[i];
-  }
+  if (std::optional<std::uint16_t> weight = ImportanceWeightOf(value)) return *weight;
   if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0]))) return 8;
   unsigned long number = 0;
   for (char c : value) {

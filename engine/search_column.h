@@ -1,6 +1,6 @@
 // CSearchColumn: the engine's record of one searched column, made from a project column
 // (CZeltoColumn) for one request. It carries what scoring needs in a form that costs nothing per
-// row: the quoted name, the parsed target, the range and its width, the type and kind codes, the
+// row: the quoted name, the parsed target, the range and its width, the type code and the target kind, the
 // importance and exponent, and the value map as an upper-cased hash map built once.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/upper_map.h"
+#include "model/column_names.h"
 #include "model/histogram.h"
 #include "model/sc_value.h"
 
@@ -30,8 +31,7 @@ class CSearchColumn {
   double rangeWidth = 0.0;
   std::int32_t typeCode = 7;
   std::int32_t sqlType = 0;  // as stored in the project
-  std::int32_t kindCode = 6;
-  std::string targetKindName;  // the kind text, kept to take the kind code again
+  TargetKind kind = TargetKind::kNone;
   std::int32_t importance = 0;
   std::int16_t formatCode = -1;
   std::int16_t precision = -1;

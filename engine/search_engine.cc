@@ -186,7 +186,7 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
     created.plainName = PlainName(column.name);
     created.sqlType = column.sqlType;
     created.typeCode = TypeCode(column.dataTypeName);
-    created.kindCode = KindCode(column.targetKindName);
+    created.kind = SearchKindOf(column.targetKindName);
     created.histogram = column.histogram.get();
     created.minimum = column.minimum;
     created.maximum = column.maximum;
@@ -215,7 +215,6 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
   c.nullScore = column.effectiveNullScore();
   c.conditionCount = 0;
   c.textCondition = true;
-  c.targetKindName = column.targetKindName;
 
   // The value map, upper-cased once for hash lookups.
   c.upperMap.clear();
@@ -271,7 +270,7 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
       default:
         break;
     }
-    c.kindCode = KindCode(column.targetKindName);
+    c.kind = SearchKindOf(column.targetKindName);
     c.exponent = column.exponent < 0.1 ? 0.1 : column.exponent;
     if (column.histogramDisabled != 0) c.histogram = nullptr;
   } else {
@@ -328,7 +327,7 @@ std::string CSearchEngine::OperatorConditions() const {
       std::optional<double> number = ReadRequestNumber(c.targetText);
       if (!number) continue;
       condition = c.name + " " + op + " " + NumberText(*number);
-    } else if (c.kindCode == 3) {
+    } else if (c.kind == TargetKind::kPartialMatch) {
       condition = c.name + (std::string_view(op) == "<>" ? " NOT LIKE '%" : " LIKE '%");
       AppendLiteral(condition, c.targetText);
       condition += "%'";
@@ -388,7 +387,7 @@ bool CSearchEngine::BuildStatement() {
     }
     if (c.active) {
       ++activeCount_;
-      if (c.histogram != nullptr || IsTextColumn(c.sqlType, c.kindCode)) ++candidateCount;
+      if (c.histogram != nullptr || IsTextColumn(c.sqlType, c.kind)) ++candidateCount;
     }
   }
 
@@ -590,7 +589,7 @@ void CSearchEngine::ScoreRow(RankedRow& row, DbStatement& statement) {
             scored = false;
             break;
         }
-        score = scored ? ClosenessScore(v, t, c.exponent, lo, hi, range, c.kindCode,
+        score = scored ? ClosenessScore(v, t, c.exponent, lo, hi, range, c.kind,
                                         thresholdRank_)
                        : 0.0;
         break;
@@ -606,7 +605,7 @@ void CSearchEngine::ScoreRow(RankedRow& row, DbStatement& statement) {
             score = 0.0;
           } else {
             score = ClosenessScore(value, c.targetValue.number, c.exponent, c.minimum.number,
-                                   c.maximum.number, c.rangeWidth, c.kindCode, thresholdRank_);
+                                   c.maximum.number, c.rangeWidth, c.kind, thresholdRank_);
           }
         } else {
           score = 0.0;  // binary and unknown types are not scored
@@ -683,7 +682,7 @@ SearchResult CSearchEngine::RunSearch() {
   bool scored = false;
   for (CSearchColumn& c : columns_) {
     if (!c.active) continue;
-    if (!IsTextColumn(c.sqlType, c.kindCode) || c.textCondition) scored = true;
+    if (!IsTextColumn(c.sqlType, c.kind) || c.textCondition) scored = true;
     c.targetPointKnown = false;
     const MapXY* targetPoint = c.FindTargetPoint();
     c.hasTargetPoint = targetPoint != nullptr;

@@ -60,12 +60,12 @@ TEST(SqlText, LiteralsNumbersAndCodes) {
   EXPECT_EQ(TypeCode("numeric"), 0);
   EXPECT_EQ(TypeCode("Currency"), 7);
   EXPECT_EQ(TypeCode("zip code"), 6);
-  EXPECT_EQ(KindCode(""), 6);
-  EXPECT_EQ(KindCode("Closest"), -1);
-  EXPECT_EQ(KindCode("more is best"), 1);
-  EXPECT_TRUE(IsTextColumn(12, 4));
-  EXPECT_FALSE(IsTextColumn(12, 5));
-  EXPECT_FALSE(IsTextColumn(4, 4));
+  EXPECT_EQ(SearchKindOf(""), TargetKind::kNone);
+  EXPECT_EQ(SearchKindOf("Closest"), TargetKind::kUnknown);
+  EXPECT_EQ(SearchKindOf("more is best"), TargetKind::kMoreIsBest);
+  EXPECT_TRUE(IsTextColumn(12, TargetKind::kExactMatch));
+  EXPECT_FALSE(IsTextColumn(12, TargetKind::kZipCode));
+  EXPECT_FALSE(IsTextColumn(4, TargetKind::kExactMatch));
 }
 
 TEST(SqlText, RangeWidth) {
@@ -82,7 +82,7 @@ TEST(ClosenessScoreTest, WorkedExamples) {
   struct Case {
     const char* label;
     double v, t, p, lo, hi, range;
-    int kind;
+    int kind;  // the stored kind code
     double expected;
   } cases[] = {
       {"target at target", 100, 100, 1, 0, 200, 50, 0, 100},
@@ -110,7 +110,8 @@ TEST(ClosenessScoreTest, WorkedExamples) {
       {"not a number", NAN, 100, 1, 0, 200, 50, 0, 0},
   };
   for (const Case& c : cases) {
-    const double score = ClosenessScore(c.v, c.t, c.p, c.lo, c.hi, c.range, c.kind, 91);
+    const double score =
+        ClosenessScore(c.v, c.t, c.p, c.lo, c.hi, c.range, static_cast<TargetKind>(c.kind), 91);
     EXPECT_NEAR(score, c.expected, 1e-9) << c.label;
   }
 }
@@ -118,22 +119,22 @@ TEST(ClosenessScoreTest, WorkedExamples) {
 TEST(ClosenessScoreTest, InvertedRangeFallsAwayFromTarget) {
   double previous = 100.0;
   for (double v : {40.0, 45.0, 60.0, 100.0, 1000.0, 1e6}) {
-    const double score = ClosenessScore(v, 40, 1, 100, 0, -100, 0, 91);
+    const double score = ClosenessScore(v, 40, 1, 100, 0, -100, TargetKind::kTargetIsBest, 91);
     EXPECT_LE(score, previous) << v;
     EXPECT_GE(score, 0.0);
     previous = score;
   }
   EXPECT_LT(previous, 1.0);
   // Negative values are shifted above zero first.
-  EXPECT_EQ(ClosenessScore(-5, -5, 1, 0, -10, -10, 5, 91), 100.0);
-  EXPECT_GT(ClosenessScore(-5, -6, 1, 0, -10, -10, 0, 91), 0.0);
-  EXPECT_LT(ClosenessScore(-5, -6, 1, 0, -10, -10, 0, 91), 100.0);
+  EXPECT_EQ(ClosenessScore(-5, -5, 1, 0, -10, -10, TargetKind::kZipCode, 91), 100.0);
+  EXPECT_GT(ClosenessScore(-5, -6, 1, 0, -10, -10, TargetKind::kTargetIsBest, 91), 0.0);
+  EXPECT_LT(ClosenessScore(-5, -6, 1, 0, -10, -10, TargetKind::kTargetIsBest, 91), 100.0);
 }
 
-CSearchColumn TextColumn(int kind, std::string target, bool map = false) {
+CSearchColumn TextColumn(TargetKind kind, std::string target, bool map = false) {
   CSearchColumn c;
   c.active = true;
-  c.kindCode = kind;
+  c.kind = kind;
   c.sqlType = 12;
   c.typeCode = 4;
   c.importance = 8;
@@ -175,31 +176,31 @@ TEST(TextScoreTest, Kinds) {
     return c;
   };
   std::vector<Case> cases = {
-      {"exact equal ignoring case", TextColumn(4, "Ford"), "FORD", 100},
-      {"exact different", TextColumn(4, "Ford"), "Opel", 0},
-      {"exact, no row had it", noRows(TextColumn(4, "Ford")), "Ford", 0},
-      {"partial contains", TextColumn(3, "or"), "Ford", 100},
-      {"partial missing", TextColumn(3, "xy"), "Ford", 0},
-      {"partial wildcard chars are literal here", TextColumn(3, "%"), "Ford", 0},
-      {"map exact distance", TextColumn(4, "red", true), "dark red", 50},
-      {"map exact same", TextColumn(4, "red", true), "Red", 100},
-      {"map exact far", TextColumn(4, "red", true), "blue", 0},
-      {"map exact cell not a key", TextColumn(4, "red", true), "green", 0},
-      {"map exact target not a key", TextColumn(4, "green", true), "green", 100},
-      {"map exact with = operator", withOperator(TextColumn(4, "red", true), 0), "dark red", 0},
-      {"map exact with <> operator", withOperator(TextColumn(4, "red", true), 1), "dark red", 100},
-      {"map partial best key", TextColumn(3, "blue", true), "dark red and blue", 100},
-      {"map partial near key", TextColumn(3, "red", true), "a dark red car", 100},
-      {"map partial only far key", TextColumn(3, "dark red", true), "blue sky", 50},
-      {"map partial no key in cell", TextColumn(3, "dark red", true), "green", 0},
-      {"map partial target not key", TextColumn(3, "sky", true), "blue sky", 100},
-      {"map partial <> operator", withOperator(TextColumn(3, "red", true), 1), "blue", 100},
-      {"map partial = operator", withOperator(TextColumn(3, "red", true), 0), "blue", 0},
-      {"zip close", TextColumn(5, "02134"), "02139", 100 * (99000.0 - 5) / 99000},
-      {"zip no number", TextColumn(5, "02134"), "none", 100 * (99000.0 - 2134) / 99000},
-      {"zip capped", TextColumn(5, "0"), "999999", 0},
-      {"inactive", inactive(TextColumn(4, "Ford")), "Ford", 0},
-      {"other kind", TextColumn(0, "Ford"), "Ford", 0},
+      {"exact equal ignoring case", TextColumn(TargetKind::kExactMatch, "Ford"), "FORD", 100},
+      {"exact different", TextColumn(TargetKind::kExactMatch, "Ford"), "Opel", 0},
+      {"exact, no row had it", noRows(TextColumn(TargetKind::kExactMatch, "Ford")), "Ford", 0},
+      {"partial contains", TextColumn(TargetKind::kPartialMatch, "or"), "Ford", 100},
+      {"partial missing", TextColumn(TargetKind::kPartialMatch, "xy"), "Ford", 0},
+      {"partial wildcard chars are literal here", TextColumn(TargetKind::kPartialMatch, "%"), "Ford", 0},
+      {"map exact distance", TextColumn(TargetKind::kExactMatch, "red", true), "dark red", 50},
+      {"map exact same", TextColumn(TargetKind::kExactMatch, "red", true), "Red", 100},
+      {"map exact far", TextColumn(TargetKind::kExactMatch, "red", true), "blue", 0},
+      {"map exact cell not a key", TextColumn(TargetKind::kExactMatch, "red", true), "green", 0},
+      {"map exact target not a key", TextColumn(TargetKind::kExactMatch, "green", true), "green", 100},
+      {"map exact with = operator", withOperator(TextColumn(TargetKind::kExactMatch, "red", true), 0), "dark red", 0},
+      {"map exact with <> operator", withOperator(TextColumn(TargetKind::kExactMatch, "red", true), 1), "dark red", 100},
+      {"map partial best key", TextColumn(TargetKind::kPartialMatch, "blue", true), "dark red and blue", 100},
+      {"map partial near key", TextColumn(TargetKind::kPartialMatch, "red", true), "a dark red car", 100},
+      {"map partial only far key", TextColumn(TargetKind::kPartialMatch, "dark red", true), "blue sky", 50},
+      {"map partial no key in cell", TextColumn(TargetKind::kPartialMatch, "dark red", true), "green", 0},
+      {"map partial target not key", TextColumn(TargetKind::kPartialMatch, "sky", true), "blue sky", 100},
+      {"map partial <> operator", withOperator(TextColumn(TargetKind::kPartialMatch, "red", true), 1), "blue", 100},
+      {"map partial = operator", withOperator(TextColumn(TargetKind::kPartialMatch, "red", true), 0), "blue", 0},
+      {"zip close", TextColumn(TargetKind::kZipCode, "02134"), "02139", 100 * (99000.0 - 5) / 99000},
+      {"zip no number", TextColumn(TargetKind::kZipCode, "02134"), "none", 100 * (99000.0 - 2134) / 99000},
+      {"zip capped", TextColumn(TargetKind::kZipCode, "0"), "999999", 0},
+      {"inactive", inactive(TextColumn(TargetKind::kExactMatch, "Ford")), "Ford", 0},
+      {"other kind", TextColumn(TargetKind::kTargetIsBest, "Ford"), "Ford", 0},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(TextScore(c.column, c.cell), c.expected, 1e-9) << c.label;

@@ -124,19 +124,12 @@ std::optional<double> ParseDecimal(std::string_view text) {
 
 int TypeCode(std::string_view dataType) { return DataTypeCode(dataType); }
 
-int KindCode(std::string_view kindName) {
-  static constexpr std::array<std::string_view, 7> kKinds = {
-      "Target is Best", "More is Best", "Less is Best", "SUB STRING LOOKUP",
-      "STRING LOOKUP",  "ZIP CODE",     "NONE"};
-  if (kindName.empty()) return 6;
-  for (std::size_t i = 0; i < kKinds.size(); ++i) {
-    if (EqualsIgnoreCase(kindName, kKinds[i])) return static_cast<int>(i);
-  }
-  return -1;
+TargetKind SearchKindOf(std::string_view kindName) {
+  return kindName.empty() ? TargetKind::kNone : TargetKindOf(kindName);
 }
 
-bool IsTextColumn(int sqlType, int kindCode) {
-  return sqltype::IsCharacterType(static_cast<std::int16_t>(sqlType)) && kindCode != 5;
+bool IsTextColumn(int sqlType, TargetKind kind) {
+  return sqltype::IsCharacterType(static_cast<std::int16_t>(sqlType)) && kind != TargetKind::kZipCode;
 }
 
 double RangeWidth(int typeCode, const SCValue& minimum, const SCValue& maximum, double previous) {

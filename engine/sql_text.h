@@ -1,5 +1,5 @@
 // The small SQL text rules every statement of the search shares: how names and literal texts are
-// written, how numeric operands are written, the engine's type and kind codes, the text-column
+// written, how numeric operands are written, the engine's type codes and target kinds, the text-column
 // rule, and the width of a column's range.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/db_connection.h"
+#include "model/column_names.h"
 #include "model/sc_value.h"
 
 namespace zelto {
@@ -35,12 +36,12 @@ std::optional<double> ParseDecimal(std::string_view text);
 
 // Type code of a data type text (case ignored): NUMERIC 0 ... NONE 7; any other text 7.
 int TypeCode(std::string_view dataType);
-// Kind code of a target kind text (case ignored): "Target is Best" 0 ... "NONE" 6; an empty text
-// 6, any other text -1.
-int KindCode(std::string_view kindName);
+// The target kind a search column takes from its kind text (case ignored): the kind of the name
+// table; kNone for an empty text, kUnknown for any other text.
+TargetKind SearchKindOf(std::string_view kindName);
 
 // SQL_CHAR, SQL_VARCHAR or SQL_LONGVARCHAR, unless the kind is "ZIP CODE".
-bool IsTextColumn(int sqlType, int kindCode);
+bool IsTextColumn(int sqlType, TargetKind kind);
 
 // The width of a range by type code: NUMERIC max - min; DATETIME day difference + 1; TIME 86400;
 // DATE day difference; other codes keep `previous`.

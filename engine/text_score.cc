@@ -11,10 +11,6 @@ namespace zelto {
 
 namespace {
 
-constexpr int kSubString = 3;
-constexpr int kExact = 4;
-constexpr int kZip = 5;
-
 double MapScore(const MapXY& a, const MapXY& b, double maxDistance, double exponent) {
   const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
   const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
@@ -52,8 +48,8 @@ double LeadingNumber(std::string_view text) {
 double TextScore(const CSearchColumn& column, std::string_view cell) {
   if (!column.active) return 0.0;
   const std::string& t = column.targetValue.text;
-  switch (column.kindCode) {
-    case kSubString: {
+  switch (column.kind) {
+    case TargetKind::kPartialMatch: {
       ToUpperAsciiInto(cell, column.scratch);
       const std::string_view v = column.scratch;
       const bool contains = v.find(t) != std::string_view::npos;
@@ -73,7 +69,7 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
       }
       return best;
     }
-    case kExact: {
+    case TargetKind::kExactMatch: {
       if (!column.textCondition) return 0.0;
       if (!column.hasValueMap) return EqualsIgnoreCase(t, cell) ? 100.0 : 0.0;
       if (column.operatorSet) {
@@ -91,7 +87,7 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
       }
       return EqualsIgnoreCase(t, cell) ? 100.0 : 0.0;
     }
-    case kZip: return ZipScore(LeadingNumber(cell) - LeadingNumber(t), column.exponent);
+    case TargetKind::kZipCode: return ZipScore(LeadingNumber(cell) - LeadingNumber(t), column.exponent);
     default: return 0.0;
   }
 }

@@ -1,23 +1,11 @@
 #include "model/column_names.h"
 
-#include <cstddef>
-
-#include "platform/ascii_text.h"
-
 namespace zelto {
-namespace {
 
-template <std::size_t N>
-int Lookup(const std::array<std::string_view, N>& table, std::string_view name, int missing) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (EqualsIgnoreCase(table[i], name)) return static_cast<int>(i);
-  }
-  return missing;
+std::optional<std::uint16_t> ImportanceWeightOf(std::string_view name) {
+  const std::optional<std::size_t> index = kImportanceNames.Find(name);
+  if (!index) return std::nullopt;
+  return kImportanceWeights[*index];
 }
-
-}  // namespace
-
-int TargetKindNameCode(std::string_view name) { return Lookup(kTargetKindNames, name, -1); }
-int FormatNameCode(std::string_view name) { return Lookup(kFormatNames, name, -1); }
 
 }  // namespace zelto

@@ -22,7 +22,7 @@ const ArchiveClass CZHistogram::kArchiveClass{"CZHistogram", 0, nullptr, &Create
 const ArchiveClass CZBucket::kArchiveClass{"CZBucket", 0, nullptr, &CreateBucket};
 
 bool CZBucket::holds(const SCValue& value) const {
-  if (isCharacterBucket() && kindCode != 5) return value.equals(low);
+  if (isCharacterBucket() && kind() != TargetKind::kZipCode) return value.equals(low);
   return (value.notLess(low) && value.less(high)) || (value.equals(low) && value.equals(high));
 }
 

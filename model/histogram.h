@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/archive_object.h"
+#include "model/column_names.h"
 #include "model/sc_value.h"
 
 namespace zelto {
@@ -22,7 +23,7 @@ class CZBucket : public ArchiveObject {
 
   std::uint16_t version = kNewestVersion;  // 1 or 2; version 1 stores no kindCode
   std::int16_t sqlType = 0;     // ODBC SQL type; 1 and 12 mark a character bucket
-  std::int16_t kindCode = 0;    // target kind code; 5 makes a character bucket a range bucket
+  std::int16_t kindCode = 0;    // stored TargetKind; kZipCode makes a character bucket a range bucket
   SCValue low;
   SCValue high;
   std::uint16_t rowCount = 0;
@@ -35,6 +36,7 @@ class CZBucket : public ArchiveObject {
   // low <= value < high, or value equals both low and high).
   bool holds(const SCValue& value) const;
   bool isCharacterBucket() const { return sqlType == 1 || sqlType == 12; }
+  TargetKind kind() const { return static_cast<TargetKind>(kindCode); }
 
   const ArchiveClass& archiveClass() const override { return kArchiveClass; }
   // Version word (1 or 2, else bad index), sqlType, low, high, rowCount, and kindCode from 2.

@@ -514,19 +514,19 @@ TEST(ColumnTest, Operations) {
   struct KindCase {
     const char* given;
     const char* stored;
-    int code;
+    TargetKind kind;
   } kinds[] = {
-      {"Exact Match", "STRING LOOKUP", 4},
-      {"Partial Match", "SUB STRING LOOKUP", 3},
-      {"Zip Code", "ZIP CODE", 5},
-      {"exact match", "exact match", -1},
-      {"more is best", "more is best", 1},
-      {"", "", -1},
+      {"Exact Match", "STRING LOOKUP", TargetKind::kExactMatch},
+      {"Partial Match", "SUB STRING LOOKUP", TargetKind::kPartialMatch},
+      {"Zip Code", "ZIP CODE", TargetKind::kZipCode},
+      {"exact match", "exact match", TargetKind::kUnknown},
+      {"more is best", "more is best", TargetKind::kMoreIsBest},
+      {"", "", TargetKind::kUnknown},
   };
   for (const KindCase& k : kinds) {
     c.setTargetKind(k.given);
     EXPECT_EQ(c.targetKindName, k.stored);
-    EXPECT_EQ(c.targetKindCode(), k.code) << k.given;
+    EXPECT_EQ(c.targetKind(), k.kind) << k.given;
   }
   c.formatName = "date & time";
   EXPECT_EQ(c.formatCode(), 6);

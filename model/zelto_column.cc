@@ -133,7 +133,7 @@ std::uint16_t CZeltoColumn::effectivePrecision() const {
   const auto& defaults = document->grid.precisionDefaults;
   if (formatName.empty()) return defaults[0];
   for (int i = 0; i < kNumericFormatCount; ++i) {
-    if (formatName == kFormatNames[i]) return defaults[i];
+    if (formatName == kFormatNames.names()[static_cast<std::size_t>(i)]) return defaults[i];
   }
   return kPrecisionNone;
 }
@@ -170,7 +170,7 @@ const C2dMapIconList* CZeltoColumn::valueMapIcons() const {
 }
 
 int CZeltoColumn::dataTypeCode() const { return DataTypeCode(dataTypeName); }
-int CZeltoColumn::targetKindCode() const { return TargetKindNameCode(targetKindName); }
+TargetKind CZeltoColumn::targetKind() const { return TargetKindOf(targetKindName); }
 int CZeltoColumn::formatCode() const { return FormatNameCode(formatName); }
 
 }  // namespace zelto

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/archive_object.h"
+#include "model/column_names.h"
 #include "model/histogram.h"
 #include "model/map_document.h"
 #include "model/sc_value.h"
@@ -76,8 +77,8 @@ class CZeltoColumn : public ArchiveObject {
   const C2dMapIconList* valueMapIcons() const;
 
   int dataTypeCode() const;    // 7 for a name outside the data-type table
-  int targetKindCode() const;  // -1 for a name outside the target-kind table
-  int formatCode() const;      // -1 for a name outside the format table
+  TargetKind targetKind() const;  // kUnknown for a name outside the target-kind table
+  int formatCode() const;         // -1 for a name outside the format table
 
   // Stored fields, in archive order.
   std::uint16_t version = kNewestVersion;

@@ -12,10 +12,8 @@ namespace zelto {
 
 namespace {
 
-constexpr std::int16_t kKindTargetIsBest = 0;
-constexpr std::int16_t kKindSubString = 3;
-constexpr std::int16_t kKindString = 4;
-constexpr std::int16_t kKindZipCode = 5;
+// The kind code a bucket stores.
+std::int16_t StoredKindCode(TargetKind kind) { return static_cast<std::int16_t>(kind); }
 
 // `word` is given in lower case.
 bool ContainsNoCase(std::string_view text, std::string_view word) {
@@ -52,21 +50,23 @@ bool IsIntegerType(std::int16_t sqlType) {
          sqlType == kTinyint || sqlType == kBit;
 }
 
-// The histogram a column gets for its class and target kind code; null for columns without one
-// (long text, binary).
-BuiltHistogram HistogramFor(const ColumnSurvey& column, int kindCode,
+// The histogram a column gets for its class and target kind; null for columns without one (long
+// text, binary). Range buckets of an unknown kind store "Target is Best", value buckets "STRING
+// LOOKUP".
+BuiltHistogram HistogramFor(const ColumnSurvey& column, TargetKind kind,
                             const DesignSettings& settings) {
   BuiltHistogram none;
   if (IsRangeClass(column.columnClass)) {
-    return BuildRangeHistogram(column.runs, column.sqlType,
-                               static_cast<std::int16_t>(std::max(kindCode, 0)),
-                               settings.rangeBuckets);
+    return BuildRangeHistogram(
+        column.runs, column.sqlType,
+        StoredKindCode(kind == TargetKind::kUnknown ? TargetKind::kTargetIsBest : kind),
+        settings.rangeBuckets);
   }
   if (column.columnClass == ColumnClass::kText) {
-    if (kindCode == kKindZipCode) {
+    if (kind == TargetKind::kZipCode) {
       std::uint64_t leftOut = 0;
       BuiltHistogram built = BuildRangeHistogram(ZipCodeRuns(column.runs, &leftOut),
-                                                 column.sqlType, kKindZipCode,
+                                                 column.sqlType, StoredKindCode(kind),
                                                  settings.rangeBuckets);
       if (leftOut > 0) {
         std::string text = std::to_string(leftOut) +
@@ -75,9 +75,10 @@ BuiltHistogram HistogramFor(const ColumnSurvey& column, int kindCode,
       }
       return built;
     }
-    return BuildValueHistogram(column.runs, column.sqlType,
-                               static_cast<std::int16_t>(kindCode < 0 ? kKindString : kindCode),
-                               settings.valueBuckets);
+    return BuildValueHistogram(
+        column.runs, column.sqlType,
+        StoredKindCode(kind == TargetKind::kUnknown ? TargetKind::kExactMatch : kind),
+        settings.valueBuckets);
   }
   return none;
 }
@@ -157,7 +158,7 @@ std::shared_ptr<CZeltoColumn> DesignColumn(const ColumnSurvey& s, const DesignSe
       c.maximum = SCValue();
       break;
   }
-  SetHistogram(c, HistogramFor(s, c.targetKindCode(), settings), notes);
+  SetHistogram(c, HistogramFor(s, c.targetKind(), settings), notes);
   return column;
 }
 
@@ -260,7 +261,7 @@ bool RefreshProject(CR7zeltoDoc& project, const TableSurvey& survey, const Desig
     column.sqlType = s.sqlType;
     column.minimum = s.minimum;
     column.maximum = s.maximum;
-    SetHistogram(column, HistogramFor(s, column.targetKindCode(), settings), fresh);
+    SetHistogram(column, HistogramFor(s, column.targetKind(), settings), fresh);
   }
   for (const ColumnSurvey& s : survey.columns) {
     if (std::none_of(names.begin(), names.end(),
