@@ -4,13 +4,14 @@
 #include "pages/results_table.h"
 #include "pages/binary_command.h"
 #include "pages/data_export.h"
+#include "pages/row_detail_command.h"
 
 namespace {
 
 using zelto::ServerCommand;
 
 const ServerCommand kCommands[] = {
-    {"RowDetail", nullptr, nullptr},    // page text: report form of one row
+    {"RowDetail", &zelto::RowDetailCommand, nullptr},  // page text: report form of one row
     {"Table", &zelto::TableCommand, nullptr},  // page text: results table with the search form
     {"Data", nullptr, &zelto::DataCommand},  // response: ranked rows as tab-separated text
     {"ProjectInfo", nullptr, &zelto::ProjectInfoCommand},  // response: project columns and counts

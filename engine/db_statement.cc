@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/sql_types.h"
 
@@ -14,6 +15,7 @@ static_assert(sizeof(DbDate) == sizeof(SQL_DATE_STRUCT));
 static_assert(sizeof(DbTime) == sizeof(SQL_TIME_STRUCT));
 static_assert(sizeof(DbTimestamp) == sizeof(SQL_TIMESTAMP_STRUCT));
 static_assert(offsetof(DbTimestamp, fraction) == offsetof(SQL_TIMESTAMP_STRUCT, fraction));
+static_assert(std::is_same_v<SQLLEN, long>);  // the length indicators of bound parameters
 
 namespace {
 
@@ -234,6 +236,54 @@ bool DbStatement::ExecuteDirect(std::string_view sql) {
   fetchFailed_ = false;
   SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
                                static_cast<SQLINTEGER>(sql.size()));
+  if (rc == SQL_NO_DATA || Succeeded(rc)) return true;
+  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+  return Fail(EngineError::kExecute);
+}
+
+bool DbStatement::Prepare(std::string_view sql) {
+  if (stmt_ == nullptr || generation_ != connection_.generation_) return Fail(EngineError::kExecute);
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
+  SQLFreeStmt(stmt, SQL_CLOSE);
+  SQLFreeStmt(stmt, SQL_UNBIND);
+  SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+  parameters_.clear();
+  columns_.clear();
+  rowSize_ = 0;
+  fetchFailed_ = false;
+  if (Succeeded(SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
+                           static_cast<SQLINTEGER>(sql.size())))) {
+    return true;
+  }
+  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+  return Fail(EngineError::kExecute);
+}
+
+bool DbStatement::BindTextParameter(int number, std::int16_t sqlType, std::uint32_t columnSize,
+                                    std::int16_t decimalDigits, std::string_view text) {
+  if (stmt_ == nullptr || generation_ != connection_.generation_ || number < 1) {
+    return Fail(EngineError::kExecute);
+  }
+  // The environment speaks ODBC 3: dates and times are passed with their ODBC 3 codes.
+  SQLSMALLINT parameterType = sqlType;
+  if (sqlType == sqltype::kDate) parameterType = SQL_TYPE_DATE;
+  if (sqlType == sqltype::kTime) parameterType = SQL_TYPE_TIME;
+  if (sqlType == sqltype::kTimestamp) parameterType = SQL_TYPE_TIMESTAMP;
+  auto& [value, length] = parameters_.emplace_back(std::string(text), 0L);
+  length = static_cast<SQLLEN>(value.size());
+  const SQLULEN size = columnSize != 0 ? columnSize : std::max<SQLULEN>(value.size(), 1);
+  SQLRETURN rc = SQLBindParameter(static_cast<SQLHSTMT>(stmt_), static_cast<SQLUSMALLINT>(number),
+                                  SQL_PARAM_INPUT, SQL_C_CHAR, parameterType, size, decimalDigits,
+                                  value.data(), length, &length);
+  if (Succeeded(rc)) return true;
+  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+  return Fail(EngineError::kExecute);
+}
+
+bool DbStatement::Execute() {
+  if (stmt_ == nullptr || generation_ != connection_.generation_) return Fail(EngineError::kExecute);
+  fetchFailed_ = false;
+  SQLRETURN rc = SQLExecute(static_cast<SQLHSTMT>(stmt_));
   if (rc == SQL_NO_DATA || Succeeded(rc)) return true;
   connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
   return Fail(EngineError::kExecute);

@@ -18,7 +18,8 @@
 //                                                    pointer to its own copy of LongText() there
 //   SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY     not bound, empty slot; read with BinaryValue
 //
-// Typical use: Allocate, ExecuteDirect, BindColumns, then `while (Fetch()) { ... }`, Close.
+// Typical use: Allocate, ExecuteDirect, BindColumns, then `while (Fetch()) { ... }`, Close. A
+// statement with parameters: Allocate, Prepare, BindTextParameter per `?`, Execute, BindColumns.
 // Every failing step records the driver's native error on the connection and sets error() to the
 // EngineError of that step (1 allocation, 2 execution, 3 description/binding/fetching).
 // A statement must not outlive its connection.
@@ -26,10 +27,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/db_connection.h"
@@ -130,6 +133,20 @@ class DbStatement {
   // statement that succeeds without a result (an UPDATE that touched no row) is a success.
   bool ExecuteDirect(std::string_view sql);
 
+  // Prepares the SQL text for Execute. The result columns of a prepared statement can be
+  // described and bound (ColumnCount, BindColumns) before it runs. Fails with kExecute.
+  bool Prepare(std::string_view sql);
+
+  // Binds `text` as the value of parameter `number` (1-based) of the prepared statement: the text
+  // goes to the driver as a value, which converts it to a parameter of `sqlType` (ODBC 2 code)
+  // with the given column size and decimal digits (0 takes the text's length). The statement
+  // keeps its own copy of the text. Fails with kExecute.
+  bool BindTextParameter(int number, std::int16_t sqlType, std::uint32_t columnSize,
+                         std::int16_t decimalDigits, std::string_view text);
+
+  // Runs the prepared statement with its bound parameters. Fails with kExecute.
+  bool Execute();
+
   // Number of result columns of the executed statement; -1 on failure (kResult).
   int ColumnCount();
 
@@ -171,6 +188,7 @@ class DbStatement {
   void Close();
 
   bool allocated() const { return stmt_ != nullptr; }
+  DbConnection& connection() const { return connection_; }
   // The EngineError of the most recent failed step; kNone while nothing failed.
   EngineError error() const { return error_; }
 
@@ -196,6 +214,8 @@ class DbStatement {
   std::vector<int> onDemand_;   // columns that are not bound
   std::vector<Loaded> loaded_;  // per column: what was read on demand for the current row
   std::vector<std::string> values_;  // per column: the value read on demand (capacity reused)
+  // Texts of bound parameters with their length indicators; a deque keeps their addresses.
+  std::deque<std::pair<std::string, long>> parameters_;
 };
 
 }  // namespace zelto

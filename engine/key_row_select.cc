@@ -1,0 +1,75 @@
+#include "engine/key_row_select.h"
+
+#include <string>
+
+#include "engine/sql_text.h"
+#include "engine/sql_types.h"
+
+namespace zelto {
+namespace {
+
+bool IsWholeNumberType(std::int16_t type) {
+  return type == sqltype::kInteger || type == sqltype::kSmallint || type == sqltype::kTinyint ||
+         type == sqltype::kBigint || type == sqltype::kBit;
+}
+
+}  // namespace
+
+bool KeyFitsType(std::int16_t sqlType, std::string_view key) {
+  switch (sqlType) {
+    case sqltype::kChar: case sqltype::kVarchar: case sqltype::kLongVarchar:
+    case sqltype::kDate: case sqltype::kTime: case sqltype::kTimestamp:
+      return true;
+    default:
+      break;
+  }
+  std::size_t i = 0;
+  if (i < key.size() && (key[i] == '-' || key[i] == '+')) ++i;
+  std::size_t digits = 0;
+  while (i < key.size() && key[i] >= '0' && key[i] <= '9') ++i, ++digits;
+  if (i < key.size() && key[i] == '.') {
+    ++i;
+    while (i < key.size() && key[i] >= '0' && key[i] <= '9') ++i, ++digits;
+  }
+  return digits > 0 && i == key.size();
+}
+
+std::optional<DbColumn> DescribeKeyColumn(DbConnection& connection, std::string_view table,
+                                          std::string_view keyColumn) {
+  const IdentifierQuoting& quoting = connection.quoting();
+  DbStatement statement(connection);
+  if (!statement.Allocate() ||
+      !statement.Prepare("SELECT " + QuoteIdentifier(keyColumn, quoting) + " FROM " +
+                         QuoteIdentifier(table, quoting)) ||
+      !statement.BindColumns(false) || statement.columnCount() != 1) {
+    return std::nullopt;
+  }
+  return statement.column(0);
+}
+
+bool SelectByKey(DbStatement& statement, std::string_view selectList, std::string_view table,
+                 std::string_view keyColumn, const DbColumn& keyType, std::string_view key,
+                 bool bindValues) {
+  if (!KeyFitsType(keyType.sqlType, key)) return false;
+  DbConnection& connection = statement.connection();
+  const IdentifierQuoting& quoting = connection.quoting();
+  const std::string sql = "SELECT " + std::string(selectList) + " FROM " +
+                          QuoteIdentifier(table, quoting) + " WHERE " +
+                          QuoteIdentifier(keyColumn, quoting) + " = ?";
+  // A text key is passed at its own length: a column size would let the driver cut it. A
+  // whole-number column takes a key with decimals ("13.0") as the number it stands for; one with
+  // a fraction ("13.5") matches no row.
+  std::string value(key);
+  const std::size_t point = value.find('.');
+  if (IsWholeNumberType(keyType.sqlType) && point != std::string::npos) {
+    if (value.find_first_not_of('0', point + 1) != std::string::npos) return false;
+    value.resize(point);
+    if (value.empty() || value == "-" || value == "+") value += '0';
+  }
+  const std::uint32_t size = sqltype::IsCharacterType(keyType.sqlType) ? 0 : keyType.columnSize;
+  return statement.Allocate() && statement.Prepare(sql) &&
+         statement.BindTextParameter(1, keyType.sqlType, size, keyType.decimalDigits, value) &&
+         statement.Execute() && statement.BindColumns(bindValues);
+}
+
+}  // namespace zelto
