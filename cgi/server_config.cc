@@ -90,7 +90,7 @@ std::optional<config::ConfigKey> OpenServerKey() {
   return OpenServerKey(config::ConfigStore::Open(), ServerAddress());
 }
 
-std::string ProjectDirectory() { return ValueOr("ZLT", "/"); }
+std::string ProjectDirectory() { return ValueOr("ZLT", ""); }
 
 std::string IconsWebPath() { return ValueOr("ZeltoIcons", "/"); }
 

@@ -37,7 +37,8 @@ std::optional<config::ConfigKey> OpenServerKey(const config::ConfigStore& store,
                                                std::string_view address);
 std::optional<config::ConfigKey> OpenServerKey();
 
-// Search server: the "ZLT" value (the project directory), or "/".
+// Search server: the "ZLT" value (the project directory), or "" when none is configured. An empty
+// project directory holds nothing: no project, template, report form or picture is found in it.
 std::string ProjectDirectory();
 // Search server: the "ZeltoIcons" value (web path of the rank icons), or "/".
 std::string IconsWebPath();

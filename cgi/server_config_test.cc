@@ -103,7 +103,7 @@ TEST_F(ServerConfigFileTest, ServerValuesAndDefaults) {
   EXPECT_EQ(ZeltoGraphicsDirectory(), "/srv/zg");
 
   Write("[Directories\\127.0.0.1]\nZLT = " + std::string(300, 'z') + "\n");
-  EXPECT_EQ(ProjectDirectory(), "/");  // too long: treated as missing
+  EXPECT_EQ(ProjectDirectory(), "");  // too long: treated as missing (no project directory)
   EXPECT_EQ(IconsWebPath(), "/");
   EXPECT_EQ(ZeltoGraphicsDirectory(), std::nullopt);
 }
@@ -111,7 +111,7 @@ TEST_F(ServerConfigFileTest, ServerValuesAndDefaults) {
 TEST_F(ServerConfigFileTest, NoKeyGivesDefaults) {
   Write("[Administrator]\nUse Localhost = 0\n[Directories\\127.0.0.1]\nZLT = x\n");
   ScopedEnvironment env(Variables{{"ZELTO_CONFIG", path_}, {"SERVER_NAME", "127.0.0.2"}});
-  EXPECT_EQ(ProjectDirectory(), "/");
+  EXPECT_EQ(ProjectDirectory(), "");
   ServerDirectories directories = ReadServerDirectories();
   EXPECT_EQ(directories.zlt, "");
 }

@@ -44,6 +44,7 @@ void LoadValueMap(CZeltoColumn& column, std::string_view projectFileDirectory,
   column.valueMapPath.clear();
   std::optional<std::string> bytes;
   for (const std::string& path : candidates) {
+    if (&path == &candidates[1] && projectDirectory.empty()) continue;
     bytes = fs::ReadFile(path);
     if (bytes) {
       column.valueMapPath = path;
@@ -109,7 +110,7 @@ bool IsSafeProjectName(std::string_view projectName) {
 int LoadProject(LoadedProject& out, std::string_view projectDirectory,
                 std::string_view projectName) {
   out = LoadedProject();
-  if (!IsSafeProjectName(projectName)) return kProjectNotFound;
+  if (projectDirectory.empty() || !IsSafeProjectName(projectName)) return kProjectNotFound;
   std::string path = JoinPath(projectDirectory, WithProjectExtension(projectName));
   std::optional<std::string> bytes = fs::ReadFile(path);
   if (!bytes) return kProjectNotFound;
@@ -144,7 +145,7 @@ int LoadProject(LoadedProject& out, std::string_view projectDirectory,
 int LoadReportProject(LoadedProject& out, std::string_view projectDirectory,
                       std::string_view reportDirectory, std::string_view projectName) {
   out = LoadedProject();
-  if (!IsSafeProjectName(projectName)) return kProjectNotFound;
+  if (projectDirectory.empty() || !IsSafeProjectName(projectName)) return kProjectNotFound;
   std::string withExtension = WithProjectExtension(projectName);
   std::string directory = DirectoryPart(withExtension);
   std::string fileName =

@@ -3,7 +3,9 @@
 // flags of the search form) and reads the value map of every column that names one.
 //
 // The project name comes from the visitor. A name that is absolute, names a drive or has a ".."
-// component cannot leave the project directory: it is refused as "not found".
+// component cannot leave the project directory: it is refused as "not found". An empty project
+// directory (none configured) holds no project: every name is "not found" there, rather than
+// being looked for relative to the working directory.
 #pragma once
 
 #include <memory>

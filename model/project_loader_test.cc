@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -115,6 +117,25 @@ TEST_F(LoaderTest, ProjectNamesAndWhereTheFileIsLookedFor) {
     EXPECT_EQ(loaded.projectFileDirectory, c.directory) << c.name;
     EXPECT_EQ(loaded.project != nullptr, c.result == kProjectLoaded) << c.name;
   }
+}
+
+// No project directory configured: nothing is found, neither relative to the working directory
+// nor from the root of the file system.
+TEST_F(LoaderTest, AnEmptyProjectDirectoryHoldsNoProject) {
+  auto project = SampleProject();
+  PutProject(root_ + "/evil.zlt", *project);
+  LoadedProject control;
+  ASSERT_EQ(LoadProject(control, root_, "evil"), kProjectLoaded);
+  const std::string fromRoot = root_.substr(1) + "/evil";  // "tmp/zelto-load-.../evil"
+  ASSERT_EQ(::chdir(root_.c_str()), 0);
+  for (const std::string& name : {std::string("evil"), std::string("evil.zlt"), fromRoot}) {
+    LoadedProject loaded;
+    EXPECT_EQ(LoadProject(loaded, "", name), kProjectNotFound) << name;
+    EXPECT_EQ(loaded.project, nullptr);
+    EXPECT_EQ(LoadReportProject(loaded, "", "", name), kProjectNotFound) << name;
+    EXPECT_EQ(LoadReportProject(loaded, "", root_, name), kProjectNotFound) << name;
+  }
+  ASSERT_EQ(::chdir("/"), 0);
 }
 
 TEST_F(LoaderTest, ValueMapsAreLookedForNextToTheProjectThenInTheProjectDirectoryThenTheirOwn) {

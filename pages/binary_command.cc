@@ -130,8 +130,10 @@ void SendFallbackImage(CServerRequest& request, CResponse& response) {
   while (!relative.empty() && (relative.front() == '/' || relative.front() == '\\')) {
     relative.remove_prefix(1);
   }
-  if (!relative.empty() && !fs::IsAbsoluteOrDrive(relative) && !fs::HasParentComponent(relative)) {
-    if (SendPictureFile(JoinPath(ProjectDirectory(), relative), response)) return;
+  const std::string projectDirectory = ProjectDirectory();
+  if (!projectDirectory.empty() && !relative.empty() && !fs::IsAbsoluteOrDrive(relative) &&
+      !fs::HasParentComponent(relative)) {
+    if (SendPictureFile(JoinPath(projectDirectory, relative), response)) return;
   }
   std::optional<std::string> graphics = ZeltoGraphicsDirectory();
   if (!graphics) return;

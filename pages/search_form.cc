@@ -245,7 +245,9 @@ void WriteSearchFormFooter(CServerRequest& request, const SearchPageSettings& se
 void IncludeFile(CServerRequest& request, const SearchPageSettings& settings,
                  std::string_view name) {
   std::optional<std::string> bytes = fs::ReadFile(JoinPath(settings.projectFileDirectory, name));
-  if (!bytes) bytes = fs::ReadFile(JoinPath(settings.projectDirectory, name));
+  if (!bytes && !settings.projectDirectory.empty()) {
+    bytes = fs::ReadFile(JoinPath(settings.projectDirectory, name));
+  }
   if (!bytes) return;
   // Text reading: each CR LF pair is one LF.
   std::string text;

@@ -175,6 +175,23 @@ TEST_F(ProgramTest, PublisherAnswers) {
   }
 }
 
+// Without a configured project directory no project is found: the name is not read from the
+// root of the file system (or from the working directory).
+TEST_F(ProgramTest, SearchServerWithoutConfigurationFindsNoProject) {
+  ASSERT_TRUE(zelto::fs::WriteFileAtomic(root_ + "/Evil.zlt", "not a project"));
+  const std::string fromRoot = root_.substr(1) + "/Evil";
+  for (const char* config : {"/nonexistent/zelto.conf", ""}) {
+    for (const std::string& name : {fromRoot, std::string("Evil")}) {
+      Result result = Run(kSrv, {{"REQUEST_METHOD", "GET"},
+                                 {"QUERY_STRING", "Table&Project=" + name},
+                                 {"ZELTO_CONFIG", config}});
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.output, MessagePage("Zelto", "Error reading project file " + name + "."))
+          << config << " " << name;
+    }
+  }
+}
+
 TEST_F(ProgramTest, PublisherWithoutConfiguration) {
   for (const char* config : {"/nonexistent/zelto.conf", ""}) {
     Result result = Run(kPub, {{"REQUEST_METHOD", "GET"},
