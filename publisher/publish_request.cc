@@ -3,6 +3,11 @@
 #include "cgi/info_pages.h"
 #include "cgi/request_intake.h"
 #include "platform/ascii_text.h"
+#include "publisher/data_sources.h"
+#include "publisher/file_newer.h"
+#include "publisher/project_directories.h"
+#include "publisher/project_names.h"
+#include "publisher/publish_command.h"
 
 namespace zelto {
 namespace {
@@ -11,16 +16,15 @@ void AboutCommand(CPublishRequest& request) { request.AboutPage(); }
 void VersionCommand(CPublishRequest& request) { request.VersionText(); }
 void LocationCommand(CPublishRequest& request) { request.Location(); }
 
-// A command without a handler answers "No Command Specified.".
 const PublishCommand kCommands[] = {
-    {"ProjectNames", nullptr},
-    {"Publish", nullptr},
-    {"FileNewer", nullptr},
+    {"ProjectNames", &ProjectNames},
+    {"Publish", &Publish},
+    {"FileNewer", &FileNewer},
     {"About", &AboutCommand},
     {"Version", &VersionCommand},
     {"Location", &LocationCommand},
-    {"DSNexists", nullptr},
-    {"CreateDSN", nullptr},
+    {"DSNexists", &DSNexists},
+    {"CreateDSN", &CreateDSN},
 };
 
 }  // namespace
@@ -62,6 +66,15 @@ void CPublishRequest::Location() {
     AppendPage(d.zlt + "," + d.webRootDir + "," + d.zeltoIcons + "," + d.zeltoGraphics + "," +
                d.graphics + "," + d.serverProjectRootDir);
   }
+}
+
+void CPublishRequest::SetProjectDirectories(std::string_view projectName) {
+  ProjectDirectories computed = ProjectDirectoriesFor(directories, projectName);
+  projectDirectory = std::move(computed.project);
+  iconsDirectory = std::move(computed.icons);
+  cgiDirectory = std::move(computed.cgi);
+  projectWebDirectory = std::move(computed.projectWeb);
+  graphicsDirectory = std::move(computed.graphics);
 }
 
 std::span<const PublishCommand> PublisherCommands() { return kCommands; }

@@ -27,6 +27,9 @@ class CPublishRequest {
   void VersionText();
   void Location();  // the configured value named by "Dir", or all six joined by commas
 
+  // Sets the five project directories for project `projectName` from the configured values.
+  void SetProjectDirectories(std::string_view projectName);
+
   // Fields, in the order of the context.
   RawParameterMap parameters;  // upper-case name -> value as sent (not percent-decoded)
   std::string programName;     // "ZeltoPub.exe"

@@ -78,7 +78,7 @@ TEST_F(PublisherTest, InformationAnswers) {
   EXPECT_EQ(Answer("Version", ""), "Version 2.5 (Build 440)");
   EXPECT_EQ(Answer("VERSION", "x=1"), "Version 2.5 (Build 440)");
   EXPECT_EQ(Answer("Nothing", ""), PublisherMessagePage("No Command Specified."));
-  EXPECT_EQ(Answer("Publish", ""), PublisherMessagePage("No Command Specified."));
+  EXPECT_EQ(Answer("Publish", ""), "ERROR1420");  // no account configured
   EXPECT_EQ(Answer("Locations", ""), PublisherMessagePage("No Command Specified."));
   EXPECT_EQ(Answer("about", ""),
             "<html>\n<title>About Zelto Publisher Server</title>"

@@ -1,0 +1,137 @@
+#include "publisher/data_sources.h"
+
+#include <odbcinst.h>
+
+#include "platform/ascii_text.h"
+
+namespace zelto {
+namespace {
+
+constexpr int kListBufferSize = 1 << 18;
+
+// The names in a list of NUL-terminated entries ended by an empty one (or by `length`).
+std::vector<std::string> NulSeparated(const std::vector<char>& buffer, std::size_t length) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < length && buffer[start] != '\0') {
+    std::size_t end = start;
+    while (end < length && buffer[end] != '\0') ++end;
+    names.emplace_back(buffer.data() + start, end - start);
+    start = end + 1;
+  }
+  return names;
+}
+
+// The data-source names of one list (ODBC_USER_DSN or ODBC_SYSTEM_DSN).
+std::vector<std::string> DataSourceNames(UWORD list) {
+  std::vector<char> buffer(kListBufferSize, '\0');
+  std::vector<std::string> names;
+  if (SQLSetConfigMode(list)) {
+    int length = SQLGetPrivateProfileString(nullptr, nullptr, "", buffer.data(),
+                                            kListBufferSize - 1, "odbc.ini");
+    if (length > 0) names = NulSeparated(buffer, static_cast<std::size_t>(length));
+  }
+  SQLSetConfigMode(ODBC_BOTH_DSN);
+  return names;
+}
+
+bool ListHolds(UWORD list, std::string_view name) {
+  for (const std::string& entry : DataSourceNames(list)) {
+    if (EqualsIgnoreCase(entry, name)) return true;
+  }
+  return false;
+}
+
+// The installed driver's name as odbcinst.ini spells it, or nothing.
+std::optional<std::string> InstalledDriver(std::string_view name) {
+  std::vector<char> buffer(kListBufferSize, '\0');
+  WORD length = 0;  // unixODBC leaves it unset: the list ends at an empty entry
+  if (name.empty() || !SQLGetInstalledDrivers(buffer.data(), 0xFFFF, &length)) {
+    return std::nullopt;
+  }
+  for (const std::string& driver : NulSeparated(buffer, 0xFFFF)) {
+    if (EqualsIgnoreCase(driver, name)) return driver;
+  }
+  return std::nullopt;
+}
+
+bool IsPlainText(std::string_view text) {
+  return text.find_first_of(std::string_view("[]\r\n\0", 5)) == std::string_view::npos;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Writes the data source into the file of `list`; false if any write failed (the entry is then
+// taken out again rather than left half written).
+bool WriteDataSource(UWORD list, const std::string& name, const std::string& driver,
+                     const std::vector<std::pair<std::string, std::string>>& pairs) {
+  if (!SQLSetConfigMode(list)) return false;
+  SQLRemoveDSNFromIni(name.c_str());  // an earlier entry of that name is replaced whole
+  bool ok = !ListHolds(list, name);
+  ok = ok && SQLSetConfigMode(list) && SQLWriteDSNToIni(name.c_str(), driver.c_str());
+  for (const auto& [key, value] : pairs) {
+    if (!ok) break;
+    if (EqualsIgnoreCase(key, "DSN")) continue;
+    ok = SQLWritePrivateProfileString(name.c_str(), key.c_str(), value.c_str(), "odbc.ini");
+  }
+  if (!ok && SQLSetConfigMode(list)) SQLRemoveDSNFromIni(name.c_str());
+  SQLSetConfigMode(ODBC_BOTH_DSN);
+  return ok;
+}
+
+// The data source named by the pairs' DSN key, if the pairs may be written: a name is given and
+// no pair sets the driver.
+std::optional<std::string> DataSourceName(
+    const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string name;
+  for (const auto& [key, value] : pairs) {
+    if (EqualsIgnoreCase(key, "Driver")) return std::nullopt;
+    if (EqualsIgnoreCase(key, "DSN")) name = value;
+  }
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::pair<std::string, std::string>>> DataSourcePairs(
+    std::string_view line) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::size_t start = 0;
+  while (start <= line.size()) {
+    std::size_t end = line.find(';', start);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view piece = line.substr(start, end - start);
+    start = end + 1;
+    if (Trimmed(piece).empty()) continue;
+    std::size_t equals = piece.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    std::string_view key = Trimmed(piece.substr(0, equals));
+    std::string_view value = Trimmed(piece.substr(equals + 1));
+    if (key.empty() || !IsPlainText(key) || !IsPlainText(value)) return std::nullopt;
+    pairs.emplace_back(key, value);
+  }
+  return pairs;
+}
+
+void DSNexists(CPublishRequest& request) {
+  const std::string name = request.GetParam("DataSource");
+  bool found = !name.empty() && (ListHolds(ODBC_USER_DSN, name) || ListHolds(ODBC_SYSTEM_DSN, name));
+  if (!found) request.AppendPage("true");
+}
+
+void CreateDSN(CPublishRequest& request) {
+  const UWORD list = request.GetParam("Request") == "1" ? ODBC_SYSTEM_DSN : ODBC_USER_DSN;
+  const auto pairs = DataSourcePairs(request.GetParam("DSNline"));
+  const std::optional<std::string> name = pairs ? DataSourceName(*pairs) : std::nullopt;
+  const std::optional<std::string> driver =
+      name ? InstalledDriver(request.GetParam("Driver")) : std::nullopt;
+  const bool written = driver && WriteDataSource(list, *name, *driver, *pairs);
+  request.AppendPage(written ? "ok" : "ERROR1413");
+}
+
+}  // namespace zelto

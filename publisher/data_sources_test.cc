@@ -1,0 +1,139 @@
+// DSNexists and CreateDSN on ODBC files of the test's own (ODBCSYSINI, ODBCINI).
+#include "publisher/data_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace zelto {
+namespace {
+
+// The installer library reads ODBCSYSINI once per process, so the suite keeps one directory and
+// every test writes its files afresh.
+class DataSourcesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/zelto-dsn-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = new std::string(pattern);
+    ::setenv("ODBCSYSINI", root_->c_str(), 1);
+    ::setenv("ODBCINI", (*root_ + "/user.ini").c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    ::unsetenv("ODBCSYSINI");
+    ::unsetenv("ODBCINI");
+    std::system(("rm -rf '" + *root_ + "'").c_str());
+    delete root_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(fs::WriteFileAtomic(*root_ + "/odbcinst.ini",
+                                    "[SQLite3]\nDescription = SQLite\nDriver = "
+                                    "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"));
+    ASSERT_TRUE(fs::WriteFileAtomic(*root_ + "/odbc.ini",
+                                    "[Existing]\nDriver = SQLite3\nDatabase = /x.db\n"));
+    fs::RemoveFile(*root_ + "/user.ini");
+  }
+
+  std::string Run(void (*command)(CPublishRequest&), RawParameterMap parameters) {
+    CPublishRequest request;
+    request.parameters = std::move(parameters);
+    command(request);
+    return request.pageText;
+  }
+  std::string Exists(const std::string& name) {
+    return Run(&DSNexists, {{"DATASOURCE", name}});
+  }
+  std::string Create(const std::string& driver, const std::string& kind, const std::string& line) {
+    return Run(&CreateDSN, {{"DRIVER", driver}, {"REQUEST", kind}, {"DSNLINE", line}});
+  }
+  std::string System() { return fs::ReadFile(*root_ + "/odbc.ini").value_or(""); }
+  std::string User() { return fs::ReadFile(*root_ + "/user.ini").value_or(""); }
+
+  static std::string* root_;
+};
+
+std::string* DataSourcesTest::root_ = nullptr;
+
+TEST_F(DataSourcesTest, ExistsAnswersTrueForAMissingName) {
+  EXPECT_EQ(Exists("Existing"), "");
+  EXPECT_EQ(Exists("existing"), "");
+  EXPECT_EQ(Exists("Cars"), "true");
+  EXPECT_EQ(Exists(""), "true");
+  EXPECT_EQ(Run(&DSNexists, {}), "true");
+  ASSERT_TRUE(fs::WriteFileAtomic(*root_ + "/user.ini", "[Mine]\nDriver = SQLite3\n"));
+  EXPECT_EQ(Exists("Mine"), "");
+}
+
+TEST_F(DataSourcesTest, CreatesSystemOrUserDataSources) {
+  EXPECT_EQ(Create("SQLite3", "1", "DSN=Cars;Database=/data/cars.db;NoCreat=1;"), "ok");
+  EXPECT_NE(System().find("[Cars]"), std::string::npos);
+  EXPECT_NE(System().find("Database"), std::string::npos);
+  EXPECT_NE(System().find("[Existing]"), std::string::npos);
+  EXPECT_EQ(User().find("[Cars]"), std::string::npos);
+  EXPECT_EQ(Exists("Cars"), "");
+
+  for (const char* kind : {"01", "2", ""}) {
+    SCOPED_TRACE(kind);
+    std::string name = std::string("User") + kind;
+    EXPECT_EQ(Create("SQLite3", kind, "DSN=" + name + "; Database = /u.db"), "ok");
+    EXPECT_NE(User().find("[" + name + "]"), std::string::npos);
+    EXPECT_EQ(System().find("[" + name + "]"), std::string::npos);
+    EXPECT_EQ(Exists(name), "");
+  }
+}
+
+TEST_F(DataSourcesTest, ReplacesAnExistingDataSourceWhole) {
+  ASSERT_EQ(Create("SQLite3", "1", "DSN=Cars;Database=/a.db;NoCreat=1"), "ok");
+  ASSERT_EQ(Create("sqlite3", "1", "DSN=Cars;Database=/b.db"), "ok");
+  const std::string system = System();
+  EXPECT_EQ(system.find("/a.db"), std::string::npos);
+  EXPECT_EQ(system.find("NoCreat"), std::string::npos);
+  EXPECT_NE(system.find("/b.db"), std::string::npos);
+  EXPECT_NE(system.find("SQLite3"), std::string::npos);
+  EXPECT_EQ(system.find("[Cars]"), system.rfind("[Cars]"));
+}
+
+TEST_F(DataSourcesTest, RefusedRequestsWriteNothing) {
+  struct Row {
+    const char* driver;
+    const char* line;
+  } rows[] = {
+      {"NoSuchDriver", "DSN=Cars"},
+      {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "DSN=Cars"},
+      {"", "DSN=Cars"},
+      {"SQLite3", "Database=/x.db"},
+      {"SQLite3", "DSN="},
+      {"SQLite3", ""},
+      {"SQLite3", "DSN=Cars;Driver=/tmp/evil.so"},
+      {"SQLite3", "DSN=Cars;driver=SQLite3"},
+      {"SQLite3", "DSN=Cars;Database"},
+      {"SQLite3", "DSN=Cars;=x"},
+      {"SQLite3", "DSN=Ca[rs"},
+      {"SQLite3", "DSN=Cars]"},
+      {"SQLite3", "DSN=Cars;Database=/x.db\n[Other]"},
+      {"SQLite3", "DSN=Cars;Data\rbase=/x.db"},
+  };
+  const std::string system = System();
+  for (const Row& row : rows) {
+    EXPECT_EQ(Create(row.driver, "1", row.line), "ERROR1413") << row.driver << " " << row.line;
+    EXPECT_EQ(Create(row.driver, "", row.line), "ERROR1413") << row.driver << " " << row.line;
+  }
+  EXPECT_EQ(System(), system);
+  EXPECT_EQ(User(), "");
+  EXPECT_EQ(Exists("Cars"), "true");
+}
+
+TEST_F(DataSourcesTest, SplitsTheAttributeLine) {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(DataSourcePairs("DSN=Cars;;Database = /a=b.db ; "),
+            (Pairs{{"DSN", "Cars"}, {"Database", "/a=b.db"}}));
+  EXPECT_EQ(DataSourcePairs(""), Pairs{});
+  EXPECT_FALSE(DataSourcePairs("DSN=Cars;x"));
+  EXPECT_FALSE(DataSourcePairs(std::string("DSN=Ca\0rs", 9)));
+}
+
+}  // namespace
+}  // namespace zelto

@@ -1,0 +1,51 @@
+#include "publisher/project_names.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+
+namespace zelto {
+namespace {
+
+// Appends the subdirectories of `directory` (shown as `relative`) and theirs to `list`.
+// `ancestors` holds the resolved paths of the directories being walked, so that a link back to
+// one of them ends that branch.
+void ListBelow(const std::string& directory, const std::string& relative,
+               std::vector<std::string>& ancestors, std::string& list) {
+  std::optional<std::vector<fs::DirectoryEntry>> entries = fs::ListDirectory(directory);
+  if (!entries) return;
+  for (const fs::DirectoryEntry& entry : *entries) {
+    if (!entry.isDirectory) continue;
+    const std::string path = directory + "/" + entry.name;
+    const std::string shown = relative.empty() ? entry.name : relative + "\\" + entry.name;
+    list += shown;
+    list += '\t';
+    std::optional<std::string> resolved = fs::CanonicalPath(path);
+    if (!resolved) continue;
+    bool seen = false;
+    for (const std::string& ancestor : ancestors) seen = seen || ancestor == *resolved;
+    if (seen) continue;
+    ancestors.push_back(*resolved);
+    ListBelow(path, shown, ancestors, list);
+    ancestors.pop_back();
+  }
+}
+
+}  // namespace
+
+void ProjectNames(CPublishRequest& request) {
+  const std::string root = fs::NativePath(request.directories.zlt);
+  std::optional<std::string> resolved = root.empty() ? std::nullopt : fs::CanonicalPath(root);
+  if (!resolved || !fs::DirectoryExists(root) || !fs::ListDirectory(root)) {
+    request.AppendPage("ERROR1416");
+    return;
+  }
+  std::vector<std::string> ancestors{*resolved};
+  std::string list;
+  ListBelow(root, "", ancestors, list);
+  request.AppendPage(list.empty() ? "ERROR1415" : list);
+}
+
+}  // namespace zelto

@@ -1,0 +1,437 @@
+// Publish, FileNewer and ProjectNames against a server configured in a temporary directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/cgi_environment.h"
+#include "platform/file_system.h"
+#include "publisher/file_time.h"
+#include "publisher/password_hash.h"
+#include "publisher/project_directories.h"
+#include "publisher/publish_command.h"
+#include "publisher/publish_request.h"
+
+namespace zelto {
+namespace {
+
+using cgienv::ScopedEnvironment;
+using cgienv::Variables;
+
+std::string Base64(const std::string& bytes) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string flat;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+    flat += kAlphabet[(n >> 18) & 63];
+    flat += kAlphabet[(n >> 12) & 63];
+    flat += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+    flat += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+  }
+  std::string lines;
+  for (std::size_t i = 0; i < flat.size(); i += 76) lines += flat.substr(i, 76) + "\r\n";
+  return lines;
+}
+
+// The "data" value the design tool sends for `bytes`, as it arrives: every '+' is a space.
+std::string UploadData(const std::string& bytes, const std::string& fileName = "x.bin") {
+  std::string data = "Content-Type: application/octet-stream; name=\"" + fileName +
+                     "\"\r\nContent-transfer-encoding: base64\r\n\r\n" + Base64(bytes);
+  for (char& c : data) c = c == '+' ? ' ' : c;
+  return data;
+}
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+class PublishingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { hash_ = new std::string(*HashPassword("secret")); }
+  static void TearDownTestSuite() { delete hash_; }
+
+  void SetUp() override {
+    char pattern[] = "/tmp/zelto-publishing-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    WriteConfig("[Publishers]\ndesigner = " + *hash_ + "\n");
+  }
+  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+
+  void WriteConfig(const std::string& extra) {
+    ASSERT_TRUE(fs::WriteFileAtomic(
+        root_ + "/zelto.conf",
+        "[Directories\\127.0.0.1]\nZLT = " + root_ + "\\projects\nWebRootDir = " + root_ +
+            "/web\nZeltoICONS = /zicons/\nGRAPHICS = /graphics/\n"
+            "ServerProjectRootDir = /zprojects\n" + extra));
+  }
+
+  std::string Answer(const std::string& command, const std::string& parameters) {
+    ScopedEnvironment env(
+        Variables{{"ZELTO_CONFIG", root_ + "/zelto.conf"}, {"SERVER_NAME", "127.0.0.1"}});
+    CPublishRequest request;
+    CResponse response;
+    Dispatch(request, command, parameters, "", "ZeltoPub.exe", response);
+    return request.pageText;
+  }
+
+  // A Publish request's parameters; `data` goes last and is sent as given.
+  static std::string PublishParameters(const std::string& type, const std::string& localfile,
+                                       const std::string& data,
+                                       const std::string& project = "Cars",
+                                       const std::string& extra = "") {
+    return "projectname=" + project + "&username=designer&password=secret&localfile=" +
+           localfile + "&type=" + type + extra + "&data=" + data;
+  }
+
+  std::string Publish(const std::string& type, const std::string& localfile,
+                      const std::string& bytes, const std::string& project = "Cars",
+                      const std::string& extra = "") {
+    return Answer("Publish", PublishParameters(type, localfile, UploadData(bytes), project, extra));
+  }
+
+  // Every file below the root except the configuration, as paths relative to the root.
+  std::set<std::string> Files(const std::string& below = "") {
+    std::set<std::string> files;
+    auto entries = fs::ListDirectory(root_ + below);
+    if (!entries) return files;
+    for (const auto& entry : *entries) {
+      std::string relative = below + "/" + entry.name;
+      if (entry.isDirectory) {
+        files.merge(Files(relative));
+      } else if (relative != "/zelto.conf") {
+        files.insert(relative);
+      }
+    }
+    return files;
+  }
+
+  static std::string* hash_;
+  std::string root_;
+};
+
+std::string* PublishingTest::hash_ = nullptr;
+
+TEST_F(PublishingTest, EachKindGoesToItsDirectory) {
+  struct Row {
+    const char* type;
+    const char* stored;
+    std::vector<const char*> directories;  // made before writing
+  } rows[] = {
+      {"project", "/projects/Cars/x.bin", {"/projects/Cars"}},
+      {"VALUEMAP", "/projects/Cars/x.bin", {"/projects/Cars"}},
+      {"Template", "/projects/Cars/x.bin", {"/projects/Cars"}},
+      {"header", "/projects/Cars/x.bin", {"/projects/Cars"}},
+      {"footer", "/projects/Cars/x.bin", {"/projects/Cars"}},
+      {"rowdetail", "/projects/Cars/x.bin", {"/projects/Cars"}},
+      {"icon", "/web/zicons/x.bin", {"/web/zicons"}},
+      {"FORM", "/web/zprojects/Cars/x.bin", {"/web/zprojects/Cars"}},
+      {"TestPage", "/web/zprojects/Cars/x.bin", {"/web/zprojects/Cars"}},
+      {"html", "/web/zprojects/Cars/x.bin", {"/web/zprojects/Cars"}},
+      {"GRAPHIC", "/web/graphics/x.bin", {"/projects/Cars", "/web/graphics"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    std::system(("rm -rf '" + root_ + "/projects' '" + root_ + "/web'").c_str());
+    EXPECT_EQ(Publish(row.type, "E:\\work\\cars\\x.bin", "ABC"), "OK");
+    EXPECT_EQ(Files(), std::set<std::string>{row.stored});
+    EXPECT_EQ(fs::ReadFile(root_ + row.stored), "ABC");
+    for (const char* directory : row.directories) EXPECT_TRUE(fs::DirectoryExists(root_ + directory));
+  }
+  // "cgi" makes no directory: it needs the project directory to exist.
+  std::system(("rm -rf '" + root_ + "/projects'").c_str());
+  EXPECT_EQ(Publish("cgi", "x.bin", "ABC"), "ERROR1416");
+  EXPECT_FALSE(fs::DirectoryExists(root_ + "/projects"));
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/Cars"));
+  EXPECT_EQ(Publish("cgi", "x.bin", "ABC"), "OK");
+  EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/x.bin"), "ABC");
+}
+
+TEST_F(PublishingTest, ProjectFileWithLevelsAndDesignerPath) {
+  EXPECT_EQ(Publish("project", "E:\\work\\cars\\Cars.zlt", "zlt bytes"), "OK");
+  EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/Cars.zlt"), "zlt bytes");
+  EXPECT_EQ(Publish("project", "/home/d/shop.zlt", "shop", "shop\\sub"), "OK");
+  EXPECT_EQ(fs::ReadFile(root_ + "/projects/shop/sub/shop.zlt"), "shop");
+  EXPECT_EQ(Publish("project", "Cars.zlt", "again"), "OK");  // replaces the earlier file
+  EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/Cars.zlt"), "again");
+}
+
+TEST_F(PublishingTest, DirectoryThatCannotBeMadeAnswersItsWord) {
+  struct Row {
+    const char* fileInTheWay;
+    const char* type;
+    const char* answer;
+  } rows[] = {
+      {"/projects", "project", "ERROR1400"},
+      {"/web/zicons", "icon", "ERROR1401"},
+      {"/projects", "GRAPHIC", "ERROR1402"},
+      {"/web/zprojects", "HTML", "ERROR1403"},
+      {"/web/graphics", "GRAPHIC", "ERROR1404"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    std::system(("rm -rf '" + root_ + "/projects' '" + root_ + "/web'").c_str());
+    ASSERT_TRUE(fs::CreateDirectories(root_ + "/web"));
+    ASSERT_TRUE(fs::WriteFileAtomic(root_ + row.fileInTheWay, "a file"));
+    EXPECT_EQ(Publish(row.type, "x.bin", "ABC"), row.answer);
+    EXPECT_EQ(Files(), std::set<std::string>{row.fileInTheWay});
+  }
+}
+
+TEST_F(PublishingTest, EnsureDirectoryResults) {
+  EXPECT_EQ(EnsureDirectory(root_ + "\\a\\b\\c"), 1);
+  EXPECT_EQ(EnsureDirectory(root_ + "/a/b/c/"), 0);
+  EXPECT_TRUE(fs::DirectoryExists(root_ + "/a/b/c"));
+  EXPECT_EQ(EnsureDirectory(root_ + "/" + std::string(260, 'd')), -1);
+  EXPECT_EQ(EnsureDirectory(""), -1);
+  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/f", ""));
+  EXPECT_EQ(EnsureDirectory(root_ + "/f/g"), -1);
+}
+
+TEST_F(PublishingTest, FailedUploadsLeaveTheEarlierFileAndNoTemporaryFile) {
+  ASSERT_EQ(Publish("project", "Cars.zlt", "earlier"), "OK");
+  const std::set<std::string> only{"/projects/Cars/Cars.zlt"};
+  const std::string headersOnly = "Content-transfer-encoding: base64\r\n\r\n";
+  struct Row {
+    const char* label;
+    std::string parameters;
+    const char* answer;
+  } rows[] = {
+      {"empty data", PublishParameters("project", "Cars.zlt", ""), "ERROR1410"},
+      {"size differs", PublishParameters("project", "Cars.zlt", UploadData("ABC"), "Cars",
+                                         "&FileSize=4"), "ERROR1414"},
+      {"size not a number", PublishParameters("project", "Cars.zlt", UploadData("ABC"), "Cars",
+                                              "&FileSize=three"), "ERROR1414"},
+      {"no data line", PublishParameters("project", "Cars.zlt", headersOnly),
+       "ERROR: 1204 Encoding file"},
+      {"second file name", PublishParameters("project", "Cars.zlt", UploadData("ABC") +
+                                             "\r\nContent-Type: x; name=b.gif\r\n\r\nQUJD\r\n"),
+       "ERROR: 1205 Encoding file"},
+      {"not base64", PublishParameters("project", "Cars.zlt",
+                                       "Content-transfer-encoding: 7bit\r\n\r\nQUJD\r\nQUJD\r\n"),
+       "ERROR: 1202 Encoding file"},
+      {"wrong password",
+       "projectname=Cars&username=designer&password=Secret&localfile=Cars.zlt&type=project&data=" +
+           UploadData("new"), "ERROR1420"},
+      {"unknown account",
+       "projectname=Cars&username=other&password=secret&localfile=Cars.zlt&type=project&data=" +
+           UploadData("new"), "ERROR1420"},
+      {"no account given", "projectname=Cars&localfile=Cars.zlt&type=project&data=" +
+                               UploadData("new"), "ERROR1420"},
+      {"unknown kind", PublishParameters("projects", "Cars.zlt", UploadData("new")), "ERROR1422"},
+      {"no kind", PublishParameters("", "Cars.zlt", UploadData("new")), "ERROR1422"},
+      {"empty project name", PublishParameters("project", "Cars.zlt", UploadData("new"), ""),
+       "ERROR1421"},
+      {"absolute project name", PublishParameters("project", "Cars.zlt", UploadData("new"),
+                                                  "/tmp"), "ERROR1421"},
+      {"backslash-absolute project name",
+       PublishParameters("project", "Cars.zlt", UploadData("new"), "\\Cars"), "ERROR1421"},
+      {"drive in project name", PublishParameters("project", "Cars.zlt", UploadData("new"),
+                                                  "C:Cars"), "ERROR1421"},
+      {"parent level", PublishParameters("project", "Cars.zlt", UploadData("new"),
+                                         "Cars\\..\\..\\x"), "ERROR1421"},
+      {"local path without a file name", PublishParameters("project", "E:\\w\\", UploadData("n")),
+       "ERROR1421"},
+      {"dot file name", PublishParameters("project", "E:\\w\\.", UploadData("n")), "ERROR1421"},
+      {"dot-dot file name", PublishParameters("project", "w/..", UploadData("n")), "ERROR1421"},
+      {"no local file", PublishParameters("project", "", UploadData("n")), "ERROR1421"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(Answer("Publish", row.parameters), row.answer);
+    EXPECT_EQ(Files(), only);
+    EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/Cars.zlt"), "earlier");
+  }
+  EXPECT_EQ(Publish("project", "Cars.zlt", "ABC", "Cars", "&FileSize= +3"), "OK");
+  EXPECT_EQ(Files(), only);
+}
+
+TEST_F(PublishingTest, NoAccountConfiguredRefusesEveryone) {
+  WriteConfig("");
+  EXPECT_EQ(Publish("project", "Cars.zlt", "ABC"), "ERROR1420");
+  EXPECT_EQ(Files(), std::set<std::string>{});
+  EXPECT_FALSE(fs::DirectoryExists(root_ + "/projects"));
+}
+
+TEST_F(PublishingTest, UnconfiguredDirectoriesTakeNothing) {
+  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/zelto.conf", "[Publishers]\ndesigner = " + *hash_ +
+                                                             "\n"));
+  EXPECT_EQ(Publish("project", "Cars.zlt", "ABC"), "ERROR1400");
+  EXPECT_EQ(Publish("icon", "i.gif", "ABC"), "ERROR1401");
+  EXPECT_EQ(Publish("cgi", "x.bin", "ABC"), "ERROR1416");
+  EXPECT_EQ(Files(), std::set<std::string>{});
+}
+
+TEST_F(PublishingTest, PlusSignsComeBack) {
+  const std::string bytes = "\xfb\xef\xbe\xfb\xef\xbe";  // "++++++++" in base64
+  ASSERT_NE(UploadData(bytes).find("        "), std::string::npos);
+  EXPECT_EQ(Publish("project", "p.bin", bytes), "OK");
+  EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/p.bin"), bytes);
+
+  std::string data = "Content-Type: a b\r\n\r\n    \r\n";  // no "base64": from position 203
+  RestorePlusSigns(data);
+  EXPECT_EQ(data, "Content-Type: a b\r\n\r\n    \r\n");
+  data = "a b; base64 x y";
+  RestorePlusSigns(data);
+  EXPECT_EQ(data, "a b; base64+x+y");
+  data = std::string(203, ' ') + "  ";
+  RestorePlusSigns(data);
+  EXPECT_EQ(data, std::string(203, ' ') + "++");
+}
+
+TEST_F(PublishingTest, ParsesTheAnnouncedSize) {
+  EXPECT_EQ(ParseFileSize("  42"), 42);
+  EXPECT_EQ(ParseFileSize("+7x"), 7);
+  EXPECT_EQ(ParseFileSize("-1"), -1);
+  EXPECT_EQ(ParseFileSize(""), 0);
+  EXPECT_EQ(ParseFileSize("99999999999999999999999"), INT64_MAX);
+}
+
+// Several processes upload different contents of one target at once: one whole upload wins.
+TEST_F(PublishingTest, ConcurrentUploadsOfOneTargetLeaveOneWholeFile) {
+  constexpr int kProcesses = 6;
+  constexpr int kRounds = 5;
+  std::vector<std::string> contents;
+  for (int p = 0; p < kProcesses; ++p) contents.push_back(std::string(200000 + p, 'a' + p));
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int round = 0; round < kRounds; ++round) {
+        ok = Publish("project", "Cars.zlt", contents[p], "Cars",
+                     "&FileSize=" + std::to_string(contents[p].size())) == "OK" && ok;
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(Files(), std::set<std::string>{"/projects/Cars/Cars.zlt"});
+  std::optional<std::string> stored = fs::ReadFile(root_ + "/projects/Cars/Cars.zlt");
+  ASSERT_TRUE(stored);
+  bool equalsOne = false;
+  for (const std::string& content : contents) equalsOne = equalsOne || *stored == content;
+  EXPECT_TRUE(equalsOne);
+}
+
+TEST_F(PublishingTest, FileTimeText) {
+  EXPECT_EQ(FileTimeTextOf(LocalTime(2001, 3, 15, 9, 30, 6)), "20010315,93006");
+  EXPECT_EQ(FileTimeTextOf(LocalTime(2001, 3, 15, 9, 30, 7)), "20010315,93006");
+  EXPECT_EQ(FileTimeTextOf(LocalTime(2001, 3, 15, 0, 0, 1)), "20010315,00000");
+  EXPECT_EQ(FileTimeTextOf(LocalTime(2001, 12, 1, 23, 59, 59)), "20011201,235958");
+  EXPECT_EQ(FileTimeText(root_ + "/none"), "00000000,000000");
+  EXPECT_EQ(FileTimeText(root_), "00000000,000000");  // a directory is no file
+  EXPECT_EQ(FileTimeText(""), "00000000,000000");
+  // Local time follows TZ.
+  const char* saved = std::getenv("TZ");
+  const std::string savedTz = saved ? saved : "";
+  ::setenv("TZ", "UTC0", 1);
+  const std::int64_t noon = LocalTime(2001, 3, 15, 12, 0, 0);
+  ::setenv("TZ", "EST5", 1);
+  EXPECT_EQ(FileTimeTextOf(noon), "20010315,70000");
+  if (saved) ::setenv("TZ", savedTz.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+}
+
+TEST_F(PublishingTest, FileNewerComparesTheTimeTexts) {
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/Cars"));
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/web/zicons"));
+  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/projects/Cars/Cars.zlt", "x"));
+  ASSERT_TRUE(fs::SetModificationTime(root_ + "/projects/Cars/Cars.zlt",
+                                      LocalTime(2001, 3, 15, 9, 15, 0)));
+  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/projects/Cars/late.htz", "x"));
+  ASSERT_TRUE(fs::SetModificationTime(root_ + "/projects/Cars/late.htz",
+                                      LocalTime(2001, 3, 15, 10, 0, 0)));
+  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/web/zicons/g.gif", "x"));
+  ASSERT_TRUE(fs::SetModificationTime(root_ + "/web/zicons/g.gif",
+                                      LocalTime(2001, 3, 15, 9, 15, 0)));
+  struct Row {
+    const char* buffer;
+    const char* answer;
+  } rows[] = {
+      {"project,E:\\w\\Cars.zlt,20010315,93006", "TRUE,"},
+      {"project,E:\\w\\Cars.zlt,20010315,91500", "FALSE,"},
+      {"project,E:\\w\\Cars.zlt,20010315,91458", "FALSE,"},
+      {"TEMPLATE,late.htz,20010315,95959", "TRUE,"},  // "95959" > "100000" as text
+      {"TEMPLATE,late.htz,20010315,100000", "FALSE,"},
+      {"project,missing.zlt,19990101,00000", "TRUE,"},
+      {"icon,g.gif,20010315,91500,project,Cars.zlt,20010316,00000", "FALSE,TRUE,"},
+      {"project\nCars.zlt\n20010315\n91500", "FALSE,"},
+      {"project,Cars.zlt,20010315,91500\r\n", "TRUE,"},  // the CR stays in the time
+      {",,project,,Cars.zlt,20010315,,93006,,", "TRUE,"},
+      {"project,Cars.zlt,20010315,93006,project,Cars.zlt,20010315", "TRUE,"},
+      {"nokind,Cars.zlt,20010315,93006", "FALSE,"},
+      {"project,E:\\w\\,20010315,93006", "FALSE,"},
+      {"project,..,20010315,93006", "FALSE,"},
+      {"", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Answer("FileNewer", std::string("projectname=Cars&buffer=") + row.buffer), row.answer)
+        << row.buffer;
+  }
+  EXPECT_EQ(Answer("FileNewer", "projectname=..&buffer=project,Cars.zlt,1,1"), "ERROR1421");
+  EXPECT_EQ(Answer("FileNewer", "buffer=project,Cars.zlt,1,1"), "ERROR1421");
+}
+
+TEST_F(PublishingTest, ProjectNamesListsTheTree) {
+  EXPECT_EQ(Answer("ProjectNames", ""), "ERROR1416");  // no project directory yet
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects"));
+  EXPECT_EQ(Answer("ProjectNames", ""), "ERROR1415");
+  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/projects/loose.zlt", "x"));
+  EXPECT_EQ(Answer("ProjectNames", ""), "ERROR1415");  // files are not projects
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/Trucks"));
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/Cars/images"));
+  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/projects/Cars/Cars.zlt", "x"));
+  EXPECT_EQ(Answer("ProjectNames", ""), "Cars\tCars\\images\tTrucks\t");
+
+  // A link back up is listed but not walked again.
+  ASSERT_EQ(::symlink((root_ + "/projects").c_str(), (root_ + "/projects/Trucks/up").c_str()), 0);
+  EXPECT_EQ(Answer("ProjectNames", ""), "Cars\tCars\\images\tTrucks\tTrucks\\up\t");
+
+  // Paths longer than any fixed buffer are listed whole.
+  const std::string level(60, 'L');
+  std::string path = root_ + "/projects/Cars";
+  std::string shown = "Cars";
+  std::string expected = "Cars\t";
+  for (int i = 0; i < 6; ++i) {
+    path += "/" + level;
+    shown += "\\" + level;
+    expected += shown + "\t";
+  }
+  expected += "Cars\\images\tTrucks\tTrucks\\up\t";
+  ASSERT_TRUE(fs::CreateDirectories(path));
+  EXPECT_GT(shown.size(), 298u);
+  EXPECT_EQ(Answer("ProjectNames", ""), expected);
+
+  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/zelto.conf", "[Directories\\127.0.0.1]\nZLT = " +
+                                                             root_ + "/projects/loose.zlt\n"));
+  EXPECT_EQ(Answer("ProjectNames", ""), "ERROR1416");
+  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/zelto.conf", ""));
+  EXPECT_EQ(Answer("ProjectNames", ""), "ERROR1416");
+}
+
+}  // namespace
+}  // namespace zelto
