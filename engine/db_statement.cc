@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/cell_value.h"
 #include "engine/sql_types.h"
 
 namespace zelto {
@@ -154,40 +155,8 @@ DbTimestamp Timestamp(const unsigned char* row, const DbColumn& column) {
 }
 
 std::optional<double> Number(const unsigned char* row, const DbColumn& column) {
-  if (column.storage != DbColumn::Storage::kBound || IsNull(row, column)) return std::nullopt;
-  switch (column.sqlType) {
-    case sqltype::kNumeric: case sqltype::kDecimal: case sqltype::kFloat: case sqltype::kDouble:
-      return Double(row, column);
-    case sqltype::kInteger: return Integer(row, column);
-    case sqltype::kSmallint: return Smallint(row, column);
-    case sqltype::kReal: return Real(row, column);
-    case sqltype::kBit: case sqltype::kTinyint: return Byte(row, column);
-    case sqltype::kDate: case sqltype::kTime: case sqltype::kTimestamp: return std::nullopt;
-    default: break;
-  }
-  // Text: [sign] digits [. digits] [e [sign] digits], nothing else.
-  const std::string_view text = Text(row, column);
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i - start;
-  };
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  std::size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return std::nullopt;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (digits() == 0) return std::nullopt;
-  }
-  if (i != text.size()) return std::nullopt;
-  std::string copy(text);
-  return std::strtod(copy.c_str(), nullptr);
+  if (column.storage != DbColumn::Storage::kBound) return std::nullopt;
+  return CellNumber(ReadCell(row, column));
 }
 
 const char* LongTextPointer(const unsigned char* row, const DbColumn& column) {

@@ -154,7 +154,8 @@ class CSearchEngine {
     error_ = error;
     return false;
   }
-  void ScoreRow(RankedRow& row, DbStatement& statement);
+  // Copies the current row's long texts into the kept row and points its buffer at the copies.
+  void KeepLongTexts(RankedRow& row, DbStatement& statement);
   bool SameBestOf(const RankedRow& a, const RankedRow& b) const;
 
   DbConnection connection_;
