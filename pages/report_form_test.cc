@@ -138,9 +138,161 @@ TEST_P(ReportFormTest, EverySqlTypeIsRenderedByItsType) {
             "5|it's|$1|0|2|-1|-50.0%|0.000||12/31/99|00:00:01|12/31/99 23:59:59|12/31/99 |0.8|s3|"
             "<<Zelto Column Not Found>>");
 }
+TEST_P(ReportFormTest, KeyWithAnApostropheReadsExactlyItsRow) {
+  EXPECT_EQ(Page("{ZELTO Column=Id}:{ZELTO Column=Make}", "it's", "MAKE"), "5:it's");
+  EXPECT_EQ(Page("{ZELTO Column=Id}", "x' OR '1'='1", "Make"), "<! ERROR: Open Project failure !>");
+  // A key that is no number finds no row in a numeric key column, and runs nothing.
+  EXPECT_EQ(Page("{ZELTO Column=Id}", "17 OR 1=1"), "<! ERROR: Open Project failure !>");
+  EXPECT_EQ(Page("{ZELTO Column=Id}", "99"), "<! ERROR: Open Project failure !>");
+}
+
+TEST_P(ReportFormTest, OpenFailuresWriteTheirCommentInEveryColumnTag) {
+  // A key column that is a column of the table but not of the project.
+  EXPECT_EQ(Page("{ZELTO Column=Id}|{ZELTO Column=Make}|{ZELTO NEXT}", "s1", "secret"),
+            "<! ERROR: Open Project failure !>|<! ERROR: Open Project failure !>|"
+            "ZeltoSrv.exe?RowDetail&Page=car.htz&Key=s1&Project=" + project_ + "/" + project_ +
+                "&KeyColumn=secret");
+  EXPECT_EQ(Page("{ZELTO Column=Id}", "17", "NoSuchColumn"), "<! ERROR: Open Project failure !>");
+  // Without a key column the project's first row-detail link column is the key column.
+  EXPECT_EQ(Page("{ZELTO Column=Make}", "23", ""), "Ford");
+  EXPECT_EQ(Page("{ZELTO Project nolinks}{ZELTO Column=Make}", "23", ""),
+            "<! ERROR: Key Column Name is required !>");
+  EXPECT_EQ(Page("{ZELTO Project \"\" KeyColumn Id}{ZELTO Column=Make}", "23"),
+            "<! ERROR: Project Name is required !>");
+  EXPECT_EQ(Page("{ZELTO Project missing KeyColumn Id}{ZELTO Column=Make}", "23"),
+            "<! ERROR: Open Project failure !>");
+}
+
+TEST_P(ReportFormTest, ProjectTagOpensItsOwnProjectAndKeyColumn) {
+  // The project is looked for beside the form first; the names stand as the form writes them.
+  EXPECT_EQ(Page("{ZELTO Project \"" + project_ + "\" KeyColumn Make}{ZELTO Column=Id} "
+                 "{ZELTO NEXT}", "it's", "Id", "ZeltoKeys=|Ford|it's|Opel|"),
+            "5 ZeltoSrv.exe?RowDetail&Page=car.htz&Key=Opel&Project=" + project_ +
+                "&KeyColumn=Make");
+  EXPECT_EQ(Page("{ZELTO Project " + project_ + " Make}", "17"), std::string(kKeyColumnRequired));
+}
+
+TEST_P(ReportFormTest, BinaryColumnsBecomeImageLinksOfTheBinaryCommand) {
+  EXPECT_EQ(Page("{ZELTO Column=Photo}", "17"),
+            "<img src='ZeltoSrv.exe?Binary&Project=" + project_ + "/" + project_ +
+                "&BinaryColumn=Photo&KeyColumn=Id&Key=17'>");
+  // The attributes follow the address after a space; ALTSRC goes into the address. A NULL
+  // picture gets its link too (the Binary command answers with the fallback picture).
+  EXPECT_EQ(Page("{ZELTO Column=photo WIDTH=120 ALTSRC=/Cars/none.gif border=0}", "23"),
+            "<img src='ZeltoSrv.exe?Binary&Project=" + project_ + "/" + project_ +
+                "&BinaryColumn=photo&KeyColumn=Id&Key=23&ALTSRC=/Cars/none.gif'  WIDTH=120 "
+                "border=0>");
+  // WIDTH pads a shorter value with WIDTH spaces.
+  EXPECT_EQ(Page("[{ZELTO Column=Make WIDTH=6}]", "17"), "[Opel      ]");
+  EXPECT_EQ(Page("[{ZELTO Column=Make WIDTH=4}]", "17"), "[Opel]");
+}
+
+TEST_P(ReportFormTest, TextAroundTheTagsIsCopiedWithoutLineFeeds) {
+  EXPECT_EQ(Page("<p>\r\n{ZELTO_Column=Price}\r\n{Other} {zelto Column=Make}\n</p>\n", "17"),
+            "<p>\r$9,250\r{Other} Opel</p>");
+  // Escapes of HTML editors inside braces are undone before the tags are read.
+  EXPECT_EQ(Page("&quot;{ZELTO%20Column=&quot;Make&quot;}", "17"), "&quot;Opel");
+  // A tag without its closing brace runs to the end of the text.
+  EXPECT_EQ(Page("x{ZELTO Column=Make", "17"), "xOpel");
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ReportFormTest,
                          ::testing::Values(Driver::kSqlite, Driver::kPostgres),
                          DriverTestName);
+
+// Navigation and the form's file need no database.
+class ReportFormFileTest : public ::testing::Test {
+ protected:
+  std::string Run(const std::string& page, const std::string& key, const std::string& cookie,
+                  const std::string& project = "nav/nav", const std::string& keyColumn = "Id") {
+    ReportForm report("ZeltoSrv.exe", ProjectDir());
+    report.SetRequestProject(project);
+    report.SetRequestKeyColumn(keyColumn);
+    return report.Run(page, key, cookie);
+  }
+  static constexpr const char* kLinks = "{ZELTO FIRST} {ZELTO PREVIOUS} {ZELTO NEXT} {ZELTO LAST}";
+};
+
+std::string Address(const std::string& key) {
+  return "ZeltoSrv.exe?RowDetail&Page=nav.htz&Key=" + key + "&Project=nav/nav&KeyColumn=Id";
+}
+
+TEST_F(ReportFormFileTest, NavigationFollowsTheKeysCookie) {
+  WriteProjectFile("nav/nav.htz", kLinks);
+  const std::string cookie = "Lang=e; ZeltoKeys=|17|23|5|; Other=1";
+  auto links = [](const char* first, const char* previous, const char* next, const char* last) {
+    return Address(first) + " " + Address(previous) + " " + Address(next) + " " + Address(last);
+  };
+  EXPECT_EQ(Run("nav", "17", cookie), links("17", "17", "23", "5"));
+  EXPECT_EQ(Run("nav", "23", cookie), links("17", "17", "5", "5"));
+  EXPECT_EQ(Run("nav", "5", cookie), links("17", "23", "5", "5"));
+  EXPECT_EQ(Run("nav", "3", cookie), links("17", "3", "3", "5"));
+  EXPECT_EQ(Run("nav", "23", ""), links("23", "23", "23", "23"));
+}
+
+TEST_F(ReportFormFileTest, RequestValuesInAddressesAreEscaped) {
+  WriteProjectFile("nav/nav.htz", "{ZELTO NEXT}");
+  WriteProjectFile("x.htz", "{ZELTO NEXT}");
+  EXPECT_EQ(Run("x", "a b&\"<'>", "", "<b>\"x", "k\"'"),
+            "ZeltoSrv.exe?RowDetail&Page=x.htz&Key=a+b&amp;%22%3c%27%3e&Project=&lt;b&gt;&quot;x"
+            "&KeyColumn=k&quot;&#39;");
+  EXPECT_EQ(Run("nav", "1", "ZeltoKeys=|1|\"><script>|"),
+            Address("%22%3e%3cscript%3e"));
+}
+
+TEST_F(ReportFormFileTest, FormIsFoundBesideTheProjectOrByItsOwnDirectory) {
+  WriteProjectFile("nav/nav.htz", "beside");
+  WriteProjectFile("other/nav.htz", "own directory");
+  WriteProjectFile("nav.htz", "top");
+  EXPECT_EQ(Run("nav", "1", ""), "beside");
+  EXPECT_EQ(Run("nav.htz", "1", ""), "beside");
+  EXPECT_EQ(Run("other/nav", "1", ""), "own directory");
+  EXPECT_EQ(Run("nav", "1", "", "nav"), "top");
+}
+
+TEST_F(ReportFormFileTest, FormsOutsideTheProjectDirectoryAndProjectFilesAreNotOpened) {
+  WriteProjectFile("nav/nav.zlt", "project bytes");
+  const std::string dir = ProjectDir();
+  struct Case {
+    const char* page;
+    const char* project;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"missing", "nav/nav", dir + "\\nav\\missing.htz"},
+      {"nav.zlt", "nav/nav", dir + "\\nav\\nav.zlt"},
+      {"nav.ZLT", "nav/nav", dir + "\\nav\\nav.ZLT"},
+      {"../nav/nav.htz", "nav/nav", dir + "\\../nav/nav.htz"},
+      {"/etc/passwd", "nav/nav", dir + "/etc/passwd.htz"},
+      {"C:\\boot.ini", "nav/nav", dir + "\\C:\\boot.ini"},
+      {"passwd", "../../etc/x", dir + "\\../../etc\\passwd.htz"},
+      {"<b>", "", dir + "\\&lt;b&gt;.htz"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.page, "1", "", c.project), "File Open Error: " + c.path + "\n") << c.page;
+  }
+}
+
+TEST(RowDetailCommandTest, MissingOrEmptyPageAndKeyAnswerWithTheirMessage) {
+  struct Case {
+    const char* parameters;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Key=1", "Page field not found."},
+      {"Page=&Key=1", "Report Form Name value not specified."},
+      {"Page=car", "Key field not found."},
+      {"Page=car&Key=", "Key field value not specified."},
+  };
+  for (const Case& c : cases) {
+    CServerRequest request;
+    request.programName = "ZeltoSrv.exe";
+    ParseParameters(c.parameters, request.parameters);
+    RowDetailCommand(request);
+    EXPECT_EQ(request.lastMessage, c.message) << c.parameters;
+    EXPECT_NE(request.pageText.find(c.message), std::string::npos);
+  }
+}
 
 }  // namespace
 }  // namespace zelto
