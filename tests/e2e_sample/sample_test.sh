@@ -91,6 +91,59 @@ fetch --data 'Project=Cars%2FCars&Make=Morgan&Model=Clio&Price=250000&Year=2025&
 check_ranked "a pink Morgan Clio for \$250,000"
 [[ ${#grades_seen} -ge 3 ]] && pass "three grades drawn ($grades_seen)" || fail "grades drawn: $grades_seen"
 
+# --- From the results to one car's report form, then NEXT and LAST with the cookie the page set.
+fetch --data "$form" "${search_url%%&*}"
+keys_cookie=$(grep '^Set-Cookie: ' <<<"$head" | sed 's/^Set-Cookie: \([^;]*\);.*/\1/')
+keys=${keys_cookie#ZeltoKeys=|}; keys=${keys%|}
+IFS='|' read -r -a key_list <<<"$keys"
+detail_link=$(grep -o 'ZeltoSrv.exe?RowDetail[^"]*' <<<"$body" | head -1)
+db="$site_dir/site/data/cars.db"
+cgi="http://127.0.0.1:$port/cgi-bin"
+# check_car LABEL KEY: the page in $body shows car KEY of the database with its values and its
+# photo (the database's bytes, or missing.gif for a car without one), and the navigation links.
+check_car() {
+  local label=$1 key=$2 make model price photo_hex got_hex image
+  IFS='|' read -r make model price < <(sqlite3 "$db" "SELECT Make, Model, Price FROM Cars WHERE Id = $key")
+  expect_has "$label: car $key" "<tr><td>Car no.</td><td>$key</td></tr>"
+  expect_has "$label: its make and model" "<title>$make $model</title>"
+  expect_has "$label: its price" "<td>\$$(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$price")</td>"
+  image="ZeltoSrv.exe?Binary&Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=$key"
+  expect_has "$label: photo link" "<img src='$image'  HEIGHT=100 ALT=Photo>"
+  photo_hex=$(sqlite3 "$db" "SELECT lower(hex(Photo)) FROM Cars WHERE Id = $key")
+  [[ -n "$photo_hex" ]] || photo_hex=$(od -An -v -tx1 "$site_dir/site/htdocs/ZeltoGraphics/missing.gif" | tr -d ' \n')
+  got_hex=$(curl -sS --max-time 10 "$cgi/$image" | od -An -v -tx1 | tr -d ' \n')
+  [[ -n "$got_hex" && "$got_hex" == "$photo_hex" ]] && pass "$label: the photo is car $key's" ||
+    fail "$label: photo bytes differ (${#got_hex} hex digits, expected ${#photo_hex})"
+  expect_has "$label: first link" "<a href=\"ZeltoSrv.exe?RowDetail&Page=detail.htz&Key=${key_list[0]}&Project=Cars/Cars&KeyColumn=Id\">First</a>"
+  expect_has "$label: last link" "<a href=\"ZeltoSrv.exe?RowDetail&Page=detail.htz&Key=${key_list[-1]}&Project=Cars/Cars&KeyColumn=Id\">Last</a>"
+}
+link_of() { grep -o "<a href=\"[^\"]*\">$1</a>" <<<"$body" | sed 's/^<a href="\([^"]*\)".*/\1/'; }
+[[ "$detail_link" == *"&Key=${key_list[0]}&"* ]] && pass "first row links to the first key" ||
+  fail "first row's link: $detail_link (keys $keys)"
+fetch -b "$keys_cookie" "$cgi/$detail_link"
+check_car "row detail" "${key_list[0]}"
+expect_not "row detail: no line feeds" $'\n'
+fetch -b "$keys_cookie" "$cgi/$(link_of Next)"
+check_car "next" "${key_list[1]}"
+[[ "$(link_of Previous)" == *"&Key=${key_list[0]}&"* ]] && pass "next: previous leads back" ||
+  fail "next: previous link $(link_of Previous)"
+fetch -b "$keys_cookie" "$cgi/$(link_of Last)"
+check_car "last" "${key_list[-1]}"
+[[ "$(link_of Next)" == *"&Key=${key_list[-1]}&"* ]] && pass "last: next stays on the last" ||
+  fail "last: next link $(link_of Next)"
+# Without the cookie every link stays on the car; hostile request values come back escaped.
+fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=detail&Key=${key_list[1]}&Project=Cars/Cars&KeyColumn=Id"
+expect_has "without the cookie: the car" "<tr><td>Car no.</td><td>${key_list[1]}</td></tr>"
+[[ "$(link_of First)" == *"&Key=${key_list[1]}&"* ]] && pass "without the cookie: first stays" ||
+  fail "without the cookie: first link $(link_of First)"
+fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=%3Cscript%3E&Key=1&Project=Cars/Cars"
+expect_not "script in the page name" "<script>"
+expect_has "missing form named as text" "File Open Error: "
+fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=Cars.zlt&Key=1&Project=Cars/Cars"
+expect_has "project file not shown" "File Open Error: "
+fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=detail.htz&Key=1&Project=Cars/Cars&KeyColumn=Id"
+expect_has "README's address" "<tr><td>Car no.</td><td>1</td></tr>"
+
 # --- The pictures the pages point at.
 for picture in ZeltoIcons/grade1.gif ZeltoIcons/grade5.gif ZeltoGraphics/zbutton.gif ZeltoGraphics/missing.gif; do
   magic=$(curl -sS --max-time 10 "http://127.0.0.1:$port/$picture" | head -c 6)
