@@ -99,8 +99,8 @@ std::string ReportForm::Run(std::string_view pageName, std::string_view key,
   const std::string reportDir = HasSeparator(pageName_) ? pageDir : projectDir;
   reportDirectory_ = reportDir.empty() ? projectDirectory_ : JoinPath(projectDirectory_, reportDir);
 
-  // The form stays inside the project directory, and a project file is never shown.
-  const bool allowed = IsSafeProjectName(pageName_) &&
+  // The form stays inside a configured project directory, and a project file is never shown.
+  const bool allowed = !projectDirectory_.empty() && IsSafeProjectName(pageName_) &&
                        (!besideProject || IsSafeProjectName(projectDir)) &&
                        !EndsWithIgnoreCase(pageName_, ".zlt");
   std::optional<std::string> text = allowed ? fs::ReadFile(path) : std::nullopt;

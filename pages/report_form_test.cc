@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -271,6 +273,16 @@ TEST_F(ReportFormFileTest, FormsOutsideTheProjectDirectoryAndProjectFilesAreNotO
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.page, "1", "", c.project), "File Open Error: " + c.path + "\n") << c.page;
   }
+  // Without a configured project directory no form is looked for (not even in the working one).
+  WriteProjectFile("nav.htz", "top");
+  ASSERT_TRUE(fs::FileExists(ProjectDir() + "/nav.htz"));
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(::chdir("/"), 0);  // the form's path is relative to the working directory
+  ReportForm report("ZeltoSrv.exe", "");
+  const std::string page = report.Run(ProjectDir().substr(1) + "/nav.htz", "1", "");
+  ASSERT_EQ(::chdir(here), 0);
+  EXPECT_EQ(page, "File Open Error: " + ProjectDir().substr(1) + "/nav.htz\n");
 }
 
 TEST(RowDetailCommandTest, MissingOrEmptyPageAndKeyAnswerWithTheirMessage) {
