@@ -1,0 +1,158 @@
+#include "tools/zelto_account/zelto_account.h"
+
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+
+#include "platform/cgi_environment.h"
+#include "platform/config_store.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "publisher/password_hash.h"
+#include "tools/zelto_account/account_file.h"
+
+namespace zelto {
+namespace {
+
+constexpr char kUsage[] = "usage: zelto-account [--config FILE] NAME\n";
+
+// One line from `input` without its line end; nothing at the end of input before any byte.
+std::optional<std::string> ReadLine(int input) {
+  std::string line;
+  char c;
+  for (;;) {
+    ssize_t got = ::read(input, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (c == '\n') return line;
+    line.push_back(c);
+  }
+  if (line.empty()) return std::nullopt;
+  return line;
+}
+
+// Reads a line from a terminal with echo turned off, after `prompt` on standard error.
+std::optional<std::string> ReadHidden(int input, const char* prompt, std::ostream& err) {
+  err << prompt << std::flush;
+  termios saved{};
+  bool restore = ::tcgetattr(input, &saved) == 0;
+  if (restore) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    ::tcsetattr(input, TCSAFLUSH, &quiet);
+  }
+  std::optional<std::string> line = ReadLine(input);
+  if (restore) ::tcsetattr(input, TCSAFLUSH, &saved);
+  return line;
+}
+
+std::optional<std::string> ReadPassword(int input, std::ostream& err) {
+  if (!::isatty(input)) {
+    std::optional<std::string> line = ReadLine(input);
+    if (line && !line->empty() && line->back() == '\r') line->pop_back();
+    return line;
+  }
+  std::optional<std::string> first = ReadHidden(input, "Password: ", err);
+  if (!first) return std::nullopt;
+  std::optional<std::string> again = ReadHidden(input, "Password again: ", err);
+  if (again != first) {
+    err << "zelto-account: the passwords differ\n";
+    return std::nullopt;
+  }
+  return first;
+}
+
+// Replaces the file by a new one holding `text`, keeping the old file's mode and owner.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+  std::string directory = ".";
+  if (std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+    directory = slash == 0 ? "/" : path.substr(0, slash);
+  }
+  std::optional<std::string> temporary = fs::CreateUniqueFile(directory, ".zelto-account-");
+  if (!temporary) return false;
+  fs::FileWriter writer;
+  bool ok = writer.Open(*temporary) && writer.Append(text);
+  ok = writer.IsOpen() && writer.Close() && ok;
+  struct stat old {};
+  if (ok && ::stat(path.c_str(), &old) == 0) {
+    ok = ::chmod(temporary->c_str(), old.st_mode & 07777) == 0;
+    if (ok && ::geteuid() == 0) ok = ::chown(temporary->c_str(), old.st_uid, old.st_gid) == 0;
+  }
+  if (ok && fs::RenameFile(*temporary, path)) return true;
+  fs::RemoveFile(*temporary);
+  return false;
+}
+
+}  // namespace
+
+int RunZeltoAccount(const std::vector<std::string>& args, int input, std::ostream& out,
+                    std::ostream& err) {
+  std::optional<std::string> config;
+  std::optional<std::string> name;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--config" && i + 1 < args.size()) {
+      config = args[++i];
+    } else if (args[i] == "-h" || args[i] == "--help") {
+      out << kUsage;
+      return 0;
+    } else if (!name && !args[i].starts_with("-")) {
+      name = args[i];
+    } else {
+      err << kUsage;
+      return 2;
+    }
+  }
+  if (!name) {
+    err << kUsage;
+    return 2;
+  }
+  if (!IsValidAccountName(*name)) {
+    err << "zelto-account: an account name is 1 to 64 letters, digits, '.', '_' and '-'\n";
+    return 2;
+  }
+  std::string path = config.value_or(
+      cgienv::GetEnvironment("ZELTO_CONFIG").value_or(std::string(config::kDefaultConfigPath)));
+  if (std::optional<std::string> resolved = fs::CanonicalPath(path)) path = *resolved;
+
+  std::optional<std::string> password = ReadPassword(input, err);
+  if (!password || password->empty()) {
+    err << "zelto-account: no password given\n";
+    return 1;
+  }
+  // Publisher requests carry values as sent: '&' would end the value and '+' arrives as a space.
+  if (password->find_first_of("&+") != std::string::npos) {
+    err << "zelto-account: a password cannot hold '&' or '+'\n";
+    return 1;
+  }
+  std::optional<std::string> hash = HashPassword(*password);
+  if (!hash) {
+    err << "zelto-account: the password could not be hashed\n";
+    return 1;
+  }
+  std::string text;
+  if (fs::FileExists(path)) {
+    std::optional<std::string> existing = fs::ReadFile(path);
+    if (!existing) {
+      err << "zelto-account: cannot read " << path << "\n";
+      return 1;
+    }
+    text = std::move(*existing);
+  } else if (::access(path.c_str(), F_OK) == 0) {
+    err << "zelto-account: " << path << " is not a file\n";
+    return 1;
+  }
+  if (!ReplaceFile(path, SetAccountLine(text, *name, *hash))) {
+    err << "zelto-account: cannot write " << path << "\n";
+    return 1;
+  }
+  out << "zelto-account: account " << *name << " written to " << path << "\n";
+  return 0;
+}
+
+}  // namespace zelto
