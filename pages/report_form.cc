@@ -1,5 +1,6 @@
 #include "pages/report_form.h"
 
+#include "engine/cell_value.h"
 #include "engine/db_connection.h"
 #include "engine/db_statement.h"
 #include "engine/key_row_select.h"
@@ -33,30 +34,15 @@ const CZeltoColumn* ProjectColumn(const CR7zeltoDoc& project, std::string_view n
 
 // A bound value of the key row as value formatting takes it.
 RawColumnValue RawValue(const unsigned char* row, const DbColumn& column) {
+  const Cell cell = ReadCell(row, column);
   RawColumnValue value;
-  value.isNull = DbRow::IsNull(row, column);
-  if (value.isNull) return value;
-  switch (column.sqlType) {
-    case sqltype::kDate: {
-      const DbDate d = DbRow::Date(row, column);
-      value.time = ZTime::FromDateCell(d.year, d.month, d.day);
-      break;
-    }
-    case sqltype::kTime: {
-      const DbTime t = DbRow::Time(row, column);
-      value.time = ZTime::FromTimeCell(t.hour, t.minute, t.second);
-      break;
-    }
-    case sqltype::kTimestamp: {
-      const DbTimestamp ts = DbRow::Timestamp(row, column);
-      value.time = ZTime::FromTimestampCell(ts.year, ts.month, ts.day, ts.hour, ts.minute,
-                                            ts.second);
-      break;
-    }
-    default:
-      value.number = DbRow::Number(row, column).value_or(0);
-      value.text = std::string(DbRow::Text(row, column));
-      break;
+  value.isNull = cell.isNull;
+  if (cell.isNull) return value;
+  value.text = std::string(cell.text);
+  value.number = CellNumber(cell).value_or(0);
+  if (cell.kind == CellKind::kDate || cell.kind == CellKind::kTime ||
+      cell.kind == CellKind::kTimestamp) {
+    value.time = CellTime(cell);
   }
   return value;
 }
