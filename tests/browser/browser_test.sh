@@ -26,4 +26,5 @@ fi
 source "$here/../e2e_sample/site.sh"
 start_sample_site "$build"
 echo "browser: $browser ($("$browser" --version 2>/dev/null || true))"
-(cd "$work" && node search_test.mjs "$search_url" "$browser" "$work/screenshots")
+(cd "$work" && node search_test.mjs "$search_url" "$browser" "$work/screenshots" \
+   "$site_dir/site/data/cars.db")

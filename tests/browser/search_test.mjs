@@ -1,13 +1,16 @@
 // A visitor's search in a real browser: headless Chromium opens the Cars search page, fills
-// targets, submits the form with the search button and reads the ranked rows of the answer.
+// targets, submits the form with the search button and reads the ranked rows of the answer; then
+// opens the best car's detail page from its row and steps to the next and the last car, each
+// checked against the sample database (CARS_DB, read with the sqlite3 program).
 //
-//   node search_test.mjs SEARCH_URL CHROMIUM [SCREENSHOT_DIR]
+//   node search_test.mjs SEARCH_URL CHROMIUM [SCREENSHOT_DIR] [CARS_DB]
 //
 // Exits 0 when every check holds; prints one line per check.
 import { chromium } from 'playwright-core';
 import { mkdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 
-const [url, executablePath, shots] = process.argv.slice(2);
+const [url, executablePath, shots, carsDb] = process.argv.slice(2);
 if (!url || !executablePath) {
   console.error('usage: node search_test.mjs SEARCH_URL CHROMIUM [SCREENSHOT_DIR]');
   process.exit(2);
@@ -78,8 +81,38 @@ try {
         await page.inputValue('input[name="Price"]') === '9000');
   const cookie = (await page.context().cookies()).find((c) => c.name === 'ZeltoKeys');
   check('keys cookie set', !!cookie && /^\|(\d+\|){20}$/.test(cookie.value), cookie?.value);
-  check('nothing the pages ask for is missing', broken.length === 0, broken.join(', '));
   if (shots) await page.screenshot({ path: `${shots}/results.png`, fullPage: true });
+
+  // The detail pages: the best row's link, then Next, then Last, with the cookie the results set.
+  const keys = cookie ? cookie.value.split('|').filter((key) => key !== '') : [];
+  const sql = (query) => carsDb ? execFileSync('sqlite3', [carsDb, query]).toString().trim() : '';
+  async function checkCar(label, key) {
+    const number = await page.locator('tr:has(td:text-is("Car no.")) td').nth(1).innerText();
+    check(`${label}: car ${key}`, number.trim() === key, number);
+    const [make, model] = sql(`SELECT Make, Model FROM Cars WHERE Id = ${Number(key)}`).split('|');
+    check(`${label}: its make and model`, (await page.title()) === `${make} ${model}`,
+          await page.title());
+    const photo = page.locator('img[src*="?Binary&"]');
+    const src = await photo.getAttribute('src');
+    check(`${label}: photo of car ${key}`, !!src && src.endsWith(`&Key=${key}`), src);
+    check(`${label}: photo loads`, await photo.evaluate(
+        (image) => image.complete && image.naturalWidth > 0));
+    const stored = sql(`SELECT lower(hex(Photo)) FROM Cars WHERE Id = ${Number(key)}`);
+    const answer = await page.request.get(new URL(src, page.url()).href);
+    const bytes = Buffer.from(await answer.body()).toString('hex');
+    check(`${label}: the photo is the car's own`, stored === '' ? bytes.startsWith('47494638')
+                                                               : bytes === stored,
+          `${bytes.length / 2} bytes`);
+  }
+  await Promise.all([page.waitForNavigation(), resultRows.first().locator('a[href*="RowDetail"]').first().click()]);
+  check('detail page opens from the results', page.url().includes('RowDetail'), page.url());
+  await checkCar('best row', keys[0]);
+  if (shots) await page.screenshot({ path: `${shots}/detail.png`, fullPage: true });
+  await Promise.all([page.waitForNavigation(), page.click('a:text-is("Next")')]);
+  await checkCar('next', keys[1]);
+  await Promise.all([page.waitForNavigation(), page.click('a:text-is("Last")')]);
+  await checkCar('last', keys[keys.length - 1]);
+  check('nothing the pages ask for is missing', broken.length === 0, broken.join(', '));
 } finally {
   await browser.close();
 }
