@@ -2,6 +2,7 @@
 // of every command word; an entry without a handler answers "No Command Specified.".
 #include "cgi/server_entry.h"
 #include "pages/results_table.h"
+#include "pages/template_command.h"
 #include "pages/binary_command.h"
 #include "pages/data_export.h"
 #include "pages/row_detail_command.h"
@@ -16,7 +17,7 @@ const ServerCommand kCommands[] = {
     {"Data", nullptr, &zelto::DataCommand},  // response: ranked rows as tab-separated text
     {"ProjectInfo", nullptr, &zelto::ProjectInfoCommand},  // response: project columns and counts
     {"Binary", nullptr, &zelto::BinaryCommand},  // response: image from a binary column
-    {"Template", nullptr, nullptr},     // response: page built from an HTML template
+    {"Template", nullptr, &zelto::TemplateCommand},  // response: page built from an HTML template
     {"About", &zelto::AboutCommand, nullptr},
     {"Version", &zelto::VersionCommand, nullptr},
 };

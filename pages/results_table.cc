@@ -140,19 +140,25 @@ struct RowWriter {
 
 }  // namespace
 
+std::string EncodeLinkPiece(std::string_view text) { return CarriedPiece(text); }
+
+int GradeNumber(const CGrades& grades, int score, bool* matched) {
+  const std::size_t count = grades.gradeCount();
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    if (score >= static_cast<int>(grades.grade(i).threshold)) {
+      if (matched != nullptr) *matched = true;
+      return static_cast<int>(i) + 1;
+    }
+  }
+  if (matched != nullptr) *matched = false;
+  return static_cast<int>(count);
+}
+
 std::string GradeSymbol(const CGrades& grades, std::string_view iconsWebPath, int score,
                         int flags) {
   const std::string prefix = JoinPath(iconsWebPath, grades.symbolBaseName);
-  const std::size_t count = grades.gradeCount();
-  std::size_t number = count;
   bool matched = false;
-  for (std::size_t i = 0; i + 1 < count; ++i) {
-    if (score >= static_cast<int>(grades.grade(i).threshold)) {
-      number = i + 1;
-      matched = true;
-      break;
-    }
-  }
+  const int number = GradeNumber(grades, score, &matched);
   const std::string source = prefix + std::to_string(number) + "." + grades.symbolExtension;
   const bool nextToText = (flags & (kShowValue | kShowScore)) != 0;
   if (nextToText) {

@@ -59,6 +59,11 @@ void TableCommand(CServerRequest& request);
 // rows with "Unable to fetch row: error 0" and no cookie.
 void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings, ResultRows& rows);
 
+// The grade number (1-based) of a score: the first grade, all but the last in list order, whose
+// threshold the score reaches, else the last grade (the number of grades). `matched` tells
+// whether a threshold was reached.
+int GradeNumber(const CGrades& grades, int score, bool* matched = nullptr);
+
 // One image tag for a score: the first grade (all but the last) whose threshold the score
 // reaches, else the last grade; `flags` tells whether a value or score stands next to it.
 std::string GradeSymbol(const CGrades& grades, std::string_view iconsWebPath, int score,
@@ -81,6 +86,10 @@ std::string CarriedParameters(const CServerRequest& request);
 // Whether a key can stand in the keys cookie: it holds no control character, ';', ',' or '|'
 // (any of them would end the list entry, the cookie or the header line).
 bool FitsKeysCookie(std::string_view key);
+
+// A name or value put into a link: UrlEncode, and the pair separators '&' and '=' as "%26" and
+// "%3d" too, so that it arrives as one piece.
+std::string EncodeLinkPiece(std::string_view text);
 
 // Sets the extra header line to the keys cookie "Set-Cookie: ZeltoKeys=|k1|k2|...|; path=/;
 // expires=\n": for each of the first `rowCount` rows that can be selected, the text of result

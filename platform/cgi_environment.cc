@@ -33,6 +33,18 @@ std::optional<std::string> GetEnvironment(std::string_view name) {
   return std::string(value);
 }
 
+std::vector<std::string> EnvironmentStrings() {
+  std::vector<std::string> strings;
+  if (g_installed != nullptr) {
+    for (const auto& [name, value] : g_installed->variables_) strings.push_back(name + "=" + value);
+    return strings;
+  }
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    strings.emplace_back(*entry);
+  }
+  return strings;
+}
+
 std::size_t StandardInput::Read(char* buffer, std::size_t limit) {
   if (limit == 0) return 0;
   for (;;) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelto::cgienv {
 
@@ -17,6 +18,10 @@ using Variables = std::map<std::string, std::string>;
 // The value of an environment variable, or nothing if it is not set. Reads the table installed by
 // a live `ScopedEnvironment` when there is one, else the process environment.
 std::optional<std::string> GetEnvironment(std::string_view name);
+
+// Every variable as a "NAME=value" string, in the process environment's order (or the installed
+// table's name order).
+std::vector<std::string> EnvironmentStrings();
 
 // While alive, `GetEnvironment` answers from `variables` alone (a name not in the table is not
 // set). Scopes nest; the innermost one wins. Single-threaded use only (as a CGI process is).
@@ -31,6 +36,7 @@ class ScopedEnvironment {
   Variables variables_;
   const ScopedEnvironment* outer_;
   friend std::optional<std::string> GetEnvironment(std::string_view name);
+  friend std::vector<std::string> EnvironmentStrings();
 };
 
 // A source of request-body bytes.
