@@ -35,12 +35,14 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view end) {
 }
 
 // The template file's path, or nothing with `tried` the last path tried. A page name that could
-// leave the project directory, or names a project file, is never looked for.
+// leave the project directory, or names a project file, is never looked for, and without a
+// configured project directory nothing is.
 std::optional<std::string> LocateTemplate(const TemplatePage& page, bool hasProject,
                                           std::string& tried) {
   const std::string directory = ProjectDirectory();
   tried = JoinPath(directory, page.pageName);
-  if (fs::IsAbsoluteOrDrive(page.pageName) || fs::HasParentComponent(page.pageName) ||
+  if (directory.empty() || fs::IsAbsoluteOrDrive(page.pageName) ||
+      fs::HasParentComponent(page.pageName) ||
       EndsWithIgnoreCase(page.pageName, ".zlt")) {
     return std::nullopt;
   }
