@@ -66,17 +66,19 @@ class ReportFormTest : public ::testing::TestWithParam<Driver> {
                        (pg ? "double precision" : "DOUBLE") +
                        ", miles INTEGER, seats SMALLINT, serial BIGINT, ratio NUMERIC(10,2), "
                        "weight REAL, notes TEXT, listed DATE, opens TIME, seen TIMESTAMP, "
-                       "photo " + blob + ", secret VARCHAR(10))",
+                       "photo " + blob + ", secret VARCHAR(10), code CHAR(4), flag " +
+                       (pg ? "boolean" : "BIT") + ")",
                    "INSERT INTO " + table_ +
                        " VALUES (17, 'Opel', 9250, 123456, 5, 9000000000, 6.25, 1.5, 'first "
                        "owner', '2024-03-04', '12:34:56', '2024-03-04 12:34:56', " + photo +
-                       ", 's1')",
+                       ", 's1', 'ab', " + (pg ? "true" : "1") + ")",
                    "INSERT INTO " + table_ +
                        " VALUES (23, 'Ford', 12000.4, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                       "NULL, NULL, NULL, 's2')",
+                       "NULL, NULL, NULL, 's2', NULL, NULL)",
                    "INSERT INTO " + table_ +
                        " VALUES (5, 'it''s', 0.75, 0, 2, -1, -0.5, 0, '', '1999-12-31', "
-                       "'00:00:01', '1999-12-31 23:59:59', NULL, 's3')"}),
+                       "'00:00:01', '1999-12-31 23:59:59', NULL, 's3', 'abcd', " + (pg ? "false" : "0") +
+                       ")"}),
               "");
 
     CR7zeltoDoc project;
@@ -129,17 +131,21 @@ TEST_P(ReportFormTest, EverySqlTypeIsRenderedByItsType) {
       "{ZELTO Column=Seats}|{ZELTO Column=Serial}|{ZELTO Column=Ratio}|{ZELTO Column=Weight}|"
       "{ZELTO Column=Notes}|{ZELTO Column=Listed}|{ZELTO Column=Opens}|{ZELTO Column=Seen}|"
       "{ZELTO Column=Listed FORMAT=\"Date & Time\"}|{ZELTO Column=Price FORMAT=Fixed "
-      "Precision=1}|{ZELTO Column=Secret}|{ZELTO Column=Nowhere}";
+      "Precision=1}|{ZELTO Column=Secret}|{ZELTO Column=Nowhere}|[{ZELTO Column=Code}]|"
+      "{ZELTO Column=Flag}";
+  // CHAR values come as the driver gives them: PostgreSQL pads them to their size.
+  const std::string ab = GetParam() == Driver::kPostgres ? "ab  " : "ab";
   EXPECT_EQ(Page(form, "17"),
             "17|Opel|$9,250|123,456|5|9000000000|625.0%|1.500|first owner|03/04/24|12:34:56|"
-            "03/04/24 12:34:56|03/04/24 |9250.0|s1|<<Zelto Column Not Found>>")
+            "03/04/24 12:34:56|03/04/24 |9250.0|s1|<<Zelto Column Not Found>>|[" + ab + "]|1")
       << "secret is no project column but a column of the row";
   // NULL values are empty.
-  EXPECT_EQ(Page(form, "23"), "23|Ford|$12,000|||||||||||12000.4|s2|<<Zelto Column Not Found>>");
+  EXPECT_EQ(Page(form, "23"), "23|Ford|$12,000|||||||||||12000.4|s2|<<Zelto Column Not Found>>|[]|");
   EXPECT_EQ(Page(form, "5"),
             "5|it's|$1|0|2|-1|-50.0%|0.000||12/31/99|00:00:01|12/31/99 23:59:59|12/31/99 |0.8|s3|"
-            "<<Zelto Column Not Found>>");
+            "<<Zelto Column Not Found>>|[abcd]|0");
 }
+
 TEST_P(ReportFormTest, KeyWithAnApostropheReadsExactlyItsRow) {
   EXPECT_EQ(Page("{ZELTO Column=Id}:{ZELTO Column=Make}", "it's", "MAKE"), "5:it's");
   EXPECT_EQ(Page("{ZELTO Column=Id}", "x' OR '1'='1", "Make"), "<! ERROR: Open Project failure !>");
