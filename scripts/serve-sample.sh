@@ -9,15 +9,18 @@
 # --base   directory that receives everything the site needs (made again on every start):
 #            zelto.conf, projects/Cars/ (the project directory is BASE/projects), data/, odbc/,
 #            htdocs/ZeltoGraphics/ (the system's pictures), htdocs/ZeltoIcons/ (grade icons),
-#            and what scripts/serve.sh writes (cgi-bin/, lighttpd.conf, log/, run/, tmp/)
+#            auth/publishers.htpasswd (who may reach ZeltoPub), and what scripts/serve.sh
+#            writes (cgi-bin/, lighttpd.conf, log/, run/, tmp/)
 # --port   port on 127.0.0.1 (default 8080)
 # -D, --foreground  stay in the foreground until interrupted; otherwise lighttpd runs in the
 #          background and `stop` ends it.
-# Prints the address of the search page on standard output.
+# Prints the address of the search page and the publisher's credentials on standard output: the
+# account "designer" with the password in ZELTO_PUBLISHER_PASSWORD, or a new random one. It is
+# both the web server's login for ZeltoPub.exe and the account that "Publish" checks.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 action=start
 if [[ $# -gt 0 && ( "$1" == start || "$1" == stop ) ]]; then action=$1; shift; fi
@@ -45,7 +48,18 @@ sed "s|@BASE@|$base|g" "$top/config/sample.conf" > "$base/zelto.conf"
 "$build/tools/zelto-make-graphics" --graphics "$base/htdocs/ZeltoGraphics" \
   --icons "$base/htdocs/ZeltoIcons" --grade-base grade --grade-ext gif --grades 5
 
+# The publisher account: in [Publishers] for "Publish", and the same name and hash as the web
+# server's login for ZeltoPub.exe.
+publisher=designer
+password=${ZELTO_PUBLISHER_PASSWORD:-$(head -c 12 /dev/urandom | base64 | tr '+/' 'xy')}
+printf '%s\n' "$password" | "$build/tools/zelto-account" --config "$base/zelto.conf" "$publisher" >/dev/null
+mkdir -p "$base/auth"
+hash=$(sed -n "s/^$publisher = //p" "$base/zelto.conf")
+(umask 077; printf '%s:%s\n' "$publisher" "$hash" > "$base/auth/publishers.htpasswd")
+
 export ODBCSYSINI="$base/odbc" ODBCINI="$base/odbc/odbc.ini"
 echo "Search page: http://127.0.0.1:$port/cgi-bin/ZeltoSrv.exe?Table&Project=Cars/Cars"
+echo "Publisher:   http://127.0.0.1:$port/cgi-bin/ZeltoPub.exe, user $publisher, password $password"
 exec "$top/scripts/serve.sh" --build "$build" --base "$base" --config "$base/zelto.conf" \
-  --port "$port" --graphics "$base/htdocs/ZeltoGraphics" "${foreground[@]}"
+  --port "$port" --graphics "$base/htdocs/ZeltoGraphics" \
+  --publisher-users "$base/auth/publishers.htpasswd" "${foreground[@]}"

@@ -3,7 +3,7 @@
 # /cgi-bin/ZeltoPub.exe, and /ZeltoGraphics/ from a directory.
 #
 #   scripts/serve.sh [start] --build DIR --base DIR --config FILE [--port N] [--graphics DIR]
-#                    [--foreground | -D]
+#                    [--publisher-users FILE] [--foreground | -D]
 #   scripts/serve.sh stop --base DIR
 #
 # --build     build directory that holds apps/ZeltoSrv and apps/ZeltoPub
@@ -11,17 +11,19 @@
 # --config    Zelto configuration file, passed to the programs as ZELTO_CONFIG
 # --port      port on 127.0.0.1 (default 8080)
 # --graphics  directory served as /ZeltoGraphics/ (default BASE/htdocs/ZeltoGraphics)
+# --publisher-users  htpasswd file (NAME:CRYPT-HASH lines): ZeltoPub.exe then answers only
+#             requests with HTTP basic credentials of one of its users (lighttpd mod_auth)
 # -D, --foreground  stay in the foreground until interrupted; otherwise lighttpd runs in the
 #             background, writes BASE/run/lighttpd.pid, and `stop` ends it.
 # The programs also receive ODBCSYSINI, ODBCINI and TZ when they are set here.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 action=start
 if [[ $# -gt 0 && ( "$1" == start || "$1" == stop ) ]]; then action=$1; shift; fi
-build="" base="" config="" port=8080 graphics="" foreground=0
+build="" base="" config="" port=8080 graphics="" users="" foreground=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -29,6 +31,7 @@ while [[ $# -gt 0 ]]; do
     --config) config=$2; shift 2 ;;
     --port) port=$2; shift 2 ;;
     --graphics) graphics=$2; shift 2 ;;
+    --publisher-users) users=$2; shift 2 ;;
     -D|--foreground) foreground=1; shift ;;
     -h|--help) usage ;;
     *) echo "serve.sh: unknown argument: $1" >&2; usage ;;
@@ -75,6 +78,18 @@ escape_sed() { printf '%s' "$1" | sed 's/[&|\\]/\\&/g'; }
 sed -e "s|@BASE@|$(escape_sed "$base")|g" -e "s|@PORT@|$port|g" \
     -e "s|@GRAPHICS@|$(escape_sed "$graphics")|g" -e "s|@SETENV@|$(escape_sed "$setenv")|g" \
     "$top/scripts/lighttpd.conf.in" > "$base/lighttpd.conf"
+if [[ -n "$users" ]]; then
+  [[ -f "$users" ]] || { echo "serve.sh: $users is missing" >&2; exit 1; }
+  case "$users" in /*) ;; *) users="$PWD/$users" ;; esac
+  cat >> "$base/lighttpd.conf" <<AUTH
+# ZeltoPub only with the credentials of a publisher user (HTTP basic authentication).
+auth.backend = "htpasswd"
+auth.backend.htpasswd.userfile = $(quote "$users")
+\$HTTP["url"] =~ "/ZeltoPub\\.exe" {
+  auth.require = ( "" => ( "method" => "basic", "realm" => "Zelto Publisher", "require" => "valid-user" ) )
+}
+AUTH
+fi
 "$lighttpd_bin" -tt -f "$base/lighttpd.conf" >/dev/null
 
 if [[ $foreground -eq 1 ]]; then
