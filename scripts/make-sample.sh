@@ -11,8 +11,9 @@
 #                                            ODBCINI=OUT_DIR/odbc/odbc.ini to the programs
 #              work/cars-init.json           what `zelto-project init` made of the table
 #              work/cars.json                the same with the designer's choices applied
-#              projects/Cars/Cars.zlt        the project file, with colours.zlm and detail.htz
-#                                            beside it (the project name is Cars/Cars when
+#              projects/Cars/Cars.zlt        the project file, with colours.zlm, detail.htz (the
+#                                            report form) and cars.htz (the template page) beside
+#                                            it (the project name is Cars/Cars when
 #                                            OUT_DIR/projects is the project directory)
 #
 # Only the generator and the designer's files (sample/) are kept in the repository; everything
@@ -62,4 +63,5 @@ export ODBCSYSINI="$out/odbc" ODBCINI="$out/odbc/odbc.ini"
 "$tool" build "$out/work/cars.json" -o "$out/projects/Cars/Cars.zlt"
 "$tool" build "$top/sample/colours-map.json" -o "$out/projects/Cars/colours.zlm"
 install -m 644 "$top/sample/detail.htz" "$out/projects/Cars/detail.htz"
+install -m 644 "$top/sample/cars.htz" "$out/projects/Cars/cars.htz"
 echo "make-sample.sh: sample project in $out/projects/Cars (data source ZeltoCars, ODBCSYSINI=$out/odbc)"

@@ -9,18 +9,20 @@
 # --base   directory that receives everything the site needs (made again on every start):
 #            zelto.conf, projects/Cars/ (the project directory is BASE/projects), data/, odbc/,
 #            htdocs/ZeltoGraphics/ (the system's pictures), htdocs/ZeltoIcons/ (grade icons),
+#            htdocs/zprojects/Cars/cars.css (the template page's style sheet),
 #            auth/publishers.htpasswd (who may reach ZeltoPub), and what scripts/serve.sh
 #            writes (cgi-bin/, lighttpd.conf, log/, run/, tmp/)
 # --port   port on 127.0.0.1 (default 8080)
 # -D, --foreground  stay in the foreground until interrupted; otherwise lighttpd runs in the
 #          background and `stop` ends it.
-# Prints the address of the search page and the publisher's credentials on standard output: the
-# account "designer" with the password in ZELTO_PUBLISHER_PASSWORD, or a new random one. It is
-# both the web server's login for ZeltoPub.exe and the account that "Publish" checks.
+# Prints the addresses of the search page and the template page and the publisher's credentials
+# on standard output: the account "designer" with the password in ZELTO_PUBLISHER_PASSWORD, or a
+# new random one. It is both the web server's login for ZeltoPub.exe and the account that
+# "Publish" checks.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 action=start
 if [[ $# -gt 0 && ( "$1" == start || "$1" == stop ) ]]; then action=$1; shift; fi
@@ -48,6 +50,9 @@ sed "s|@BASE@|$base|g" "$top/config/sample.conf" > "$base/zelto.conf"
 "$build/tools/zelto-make-graphics" --graphics "$base/htdocs/ZeltoGraphics" \
   --icons "$base/htdocs/ZeltoIcons" --grade-base grade --grade-ext gif --grades 5
 
+# The template page's style sheet, under the web path of the projects' pages.
+install -D -m 644 "$top/sample/cars.css" "$base/htdocs/zprojects/Cars/cars.css"
+
 # The publisher account: in [Publishers] for "Publish", and the same name and hash as the web
 # server's login for ZeltoPub.exe.
 publisher=designer
@@ -59,6 +64,7 @@ hash=$(sed -n "s/^$publisher = //p" "$base/zelto.conf")
 
 export ODBCSYSINI="$base/odbc" ODBCINI="$base/odbc/odbc.ini"
 echo "Search page: http://127.0.0.1:$port/cgi-bin/ZeltoSrv.exe?Table&Project=Cars/Cars"
+echo "Template page: http://127.0.0.1:$port/cgi-bin/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000"
 echo "Publisher:   http://127.0.0.1:$port/cgi-bin/ZeltoPub.exe, user $publisher, password $password"
 exec "$top/scripts/serve.sh" --build "$build" --base "$base" --config "$base/zelto.conf" \
   --port "$port" --graphics "$base/htdocs/ZeltoGraphics" \
