@@ -2,7 +2,8 @@
 # A real browser on the bundled Cars sample served through lighttpd: headless Chromium driven by
 # playwright-core (tests/browser/search_test.mjs). playwright-core is installed with `npm ci`
 # into BUILD_DIR/browser-test when missing; the browser is Chromium found on PATH, or the one
-# that ZELTO_CHROMIUM names. Screenshots of both pages go to BUILD_DIR/browser-test/screenshots.
+# that ZELTO_CHROMIUM names. Then the sample's template page (tests/browser/template_test.mjs).
+# Screenshots of the pages go to BUILD_DIR/browser-test/screenshots.
 #   tests/browser/browser_test.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,7 +17,8 @@ done
 
 work="$build/browser-test"
 mkdir -p "$work"
-cp "$here/package.json" "$here/package-lock.json" "$here/search_test.mjs" "$work/"
+cp "$here/package.json" "$here/package-lock.json" "$here/search_test.mjs" "$here/template_test.mjs" \
+   "$work/"
 if ! cmp -s "$work/package-lock.json" "$work/node_modules/.zelto-installed-lock" 2>/dev/null; then
   (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
   cp "$work/package-lock.json" "$work/node_modules/.zelto-installed-lock"
@@ -28,3 +30,6 @@ start_sample_site "$build"
 echo "browser: $browser ($("$browser" --version 2>/dev/null || true))"
 (cd "$work" && node search_test.mjs "$search_url" "$browser" "$work/screenshots" \
    "$site_dir/site/data/cars.db")
+template_url="http://127.0.0.1:$port/cgi-bin/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars"
+template_url+="&Make=Honda&Price=9000"
+(cd "$work" && node template_test.mjs "$template_url" "$browser" "$work/screenshots")

@@ -2,7 +2,7 @@
 # End-to-end on the bundled Cars sample served through lighttpd: the first visit shows the search
 # form without results; a posted form with targets and importances shows ranked rows best first
 # with grade symbols that match their ranks and the keys cookie; hostile values in request
-# parameters come back escaped.
+# parameters come back escaped; the template page pages through the ranked cars with their photos.
 #   tests/e2e_sample/sample_test.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -143,6 +143,52 @@ fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=Cars.zlt&Key=1&Project=Cars/Cars"
 expect_has "project file not shown" "File Open Error: "
 fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=detail.htz&Key=1&Project=Cars/Cars&KeyColumn=Id"
 expect_has "README's address" "<tr><td>Car no.</td><td>1</td></tr>"
+
+# --- The template page: ranked cars five to a page, photos through Binary, paging links.
+template_url="$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000"
+fetch "$template_url"
+[[ "$head" == "HTTP/1.1 200 OK"* ]] && pass "template page answers 200" || fail "template page: $head"
+expect_has "template: viewport line" '<meta name="viewport" content="width=device-width, initial-scale=1">'
+expect_has "template: the visitor's make" '<p class="ask">Looking for a Honda? These come closest.</p>'
+expect_has "template: targets summary" "MAKE='Honda'(Very), PRICE=9000(Most)"
+cars=$(grep -c '<li class="car">' <<<"$body" || true)
+[[ $cars -eq 5 ]] && pass "template: five cars on a page" || fail "template: $cars cars"
+expect_has "template: best car is a Honda of rank 100" '<span class="rank">100</span>'
+expect_has "template: grade icon" '<IMG SRC="/ZeltoIcons/grade1.gif" ALT=Grade CLASS=grade>'
+expect_has "template: score bar" "<IMG SRC='/ZeltoGraphics/dot_green.gif' HEIGHT=8 WIDTH=120>"
+expect_has "template: greyed first link" '<span class="off">&laquo; First</span>'
+expect_has "template: next link" '<a href=/cgi-bin/ZeltoSrv.exe?Template&MAKE=Honda&PAGE=cars&PRICE=9000&PROJECT=Cars/Cars&Start=5>Next &rsaquo;</a>'
+template_cookie=$(grep '^Set-Cookie: ' <<<"$head" || true)
+[[ "$template_cookie" =~ ^Set-Cookie:\ ZeltoKeys=\|([0-9]+\|){20}\;\ path=/\;\ expires=$ ]] &&
+  pass "template: keys cookie over the 20 ranked rows" || fail "template: cookie $template_cookie"
+photos=0 photos_ok=0
+while IFS= read -r src; do
+  photos=$((photos + 1))
+  key=${src##*&Key=}
+  photo_hex=$(sqlite3 "$db" "SELECT lower(hex(Photo)) FROM Cars WHERE Id = $key")
+  [[ -n "$photo_hex" ]] || photo_hex=$(od -An -v -tx1 "$site_dir/site/htdocs/ZeltoGraphics/missing.gif" | tr -d ' \n')
+  got=$(curl -sS --max-time 10 -D /tmp/zelto-photo-head.$$ "http://127.0.0.1:$port$src" | od -An -v -tx1 | tr -d ' \n')
+  grep -qi '^Content-type: image/gif' /tmp/zelto-photo-head.$$ && [[ "$got" == "$photo_hex" ]] &&
+    photos_ok=$((photos_ok + 1))
+done < <(grep -o "<img src='[^']*'" <<<"$body" | sed "s/^<img src='//; s/'$//")
+rm -f /tmp/zelto-photo-head.$$
+[[ $photos -eq 5 && $photos_ok -eq 5 ]] && pass "template: every photo is its car's picture" ||
+  fail "template: photos $photos_ok of $photos"
+next=$(grep -o '<a href=[^>]*>Next &rsaquo;</a>' <<<"$body" | sed 's/^<a href=\([^>]*\)>.*/\1/')
+fetch "http://127.0.0.1:$port$next"
+expect_has "template: second page starts at car 6" '<span class="place">6.</span>'
+expect_has "template: previous link back to the start" '&Start=0>&lsaquo; Previous</a>'
+fetch "$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000&Start=15"
+expect_has "template: last page greys next" '<span class="off">Next &rsaquo;</span>'
+fetch "$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=%3Cscript%3Ealert(1)%3C%2Fscript%3E"
+expect_not "template: script in a ^NAME^ value" "<script>alert(1)</script>"
+expect_has "template: hostile make kept as text" 'Looking for a &lt;script&gt;alert(1)&lt;/script&gt;?'
+for name in Cars/Cars.zlt ../zelto.conf %2Fetc%2Fpasswd; do
+  fetch "$cgi/ZeltoSrv.exe?Template&Page=$name&Project=Cars/Cars"
+  expect_has "template: page $name refused" "Invalid or Missing Template file: "
+done
+fetch "$cgi/ZeltoSrv.exe?Template&Page=%3Cb%3Ex&Project=Cars/Cars"
+expect_not "template: page name escaped" "<b>x"
 
 # --- The pictures the pages point at.
 for picture in ZeltoIcons/grade1.gif ZeltoIcons/grade5.gif ZeltoGraphics/zbutton.gif ZeltoGraphics/missing.gif; do
