@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "cgi/form_value.h"
 #include "platform/cgi_environment.h"
+#include "text/form_value.h"
 
 namespace zelto {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "text/encodings.h"
+
 namespace zelto {
 namespace {
 
@@ -206,6 +208,15 @@ TEST(ParseParametersTest, LongAndBrokenInputStaysBounded) {
   ParameterMap map;
   ParseParameters(query, map);
   EXPECT_EQ(map.at("V").Peek(), std::string((1 << 20) / 2, '%'));
+}
+
+TEST(UrlEncodeTest, DecodingGivesTheTextBack) {
+  for (std::string original : {"a b+x%y", "<tag> & \"q\" ~100%", "%41"}) {
+    std::string text = original;
+    UrlEncode(text);
+    UrlDecode(text);
+    EXPECT_EQ(text, original);
+  }
 }
 
 }  // namespace

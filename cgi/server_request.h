@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cgi/form_value.h"
 #include "cgi/owned_ptr.h"
 #include "cgi/response.h"
+#include "text/form_value.h"
 
 namespace zelto {
 

@@ -9,8 +9,9 @@
 #include "engine/cell_value.h"
 #include "engine/sql_text.h"
 #include "engine/sql_types.h"
-#include "pages/value_format.h"
+#include "model/value_display.h"
 #include "platform/ascii_text.h"
+#include "text/value_format.h"
 
 namespace zelto {
 

@@ -10,9 +10,10 @@
 #include "engine/sql_text.h"
 #include "engine/text_score.h"
 #include "model/column_names.h"
+#include "model/value_display.h"
 #include "model/zelto_column.h"
-#include "pages/value_format.h"
 #include "platform/ascii_text.h"
+#include "text/value_format.h"
 
 namespace zelto {
 

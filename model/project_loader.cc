@@ -6,8 +6,8 @@
 
 #include "model/archive_reader.h"
 #include "model/map_document.h"
-#include "pages/encodings.h"
 #include "platform/file_system.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {

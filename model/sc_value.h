@@ -1,6 +1,6 @@
 // SCValue, the scalar value that the model and the engine share: a number, a text or a date-time, or
 // nothing (null), with the type code that says which. Also the data-type name table. The text a
-// value shows on pages is made by DisplayText in pages/value_format.h.
+// value shows on pages is made by DisplayText in model/value_display.h.
 #pragma once
 
 #include <cstdint>

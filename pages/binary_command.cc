@@ -13,10 +13,10 @@
 #include "model/project_loader.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/encodings.h"
 #include "pages/picture_signature.h"
 #include "platform/ascii_text.h"
 #include "platform/file_system.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {

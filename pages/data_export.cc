@@ -5,8 +5,8 @@
 #include "cgi/response.h"
 #include "cgi/server_config.h"
 #include "cgi/server_request.h"
+#include "engine/request/search_preparation.h"
 #include "engine/search_engine.h"
-#include "engine/search_preparation.h"
 #include "model/zelto_doc.h"
 
 namespace zelto {

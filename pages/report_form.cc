@@ -6,12 +6,13 @@
 #include "engine/key_row_select.h"
 #include "engine/sql_types.h"
 #include "model/column_names.h"
+#include "model/value_display.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/encodings.h"
-#include "pages/value_format.h"
 #include "platform/ascii_text.h"
 #include "platform/file_system.h"
+#include "text/encodings.h"
+#include "text/value_format.h"
 
 namespace zelto {
 namespace {

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "pages/template_text.h"
 #include "platform/ascii_text.h"
+#include "text/template_text.h"
 
 namespace zelto {
 namespace {

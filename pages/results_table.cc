@@ -5,12 +5,12 @@
 
 #include "cgi/server_config.h"
 #include "cgi/server_request.h"
-#include "engine/search_preparation.h"
+#include "engine/request/search_preparation.h"
 #include "model/column_names.h"
 #include "model/grades.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/encodings.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {

@@ -11,9 +11,9 @@
 #include "cgi/server_request.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/encodings.h"
 #include "platform/ascii_text.h"
 #include "platform/file_system.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {

@@ -7,11 +7,11 @@
 #include "cgi/server_request.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/encodings.h"
 #include "pages/results_table.h"
 #include "pages/template_link.h"
 #include "pages/template_page.h"
 #include "platform/ascii_text.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {

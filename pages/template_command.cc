@@ -13,13 +13,13 @@
 #include "model/project_loader.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/encodings.h"
 #include "pages/results_table.h"
 #include "pages/template_page.h"
 #include "pages/template_substitution.h"
 #include "platform/ascii_text.h"
 #include "platform/cgi_environment.h"
 #include "platform/file_system.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {

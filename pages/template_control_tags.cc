@@ -4,10 +4,10 @@
 
 #include "cgi/server_request.h"
 #include "engine/search_engine.h"
-#include "pages/encodings.h"
 #include "pages/results_table.h"
 #include "pages/template_page.h"
 #include "platform/ascii_text.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/request/search_preparation.h"
 #include "engine/search_engine.h"
-#include "engine/search_preparation.h"
-#include "pages/template_text.h"
+#include "text/template_text.h"
 
 namespace zelto {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/sql_text.h"
-#include "pages/encodings.h"
 #include "platform/ascii_text.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {

@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "cgi/form_value.h"
-#include "pages/template_text.h"
+#include "text/form_value.h"
+#include "text/template_text.h"
 
 namespace zelto {
 

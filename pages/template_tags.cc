@@ -11,10 +11,10 @@
 #include "model/project_loader.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/encodings.h"
 #include "pages/template_page.h"
 #include "platform/ascii_text.h"
 #include "platform/cgi_environment.h"
+#include "text/encodings.h"
 
 namespace zelto {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "cgi/form_value.h"
 #include "cgi/response.h"
 #include "cgi/server_config.h"
+#include "text/form_value.h"
 
 namespace zelto {
 

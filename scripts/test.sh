@@ -5,6 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-deps.sh
+scripts/check-layers.sh
 jobs=$(nproc)
 
 scripts/build.sh build

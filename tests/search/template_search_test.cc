@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cgi/server_request.h"
+#include "engine/request/search_preparation.h"
 #include "engine/search_engine.h"
-#include "engine/search_preparation.h"
 #include "model/column_names.h"
 #include "model/project_loader.h"
 #include "model/project_writer.h"

@@ -1,8 +1,8 @@
-#include "pages/encodings.h"
+#include "text/encodings.h"
 
 #include <gtest/gtest.h>
 
-#include "cgi/request_intake.h"
+#include <string>
 
 namespace zelto {
 namespace {
@@ -23,15 +23,6 @@ TEST(UrlEncodeTest, Table) {
     std::string text = row.in;
     UrlEncode(text);
     EXPECT_EQ(text, row.out) << row.in;
-  }
-}
-
-TEST(UrlEncodeTest, DecodingGivesTheTextBack) {
-  for (std::string original : {"a b+x%y", "<tag> & \"q\" ~100%", "%41"}) {
-    std::string text = original;
-    UrlEncode(text);
-    UrlDecode(text);
-    EXPECT_EQ(text, original);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/request_targets.h"
+#include "engine/request/request_targets.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,9 +8,9 @@
 
 #include "cgi/server_request.h"
 #include "model/column_names.h"
+#include "model/value_display.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/value_format.h"
 #include "platform/ascii_text.h"
 
 namespace zelto {

@@ -1,4 +1,4 @@
-#include "engine/request_targets.h"
+#include "engine/request/request_targets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pages/encodings.h"
+#include "text/encodings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cgi/form_value.h"
+#include "text/form_value.h"
 
 namespace zelto {
 

@@ -1,12 +1,12 @@
-#include "engine/restriction_template.h"
+#include "engine/request/restriction_template.h"
 
 #include <vector>
 
 #include "engine/sql_text.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/template_text.h"
 #include "platform/ascii_text.h"
+#include "text/template_text.h"
 
 namespace zelto {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/restriction_template.h"
+#include "engine/request/restriction_template.h"
 
 #include <gtest/gtest.h>
 

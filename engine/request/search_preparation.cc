@@ -1,4 +1,4 @@
-#include "engine/search_preparation.h"
+#include "engine/request/search_preparation.h"
 
 #include <cstdio>
 #include <new>
@@ -7,14 +7,14 @@
 #include "cgi/owned_ptr.h"
 #include "cgi/server_config.h"
 #include "cgi/server_request.h"
-#include "engine/request_targets.h"
+#include "engine/request/request_targets.h"
 #include "engine/search_engine.h"
 #include "model/column_names.h"
 #include "model/project_loader.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/encodings.h"
 #include "platform/ascii_text.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "cgi/form_value.h"
+#include "text/form_value.h"
 
 namespace zelto {
 

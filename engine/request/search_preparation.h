@@ -5,7 +5,7 @@
 // settings to the engine. The template search does the same for a template page and then also runs
 // the search and selects the first row to show.
 // The restriction comes from the project's restriction template or, on a template page, from the
-// key column and key (engine/restriction_template.h).
+// key column and key (engine/request/restriction_template.h).
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cgi/form_value.h"
-#include "engine/restriction_template.h"
+#include "engine/request/restriction_template.h"
+#include "text/form_value.h"
 
 namespace zelto {
 
