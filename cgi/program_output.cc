@@ -1,5 +1,7 @@
 #include "cgi/program_output.h"
 
+#include <exception>
+
 #include "platform/cgi_environment.h"
 
 namespace zelto {
@@ -7,6 +9,16 @@ namespace zelto {
 bool WriteProgramOutput(const ProgramOutput& output) {
   bool ok = cgienv::WriteStandardOutput(output.headerBlock);
   return cgienv::WriteStandardOutput(output.body) && ok;
+}
+
+std::string FailureText() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown failure";
+  }
 }
 
 }  // namespace zelto

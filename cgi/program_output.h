@@ -14,4 +14,8 @@ struct ProgramOutput {
 // Writes the header block, then the body, with raw writes. False if the output failed.
 bool WriteProgramOutput(const ProgramOutput& output);
 
+// Inside a catch block, for the error log: the what() of the exception being handled, or
+// "unknown failure".
+std::string FailureText();
+
 }  // namespace zelto

@@ -15,10 +15,14 @@ std::int32_t CResponse::AppendBytes(const void* bytes, std::int32_t count) {
   const std::int64_t needed = static_cast<std::int64_t>(used_) + count;
   if (needed > allocated) {
     const std::int64_t grown = used_ + (static_cast<std::int64_t>(count) / 1024 + 1) * 1024;
-    if (grown > std::numeric_limits<std::int32_t>::max()) return allocated - used_;
+    if (grown > std::numeric_limits<std::int32_t>::max()) {
+      cut_ = true;
+      return allocated - used_;
+    }
     try {
       body_.resize(static_cast<std::size_t>(grown));
     } catch (const std::bad_alloc&) {
+      cut_ = true;
       return allocated - used_;
     }
     allocated = static_cast<std::int32_t>(grown);
@@ -30,6 +34,7 @@ std::int32_t CResponse::AppendBytes(const void* bytes, std::int32_t count) {
 
 std::int32_t CResponse::AppendText(std::string_view text) {
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    cut_ = true;
     return Allocated() - used_;
   }
   return AppendBytes(text.data(), static_cast<std::int32_t>(text.size()));

@@ -20,7 +20,7 @@ class CResponse {
   // Appends `count` bytes. When they do not fit, the allocation grows to
   // used + (count / 1024 + 1) * 1024 bytes first. Returns allocated size - used afterwards. A
   // count of zero or less appends nothing; if the body cannot grow (the 32-bit size would
-  // overflow or memory is exhausted) nothing is appended either.
+  // overflow or memory is exhausted) nothing is appended either and the response is marked cut.
   std::int32_t AppendBytes(const void* bytes, std::int32_t count);
   // Appends the text's bytes (no terminator); result as AppendBytes.
   std::int32_t AppendText(std::string_view text);
@@ -51,11 +51,15 @@ class CResponse {
   const char* BodyData() const { return body_.data(); }
   std::int32_t Used() const { return used_; }
   std::int32_t Allocated() const { return static_cast<std::int32_t>(body_.size()); }
+  // True once an append was dropped because the body could not grow: the body is not the whole
+  // answer, and the program entry sends an error page instead of it.
+  bool Cut() const { return cut_; }
 
  private:
   std::string header_{kHtmlHeader};
   std::vector<char> body_;  // size() is the allocated size
   std::int32_t used_ = 0;
+  bool cut_ = false;
 };
 
 }  // namespace zelto

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "cgi/messages.h"
@@ -34,6 +35,16 @@ TEST(CResponseTest, BodyGrowsInWholeKilobytes) {
   CResponse big;
   EXPECT_EQ(big.AppendBytes(bytes.data(), 3000), 72);
   EXPECT_EQ(big.Allocated(), 3072);
+}
+
+TEST(CResponseTest, AnAppendThatCannotGrowMarksTheResponseCut) {
+  CResponse response;
+  response.AppendText("kept");
+  EXPECT_FALSE(response.Cut());
+  static const char byte = 'x';
+  response.AppendBytes(&byte, std::numeric_limits<std::int32_t>::max());
+  EXPECT_TRUE(response.Cut());
+  EXPECT_EQ(response.Body(), "kept");  // nothing of the dropped append is written
 }
 
 TEST(CResponseTest, HoldsAnyBytes) {

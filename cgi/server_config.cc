@@ -1,63 +1,29 @@
 #include "cgi/server_config.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <cstring>
 
 #include "platform/cgi_environment.h"
+#include "platform/environment.h"
 
 namespace zelto {
 namespace {
 
 constexpr char kLocalAddress[] = "127.0.0.1";
 
-std::optional<std::string> ForwardLookup(const std::string& name) {
-  if (name.empty()) return std::nullopt;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* result = nullptr;
-  if (::getaddrinfo(name.c_str(), nullptr, &hints, &result) != 0 || result == nullptr) {
-    return std::nullopt;
-  }
-  std::optional<std::string> address;
-  for (addrinfo* entry = result; entry != nullptr; entry = entry->ai_next) {
-    if (entry->ai_family != AF_INET) continue;
-    char text[INET_ADDRSTRLEN];
-    const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-    if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr) address = text;
-    break;
-  }
-  ::freeaddrinfo(result);
-  return address;
-}
-
-bool ReverseLookup(const std::string& address) {
-  sockaddr_in in{};
-  in.sin_family = AF_INET;
-  if (::inet_pton(AF_INET, address.c_str(), &in.sin_addr) != 1) return false;
-  char host[NI_MAXHOST];
-  return ::getnameinfo(reinterpret_cast<const sockaddr*>(&in), sizeof in, host, sizeof host,
-                       nullptr, 0, NI_NAMEREQD) == 0;
-}
-
 bool IsDottedAddress(const std::string& text) {
   in_addr address{};
   return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
-std::string ValueOr(std::string_view name, const char* fallback) {
-  std::optional<config::ConfigKey> key = OpenServerKey();
-  if (!key) return fallback;
-  return key->ReadText(name).value_or(fallback);
-}
-
 }  // namespace
 
-HostResolver SystemResolver() { return HostResolver{&ForwardLookup, &ReverseLookup}; }
+HostResolver SystemResolver() {
+  return HostResolver{
+      [](const std::string& name) { return env::Current().HostAddress(name); },
+      [](const std::string& address) { return env::Current().AddressHasName(address); }};
+}
 
 std::string ServerAddress(const HostResolver& resolver) {
   std::string software = cgienv::GetEnvironment("SERVER_SOFTWARE").value_or("");
@@ -86,34 +52,29 @@ std::optional<config::ConfigKey> OpenServerKey(const config::ConfigStore& store,
   return store.OpenKey(std::string("Directories\\") + kLocalAddress);
 }
 
-std::optional<config::ConfigKey> OpenServerKey() {
-  return OpenServerKey(config::ConfigStore::Open(), ServerAddress());
+ServerSettings ReadServerSettings(const HostResolver& resolver) {
+  ServerSettings settings;
+  config::ConfigStore store = config::ConfigStore::Open();
+  if (std::optional<config::ConfigKey> key = OpenServerKey(store, ServerAddress(resolver))) {
+    auto read = [&key](std::string_view name, std::string& into) {
+      if (std::optional<std::string> value = key->ReadText(name)) into = std::move(*value);
+    };
+    ServerDirectories& directories = settings.directories;
+    read("ZLT", directories.zlt);
+    read("ZeltoICONS", directories.zeltoIcons);
+    read("WebRootDir", directories.webRootDir);
+    read("ZELTOGRAPHICS", directories.zeltoGraphics);
+    read("GRAPHICS", directories.graphics);
+    read("ServerProjectRootDir", directories.serverProjectRootDir);
+    read("ZLT", settings.projectDirectory);
+    read("ZeltoIcons", settings.iconsWebPath);
+  }
+  if (std::optional<config::ConfigKey> installation = store.OpenKey("Installation")) {
+    settings.graphicsDirectory = installation->ReadText("Zelto Graphics Directory");
+  }
+  return settings;
 }
 
-std::string ProjectDirectory() { return ValueOr("ZLT", ""); }
-
-std::string IconsWebPath() { return ValueOr("ZeltoIcons", "/"); }
-
-std::optional<std::string> ZeltoGraphicsDirectory() {
-  std::optional<config::ConfigKey> key = config::ConfigStore::Open().OpenKey("Installation");
-  if (!key) return std::nullopt;
-  return key->ReadText("Zelto Graphics Directory");
-}
-
-ServerDirectories ReadServerDirectories() {
-  ServerDirectories directories;
-  std::optional<config::ConfigKey> key = OpenServerKey();
-  if (!key) return directories;
-  auto read = [&key](std::string_view name, std::string& into) {
-    if (std::optional<std::string> value = key->ReadText(name)) into = std::move(*value);
-  };
-  read("ZLT", directories.zlt);
-  read("ZeltoICONS", directories.zeltoIcons);
-  read("WebRootDir", directories.webRootDir);
-  read("ZELTOGRAPHICS", directories.zeltoGraphics);
-  read("GRAPHICS", directories.graphics);
-  read("ServerProjectRootDir", directories.serverProjectRootDir);
-  return directories;
-}
+ServerSettings ReadServerSettings() { return ReadServerSettings(SystemResolver()); }
 
 }  // namespace zelto

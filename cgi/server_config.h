@@ -1,8 +1,9 @@
 // Where the two programs find their directories: the per-server key of the configuration store,
 // named after the address of the web server that started the program, with the key of 127.0.0.1
-// as fallback unless the Administrator key's "Use Localhost" is 0. Every function here opens the
-// store afresh (environment and file are read on every call); nothing fails visibly, a missing
-// key or value gives the default.
+// as fallback unless the Administrator key's "Use Localhost" is 0. The program entry reads all of
+// it once into a ServerSettings value (one reading of the file, one resolution of the server
+// name) that the handlers are given; nothing fails visibly, a missing key or value gives the
+// default.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,8 @@ struct HostResolver {
   std::function<bool(const std::string&)> reverse;
 };
 
-// The system resolver (getaddrinfo for IPv4, getnameinfo with a required name).
+// The resolver of the environment seam (env::Current(): getaddrinfo for IPv4, getnameinfo with a
+// required name).
 HostResolver SystemResolver();
 
 // The address that names the per-server key: "127.0.0.1" when SERVER_SOFTWARE contains
@@ -35,15 +37,6 @@ std::string ServerAddress();
 // 127.0.0.1 unless "Use Localhost" in the Administrator key is 0 (a missing value counts as 1).
 std::optional<config::ConfigKey> OpenServerKey(const config::ConfigStore& store,
                                                std::string_view address);
-std::optional<config::ConfigKey> OpenServerKey();
-
-// Search server: the "ZLT" value (the project directory), or "" when none is configured. An empty
-// project directory holds nothing: no project, template, report form or picture is found in it.
-std::string ProjectDirectory();
-// Search server: the "ZeltoIcons" value (web path of the rank icons), or "/".
-std::string IconsWebPath();
-// Search server: "Zelto Graphics Directory" of the Installation key, or nothing.
-std::optional<std::string> ZeltoGraphicsDirectory();
 
 // The six per-server values that the publisher reads, each empty when absent.
 struct ServerDirectories {
@@ -54,6 +47,19 @@ struct ServerDirectories {
   std::string graphics;              // "GRAPHICS"
   std::string serverProjectRootDir;  // "ServerProjectRootDir"
 };
-ServerDirectories ReadServerDirectories();
+
+// What the programs take from the configuration, resolved once.
+struct ServerSettings {
+  ServerDirectories directories;                 // publisher: the per-server values
+  // Search server: "ZLT", or "" when none is configured. An empty project directory holds
+  // nothing: no project, template, report form or picture is found in it.
+  std::string projectDirectory;
+  std::string iconsWebPath = "/";                // search server: "ZeltoIcons" (rank icons), or "/"
+  std::optional<std::string> graphicsDirectory;  // "Zelto Graphics Directory" of Installation
+};
+
+// Opens the configuration store once and resolves the server address once.
+ServerSettings ReadServerSettings(const HostResolver& resolver);
+ServerSettings ReadServerSettings();
 
 }  // namespace zelto

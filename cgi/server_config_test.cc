@@ -98,29 +98,31 @@ TEST_F(ServerConfigFileTest, ServerValuesAndDefaults) {
   Write("[Directories\\127.0.0.1]\nZLT = D:\\zelto\nzeltoicons = /icons/\n"
         "[Installation]\nZelto Graphics Directory = /srv/zg\n");
   ScopedEnvironment env(Env());
-  EXPECT_EQ(ProjectDirectory(), "D:\\zelto");
-  EXPECT_EQ(IconsWebPath(), "/icons/");
-  EXPECT_EQ(ZeltoGraphicsDirectory(), "/srv/zg");
+  ServerSettings settings = ReadServerSettings();
+  EXPECT_EQ(settings.projectDirectory, "D:\\zelto");
+  EXPECT_EQ(settings.iconsWebPath, "/icons/");
+  EXPECT_EQ(settings.graphicsDirectory, "/srv/zg");
 
   Write("[Directories\\127.0.0.1]\nZLT = " + std::string(300, 'z') + "\n");
-  EXPECT_EQ(ProjectDirectory(), "");  // too long: treated as missing (no project directory)
-  EXPECT_EQ(IconsWebPath(), "/");
-  EXPECT_EQ(ZeltoGraphicsDirectory(), std::nullopt);
+  settings = ReadServerSettings();
+  EXPECT_EQ(settings.projectDirectory, "");  // too long: treated as missing (no project directory)
+  EXPECT_EQ(settings.iconsWebPath, "/");
+  EXPECT_EQ(settings.graphicsDirectory, std::nullopt);
 }
 
 TEST_F(ServerConfigFileTest, NoKeyGivesDefaults) {
   Write("[Administrator]\nUse Localhost = 0\n[Directories\\127.0.0.1]\nZLT = x\n");
   ScopedEnvironment env(Variables{{"ZELTO_CONFIG", path_}, {"SERVER_NAME", "127.0.0.2"}});
-  EXPECT_EQ(ProjectDirectory(), "");
-  ServerDirectories directories = ReadServerDirectories();
-  EXPECT_EQ(directories.zlt, "");
+  ServerSettings settings = ReadServerSettings();
+  EXPECT_EQ(settings.projectDirectory, "");
+  EXPECT_EQ(settings.directories.zlt, "");
 }
 
 TEST_F(ServerConfigFileTest, ReadServerDirectoriesReadsSix) {
   Write("[Directories\\127.0.0.1]\nZLT = C:\\z\nZeltoIcons = /i/\nWebRootDir = D:\\web\n"
         "ZeltoGraphics = /zg/\nGraphics = /graphics/\nServerProjectRootDir = /zprojects\n");
   ScopedEnvironment env(Env());
-  ServerDirectories d = ReadServerDirectories();
+  ServerDirectories d = ReadServerSettings().directories;
   EXPECT_EQ(d.zlt, "C:\\z");
   EXPECT_EQ(d.zeltoIcons, "/i/");
   EXPECT_EQ(d.webRootDir, "D:\\web");

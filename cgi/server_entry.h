@@ -12,7 +12,8 @@
 
 namespace zelto {
 
-// One whole request of ZeltoSrv. Never throws; every failure is a page.
+// One whole request of ZeltoSrv. Never throws; every failure is a page, and a failure the page
+// does not explain (an exception, an answer too large to hold) is written to the error log.
 ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const ServerCommand> commands);
 
 }  // namespace zelto

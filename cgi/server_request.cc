@@ -23,6 +23,11 @@ void CServerRequest::VersionText() { pageText += zelto::VersionText(); }
 
 void CServerRequest::NoCommand() { MessagePage("No Command Specified."); }
 
+const ServerSettings& CServerRequest::Settings() const {
+  if (!settings_) settings_ = ReadServerSettings();
+  return *settings_;
+}
+
 std::optional<std::string> CServerRequest::GetValue(std::string_view upperName) {
   auto it = parameters.find(upperName);
   if (it == parameters.end()) return std::nullopt;

@@ -18,6 +18,7 @@
 
 #include "cgi/owned_ptr.h"
 #include "cgi/response.h"
+#include "cgi/server_config.h"
 #include "text/form_value.h"
 
 namespace zelto {
@@ -54,26 +55,32 @@ class CServerRequest {
   // True if the request has parameter `upperName`; does not touch the read flag.
   bool HasValue(std::string_view upperName) const;
 
+  // The server's settings (directories of the configuration), read on first use and kept for
+  // the rest of the request: one reading of the configuration file and one resolution of the
+  // server name per request; About and Version read none. SetSettings gives them instead.
+  const ServerSettings& Settings() const;
+  void SetSettings(ServerSettings settings) { settings_ = std::move(settings); }
+
   // Fields, in the order of the context; handlers use them directly.
   OwnedPtr<CSearchEngine> engine = NoOwned<CSearchEngine>();
   ParameterMap parameters;  // upper-case name -> decoded value with read flag
   std::string programName;  // "ZeltoSrv.exe"
   OwnedPtr<CR7zeltoDoc> project = NoOwned<CR7zeltoDoc>();
-  std::int32_t handlerFlag1 = 0;
-  std::int32_t handlerFlag2 = 0;
-  std::int32_t extraColumnCount = 0;
+  // The search form wrote a target (an input with a value or a hidden target) into the page.
+  bool formWroteTargets = false;
+  // Result columns after the project's: the columns that links name and the project lacks.
   std::vector<OwnedPtr<CZeltoColumn>> extraColumns;
-  std::string projectFileName;
-  std::string handlerText;
+  std::string projectName;  // the "PROJECT" value as the visitor gave it
   std::string cookie;
-  std::string workingText;
   std::string pageText;
-  std::int32_t handlerInteger = 0;
   std::int32_t headerSwitch = 0;  // "ZLTHDR2" as an integer
   std::string extraHeader;
-  std::int32_t targetGiven = 0;
+  bool anyTargetGiven = false;  // the request gave some column a target
   std::int32_t shownColumnCount = 0;
   std::string lastMessage;
+
+ private:
+  mutable std::optional<ServerSettings> settings_;
 };
 
 // One entry of the command table. At most one handler is set: `page` for commands that answer

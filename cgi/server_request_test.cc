@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,11 +136,18 @@ void ImageHandler(CServerRequest& request, CResponse& response) {
   response.SendImage("GIF89a", 6, "gif");
 }
 void ThrowingHandler(CServerRequest&) { throw std::bad_alloc(); }
+// Writes a start and then more than the body can ever hold (the 32-bit size would overflow).
+void OverflowHandler(CServerRequest&, CResponse& response) {
+  response.AppendText("the start of a page");
+  static const char byte = 'x';
+  response.AppendBytes(&byte, std::numeric_limits<std::int32_t>::max());
+}
 
 const ServerCommand kEntryCommands[] = {
     {"Cookie", &CookieHandler, nullptr},
     {"Binary", nullptr, &ImageHandler},
     {"Throw", &ThrowingHandler, nullptr},
+    {"Overflow", nullptr, &OverflowHandler},
     {"Version", &VersionCommand, nullptr},
 };
 
@@ -161,6 +169,10 @@ TEST(RunServerRequestTest, HeaderBlockAndBody) {
        "No CGI Request Method\n</body>\n</html>\n\n"},
       {"throwing handler", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Throw"}},
        "Content-type: text/html\n\n",
+       "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n<b>Zelto Server error</b>:<br>\n"
+       "The request could not be completed.\n</body>\n</html>\n\n"},
+      {"an answer that could not grow is not sent cut",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Overflow"}}, "Content-type: text/html\n\n",
        "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n<b>Zelto Server error</b>:<br>\n"
        "The request could not be completed.\n</body>\n</html>\n\n"},
   };

@@ -2,10 +2,13 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "model/archive_reader.h"
 #include "model/map_document.h"
+#include "platform/cgi_environment.h"
 #include "platform/file_system.h"
 #include "text/encodings.h"
 
@@ -25,15 +28,28 @@ std::string WithProjectExtension(std::string_view name) {
 }
 
 // Reads a project document from the file's bytes. Throws CArchiveException.
-std::unique_ptr<CR7zeltoDoc> ReadDocument(const std::string& bytes) {
+// Reads `object` from the whole of `bytes`. An archive failure comes out as a runtime_error whose
+// message is the reader's, `what` (when not empty) in front and the offset where the reader
+// stopped behind, for the error log.
+template <typename Document>
+void ReadArchived(Document& object, const std::string& bytes, const std::string& what) {
   ArchiveReader archive(bytes);
+  try {
+    object.readFrom(archive);
+  } catch (const CArchiveException& error) {
+    throw std::runtime_error((what.empty() ? "" : what + ": ") + error.what() +
+                             " (reader at offset " + std::to_string(archive.position()) + ")");
+  }
+}
+
+std::unique_ptr<CR7zeltoDoc> ReadDocument(const std::string& bytes) {
   auto document = std::make_unique<CR7zeltoDoc>();
-  document->readFrom(archive);
+  ReadArchived(*document, bytes, "");
   return document;
 }
 
 // Finds, reads and attaches the column's value map; a map found nowhere leaves the column without
-// one. Throws CArchiveException when the map file does not read.
+// one. Throws (std::runtime_error, see ReadArchived) when the map file does not read.
 void LoadValueMap(CZeltoColumn& column, std::string_view projectFileDirectory,
                   std::string_view projectDirectory) {
   const std::string candidates[] = {
@@ -54,8 +70,7 @@ void LoadValueMap(CZeltoColumn& column, std::string_view projectFileDirectory,
   if (!bytes) return;
 
   auto map = std::make_unique<CMapDocument>();
-  ArchiveReader archive(*bytes);
-  map->readFrom(archive);
+  ReadArchived(*map, *bytes, "value map " + column.valueMapPath);
   column.valueMapDocument = std::move(map);
 
   column.icons.clear();
@@ -95,6 +110,13 @@ void CompleteProject(LoadedProject& out) {
   }
 }
 
+// Records why the project file at `path` could not be read and writes it to the error log.
+int Unreadable(LoadedProject& out, const std::string& path, std::string failure) {
+  out.failure = std::move(failure);
+  cgienv::WriteErrorLog("Zelto: project file " + path + " could not be read: " + out.failure);
+  return kProjectUnreadable;
+}
+
 }  // namespace
 
 std::string DirectoryPart(std::string_view path) {
@@ -120,7 +142,7 @@ int LoadProject(LoadedProject& out, std::string_view projectDirectory,
     out.project = ReadDocument(*bytes);
     if (out.project->columnCount() == 0) {
       out.project.reset();
-      return kProjectUnreadable;
+      return Unreadable(out, path, "the project has no columns");
     }
     CompleteProject(out);
     CR7zeltoDoc& project = *out.project;
@@ -132,12 +154,12 @@ int LoadProject(LoadedProject& out, std::string_view projectDirectory,
         LoadValueMap(column, out.projectFileDirectory, projectDirectory);
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // Archive failures, and memory a hostile file could not be given, make the project unreadable.
     out.project.reset();
     out.targetInputFlag = false;
     out.importanceInputFlag = false;
-    return kProjectUnreadable;
+    return Unreadable(out, path, error.what());
   }
   return kProjectLoaded;
 }
@@ -166,9 +188,9 @@ int LoadReportProject(LoadedProject& out, std::string_view projectDirectory,
 
   try {
     out.project = ReadDocument(*bytes);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     out.project.reset();
-    return kProjectUnreadable;
+    return Unreadable(out, path, error.what());
   }
   return kProjectLoaded;
 }

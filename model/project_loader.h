@@ -33,6 +33,10 @@ struct LoadedProject {
   // Some shown column (table display mode not 0) offers a target input / an importance input.
   bool targetInputFlag = false;
   bool importanceInputFlag = false;
+  // Why the project could not be read (kProjectUnreadable): the archive reader's message with the
+  // offset where it stopped, or what else failed. The loaders also write it to the error log
+  // (standard error); pages show their own fixed text.
+  std::string failure;
 };
 
 // Loads `projectName` (".zlt" appended when it holds no ".") from `projectDirectory`, completes

@@ -254,20 +254,28 @@ TEST_F(LoaderTest, UnreadableProjectsAndValueMapsGiveResultTwo) {
   newDocument->version = 8;
   std::string good = ProjectFileBytes(*SampleProject());
 
+  // The failure keeps the reader's detail: what went wrong and where the reader stopped.
   struct Case {
     const char* what;
     std::string project;
     std::string map;
     int result;
+    std::string failure;  // the start of LoadedProject::failure
   } cases[] = {
-      {"control", good, ColoursMap(), kProjectLoaded},
-      {"point list of version 5", good, badMap.bytes(), kProjectUnreadable},
-      {"value map cut short", good, ColoursMap().substr(0, 9), kProjectUnreadable},
-      {"column version 20", ProjectFileBytes(*newColumn), ColoursMap(), kProjectUnreadable},
-      {"document version 8", ProjectFileBytes(*newDocument), ColoursMap(), kProjectUnreadable},
-      {"no columns", ProjectFileBytes(*noColumns), ColoursMap(), kProjectUnreadable},
-      {"cut inside a string", good.substr(0, 5), ColoursMap(), kProjectUnreadable},
-      {"empty file", "", ColoursMap(), kProjectUnreadable},
+      {"control", good, ColoursMap(), kProjectLoaded, ""},
+      {"point list of version 5", good, badMap.bytes(), kProjectUnreadable,
+       "value map " + s_ + "\\colours.zlm: bad index: "},
+      {"value map cut short", good, ColoursMap().substr(0, 9), kProjectUnreadable,
+       "value map " + s_ + "\\colours.zlm: end of file: needs "},
+      {"column version 20", ProjectFileBytes(*newColumn), ColoursMap(), kProjectUnreadable,
+       "bad index: "},
+      {"document version 8", ProjectFileBytes(*newDocument), ColoursMap(), kProjectUnreadable,
+       "bad index: "},
+      {"no columns", ProjectFileBytes(*noColumns), ColoursMap(), kProjectUnreadable,
+       "the project has no columns"},
+      {"cut inside a string", good.substr(0, 5), ColoursMap(), kProjectUnreadable,
+       "end of file: needs "},
+      {"empty file", "", ColoursMap(), kProjectUnreadable, "end of file: needs 2 bytes at offset 0"},
   };
   for (const Case& c : cases) {
     Put(s_ + "/cars.zlt", c.project);
@@ -275,6 +283,10 @@ TEST_F(LoaderTest, UnreadableProjectsAndValueMapsGiveResultTwo) {
     LoadedProject loaded;
     EXPECT_EQ(LoadProject(loaded, s_, "cars"), c.result) << c.what;
     EXPECT_EQ(loaded.project != nullptr, c.result == kProjectLoaded) << c.what;
+    EXPECT_EQ(loaded.failure.substr(0, c.failure.size()), c.failure) << c.what << ": " << loaded.failure;
+    if (c.result == kProjectUnreadable && c.failure.find("no columns") == std::string::npos) {
+      EXPECT_NE(loaded.failure.find("(reader at offset "), std::string::npos) << loaded.failure;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "model/sc_value.h"
 #include "model/value_writer.h"
 #include "model/z_time.h"
+#include "platform/environment.h"
 
 namespace zelto {
 namespace {
@@ -152,6 +153,17 @@ TEST(ZTimeTest, DatabaseCellsUseTodayForTheClock) {
   ZTime date = ZTime::FromDateCell(2024, 2, 29);
   EXPECT_EQ(date.sqlDateText(), "2024-02-29");
   EXPECT_EQ(date.seconds, 0u);
+}
+
+TEST(ZTimeTest, TodayIsOneReadingOfTheClockPerRequest) {
+  env::FaultyEnvironment clock;
+  clock.now = 1709337599;  // 1 March 2024 23:59:59 UTC (the tests run with TZ=UTC)
+  env::UseEnvironment use(clock);
+  env::ClockReading request;
+  ZTime before = ZTime::FromTimeCell(12, 0, 0);
+  clock.now = 1709337601;  // midnight passes while the page is built
+  EXPECT_EQ(ZTime::TodayJulianDay(), ZTime::JulianDay(3, 1, 2024));
+  EXPECT_EQ(ZTime::FromTimeCell(12, 0, 0).seconds, before.seconds);
 }
 
 TEST(ZTimeTest, LocalInstantFollowsDaylightSaving) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/archive_reader.h"
+#include "platform/environment.h"
 
 namespace zelto {
 
@@ -126,7 +127,7 @@ std::uint32_t ZTime::LocalInstant(std::uint32_t julianDay, int hour, int minute,
 
 std::uint32_t ZTime::TodayJulianDay() {
   tzset();
-  std::time_t now = std::time(nullptr);
+  std::time_t now = static_cast<std::time_t>(env::Now());
   std::tm local{};
   localtime_r(&now, &local);
   return JulianDay(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);

@@ -63,7 +63,8 @@ class ZTime : public ArchiveObject {
   // zone's rules for that date; 0 for dates before 31 December 1900 (and for instants the 32-bit
   // field cannot hold).
   static std::uint32_t LocalInstant(std::uint32_t julianDay, int hour, int minute, int second);
-  // Today's date in the local zone, as a Julian Day Number.
+  // Today's date in the local zone, as a Julian Day Number, by env::Now() (the one reading of a
+  // request while its env::ClockReading is alive).
   static std::uint32_t TodayJulianDay();
 
   const ArchiveClass& archiveClass() const override { return kArchiveClass; }

@@ -130,12 +130,12 @@ void SendFallbackImage(CServerRequest& request, CResponse& response) {
   while (!relative.empty() && (relative.front() == '/' || relative.front() == '\\')) {
     relative.remove_prefix(1);
   }
-  const std::string projectDirectory = ProjectDirectory();
+  const std::string& projectDirectory = request.Settings().projectDirectory;
   if (!projectDirectory.empty() && !relative.empty() && !fs::IsAbsoluteOrDrive(relative) &&
       !fs::HasParentComponent(relative)) {
     if (SendPictureFile(JoinPath(projectDirectory, relative), response)) return;
   }
-  std::optional<std::string> graphics = ZeltoGraphicsDirectory();
+  const std::optional<std::string>& graphics = request.Settings().graphicsDirectory;
   if (!graphics) return;
   SendPictureFile(*graphics + "\\missing.gif", response);
 }
@@ -166,7 +166,7 @@ void BinaryCommand(CServerRequest& request, CResponse& response) {
     return;
   }
   LoadedProject loaded;
-  if (LoadProject(loaded, ProjectDirectory(), projectName) != kProjectLoaded || !loaded.project) {
+  if (LoadProject(loaded, request.Settings().projectDirectory, projectName) != kProjectLoaded || !loaded.project) {
     SendFallbackImage(request, response);
     return;
   }

@@ -65,7 +65,7 @@ void ProjectInfoCommand(CServerRequest& request, CResponse& response) {
     out += '\t';
   }
   out += '\n';
-  out += IconsWebPath() + "\t" + project.grades.symbolBaseName + "\t" +
+  out += request.Settings().iconsWebPath + "\t" + project.grades.symbolBaseName + "\t" +
          project.grades.symbolExtension + "\n";
   response.AppendText(out);
 }

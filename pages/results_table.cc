@@ -74,7 +74,7 @@ struct RowWriter {
         if (column.detailPageName.empty()) return false;
         UrlEncode(value);
         html += "<A HREF=\"" + request.programName + "?RowDetail&Page=" + column.detailPageName +
-                "&Key=" + QuoteEscape(value) + "&Project=" + HtmlEscape(request.projectFileName) +
+                "&Key=" + QuoteEscape(value) + "&Project=" + HtmlEscape(request.projectName) +
                 "&KeyColumn=" + column.linkColumnName + CarriedParameters(request) + "\"" +
                 TargetAttribute(column) + ">";
         detailLinkWritten = true;
@@ -227,8 +227,8 @@ void TableCommand(CServerRequest& request) {
   if (request.engine == nullptr || request.project == nullptr) return;
   SearchPageSettings settings;
   settings.projectFileDirectory = prepared.projectFileDirectory;
-  settings.projectDirectory = ProjectDirectory();
-  settings.iconsWebPath = IconsWebPath();
+  settings.projectDirectory = request.Settings().projectDirectory;
+  settings.iconsWebPath = request.Settings().iconsWebPath;
   settings.anyTargetInput = prepared.targetInputFlag;
   settings.anyImportanceInput = prepared.importanceInputFlag;
   EngineResultRows rows(*request.engine);
@@ -239,7 +239,7 @@ void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings,
                     ResultRows& rows) {
   if (request.project == nullptr || request.project->columnCount() == 0) return;
   const CR7zeltoDoc& project = *request.project;
-  const bool search = project.searchWithoutTargets != 0 || request.targetGiven != 0 ||
+  const bool search = project.searchWithoutTargets != 0 || request.anyTargetGiven ||
                       request.headerSwitch != 0;
   if (!search) {
     WriteSearchFormTop(request, settings, false);

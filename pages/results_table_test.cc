@@ -386,7 +386,7 @@ TEST(TablePageTest, SearchOrFormOnly) {
     project->searchFooterFile = "search_foot.htm";
     project->resultsFooterFile = "results_foot.htm";
     auto request = PageRequest(std::move(project));
-    request->targetGiven = row.targetGiven;
+    request->anyTargetGiven = row.targetGiven != 0;
     request->headerSwitch = row.headerSwitch;
     FakeRows rows1;
     rows1.rows = {{50, {{-1, "v"}}}};

@@ -17,7 +17,7 @@ void RowDetailCommand(CServerRequest& request) {
   if (!key) return request.MessagePage("Key field not found.");
   if (key->empty()) return request.MessagePage("Key field value not specified.");
 
-  ReportForm form(request.programName, ProjectDirectory());
+  ReportForm form(request.programName, request.Settings().projectDirectory);
   if (std::optional<std::string> project = request.GetValue("PROJECT")) {
     form.SetRequestProject(*project);
   }

@@ -61,7 +61,7 @@ std::string TargetInput(CServerRequest& request, const CZeltoColumn& column) {
   const std::string& target = column.targetText;
   if (column.showTargetInput == 0) {
     if (target.empty()) return "<INPUT TYPE = \"hidden\">";
-    request.handlerFlag1 = 1;
+    request.formWroteTargets = true;
     return "<INPUT TYPE = \"hidden\" NAME=\"" + name + "\" value=\"" + HtmlEscape(target) + "\">";
   }
   if (!column.valueList.empty()) {
@@ -70,7 +70,7 @@ std::string TargetInput(CServerRequest& request, const CZeltoColumn& column) {
     for (const std::string& value : column.valueList) {
       if (EqualsIgnoreCase(value, target)) {
         input += "<OPTION SELECTED>" + value;
-        request.handlerFlag1 = 1;
+        request.formWroteTargets = true;
       } else {
         input += "<OPTION>" + value;
       }
@@ -78,7 +78,7 @@ std::string TargetInput(CServerRequest& request, const CZeltoColumn& column) {
     input += "</SELECT>";
     return input;
   }
-  request.handlerFlag1 = 1;
+  request.formWroteTargets = true;
   return "<INPUT NAME=\"" + name + "\" size=\"" + std::to_string(int{column.inputWidth} - 1) +
          "\" value=\"" + TextInputValue(column);
 }
@@ -146,7 +146,7 @@ void WriteHeadingRow(CServerRequest& request, const CR7zeltoDoc& project, bool i
 }
 
 void WriteTargetsRow(CServerRequest& request, const CR7zeltoDoc& project, bool any) {
-  request.handlerFlag1 = 0;
+  request.formWroteTargets = false;
   if (any) request.AppendPage("<tr><th><font size=-1 color=\"blue\">Targets</th>");
   for (std::size_t i = 1; i < project.columnCount(); ++i) {
     const CZeltoColumn& column = project.column(i);
@@ -189,7 +189,7 @@ bool ShownInTable(const CZeltoColumn& column) {
          (column.tableDisplayMode == 2 && !column.targetText.empty());
 }
 
-bool FormWroteTargets(const CServerRequest& request) { return request.handlerFlag1 != 0; }
+bool FormWroteTargets(const CServerRequest& request) { return request.formWroteTargets; }
 
 void WriteSearchFormTop(CServerRequest& request, const SearchPageSettings& settings,
                         bool results) {
@@ -204,7 +204,7 @@ void WriteSearchFormTop(CServerRequest& request, const SearchPageSettings& setti
   }
   request.AppendPage("<FORM ACTION=\"" + request.programName + "?Table\" METHOD=\"post\">\n");
   request.AppendPage("<INPUT TYPE=\"hidden\" NAME=\"Project\" VALUE=\"" +
-                     HtmlEscape(request.projectFileName) + "\">\n");
+                     HtmlEscape(request.projectName) + "\">\n");
   request.AppendPage("<table border=1>\n");
   const bool inputs = settings.anyTargetInput || settings.anyImportanceInput;
   WriteTitleRow(request, project, inputs);

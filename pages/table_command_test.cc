@@ -11,6 +11,7 @@
 #include "model/column_names.h"
 #include "model/project_writer.h"
 #include "pages/results_table.h"
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "tests/db/db_test_support.h"
 
@@ -74,10 +75,10 @@ class TableCommandTest : public ::testing::Test {
     const std::string projects = dbtest::ScratchDir() + "/projects";
     ASSERT_TRUE(fs::CreateDirectories(projects));
     ASSERT_TRUE(fs::WriteFileAtomic(projects + "/cars.zlt", ProjectFileBytes(project)));
-    const std::string config = dbtest::ScratchDir() + "/zelto.conf";
-    ASSERT_TRUE(fs::WriteFileAtomic(config, "[Directories\\127.0.0.1]\nZLT = " + projects +
-                                                "\nZeltoIcons = /ZeltoIcons/\n"));
-    ::setenv("ZELTO_CONFIG", config.c_str(), 1);
+    config_ = dbtest::ScratchDir() + "/zelto.conf";
+    ASSERT_TRUE(fs::WriteFileAtomic(config_, "[Directories\\127.0.0.1]\nZLT = " + projects +
+                                                 "\nZeltoIcons = /ZeltoIcons/\n"));
+    ::setenv("ZELTO_CONFIG", config_.c_str(), 1);
     ::unsetenv("SERVER_NAME");
     ::unsetenv("SERVER_SOFTWARE");
   }
@@ -88,7 +89,38 @@ class TableCommandTest : public ::testing::Test {
     TableCommand(request);
     return request.pageText;
   }
+
+  std::string config_;
 };
+
+// Counts what a request asks of the outside world: openings of one file and host lookups.
+class CountingEnvironment : public env::Environment {
+ public:
+  explicit CountingEnvironment(std::string path) : path_(std::move(path)) {}
+  int Open(const std::string& path, int flags, unsigned mode) override {
+    if (path == path_) ++opens;
+    return Environment::Open(path, flags, mode);
+  }
+  std::optional<std::string> HostAddress(const std::string& name) override {
+    ++lookups;
+    return Environment::HostAddress(name);
+  }
+  int opens = 0;
+  int lookups = 0;
+
+ private:
+  std::string path_;
+};
+
+TEST_F(TableCommandTest, ReadsTheConfigurationOnceAndResolvesTheServerOnce) {
+  CountingEnvironment counting(config_);
+  env::UseEnvironment use(counting);
+  CServerRequest request;
+  std::string page = Run("Project=cars&PRICE=9000", request);
+  EXPECT_NE(page.find("Opel"), std::string::npos) << page;
+  EXPECT_EQ(counting.opens, 1);
+  EXPECT_EQ(counting.lookups, 1);
+}
 
 TEST_F(TableCommandTest, FirstVisitShowsTheFormOnly) {
   CServerRequest request;

@@ -57,7 +57,7 @@ inline std::unique_ptr<CR7zeltoDoc> PageProject(
 inline std::unique_ptr<CServerRequest> PageRequest(std::unique_ptr<CR7zeltoDoc> project) {
   auto request = std::make_unique<CServerRequest>();
   request->programName = "ZeltoSrv.exe";
-  request->projectFileName = "cars.zlt";
+  request->projectName = "cars.zlt";
   int shown = 0;
   for (std::size_t i = 1; i < project->columnCount(); ++i) {
     if (ShownInTable(project->column(i))) ++shown;

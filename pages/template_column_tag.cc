@@ -190,7 +190,7 @@ int RowDisplay(TemplatePage& page, TemplateText& tag, const std::string& name, i
       const CR7zeltoDoc* project = page.Project();
       if (project == nullptr) break;
       const CGrades& grades = project->grades;
-      page.Write("<IMG SRC=\"" + JoinPath(IconsWebPath(), grades.symbolBaseName) +
+      page.Write("<IMG SRC=\"" + JoinPath(page.request.Settings().iconsWebPath, grades.symbolBaseName) +
                  std::to_string(GradeNumber(grades, score)) + "." + grades.symbolExtension +
                  "\" " + tag.RemainingParameters('=', ' ') + ">");
       break;

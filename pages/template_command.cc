@@ -39,7 +39,7 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view end) {
 // configured project directory nothing is.
 std::optional<std::string> LocateTemplate(const TemplatePage& page, bool hasProject,
                                           std::string& tried) {
-  const std::string directory = ProjectDirectory();
+  const std::string directory = page.request.Settings().projectDirectory;
   tried = JoinPath(directory, page.pageName);
   if (directory.empty() || fs::IsAbsoluteOrDrive(page.pageName) ||
       fs::HasParentComponent(page.pageName) ||

@@ -30,7 +30,6 @@ void TemplatePage::DiscardSearch() {
   request.engine = NoOwned<CSearchEngine>();
   request.project = NoOwned<CR7zeltoDoc>();
   search.extraColumns.clear();
-  search.extraColumnCount = 0;
   search.nameMap.clear();
   search.run = false;
   search.status = 0;

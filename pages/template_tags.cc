@@ -26,7 +26,7 @@ int SqlTag(TemplatePage& page, TemplateText& tag, std::string_view) {
   }
   if (page.search.projectName.empty()) return 7;
   LoadedProject loaded;
-  if (LoadProject(loaded, ProjectDirectory(), page.search.projectName) != kProjectLoaded ||
+  if (LoadProject(loaded, page.request.Settings().projectDirectory, page.search.projectName) != kProjectLoaded ||
       !loaded.project) {
     page.errorParameter = page.search.projectName;
     return 8;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/environment.h"
+
 namespace zelto::cgienv {
 namespace {
 
@@ -28,9 +30,7 @@ std::optional<std::string> GetEnvironment(std::string_view name) {
     if (it == g_installed->variables_.end()) return std::nullopt;
     return it->second;
   }
-  const char* value = std::getenv(key.c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
+  return env::Current().Variable(key);
 }
 
 std::vector<std::string> EnvironmentStrings() {
@@ -72,6 +72,21 @@ bool WriteStandardOutput(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }
   return true;
+}
+
+void WriteErrorLog(std::string_view line) {
+  std::string text(line);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  text += '\n';
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    ssize_t wrote = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    rest.remove_prefix(static_cast<std::size_t>(wrote));
+  }
 }
 
 }  // namespace zelto::cgienv

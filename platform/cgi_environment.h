@@ -16,7 +16,7 @@ namespace zelto::cgienv {
 using Variables = std::map<std::string, std::string>;
 
 // The value of an environment variable, or nothing if it is not set. Reads the table installed by
-// a live `ScopedEnvironment` when there is one, else the process environment.
+// a live `ScopedEnvironment` when there is one, else the environment seam (platform/environment.h).
 std::optional<std::string> GetEnvironment(std::string_view name);
 
 // Every variable as a "NAME=value" string, in the process environment's order (or the installed
@@ -73,5 +73,11 @@ class StringSource : public ByteSource {
 // Writes all bytes to standard output with raw write(2) calls (no translation, no buffering),
 // retrying after interruptions and short writes. False if the output failed.
 bool WriteStandardOutput(std::string_view bytes);
+
+// Writes `line` and a line feed to standard error, which the web server keeps in its error log:
+// the detail of a failure whose page says less. Control characters (line feeds included) are
+// written as '?', so that one call is one line whatever a file or a visitor put into it. Never
+// fails visibly.
+void WriteErrorLog(std::string_view line);
 
 }  // namespace zelto::cgienv

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/environment.h"
 #include "platform/file_system.h"
 
 namespace zelto::fs {
@@ -16,7 +17,7 @@ FileReader::~FileReader() { Close(); }
 
 bool FileReader::Open(std::string_view path) {
   Close();
-  fd_ = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = env::Current().Open(NativePath(path), O_RDONLY | O_CLOEXEC, 0);
   if (fd_ < 0) return false;
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -29,24 +30,24 @@ bool FileReader::Open(std::string_view path) {
 long FileReader::Read(char* buffer, std::size_t limit) {
   if (fd_ < 0) return -1;
   for (;;) {
-    ssize_t got = ::read(fd_, buffer, limit);
+    long got = env::Current().Read(fd_, buffer, limit);
     if (got < 0 && errno == EINTR) continue;
-    return static_cast<long>(got);
+    return got;
   }
 }
 
 void FileReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) env::Current().Close(fd_);
   fd_ = -1;
 }
 
 FileWriter::~FileWriter() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) env::Current().Close(fd_);
 }
 
 bool FileWriter::Open(std::string_view path) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ >= 0) env::Current().Close(fd_);
+  fd_ = env::Current().Open(NativePath(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   return fd_ >= 0;
 }
 
@@ -54,7 +55,7 @@ bool FileWriter::Append(std::string_view bytes) {
   if (fd_ < 0) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    long put = env::Current().Write(fd_, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     done += static_cast<std::size_t>(put);
@@ -68,8 +69,8 @@ bool FileWriter::Truncate() {
 
 bool FileWriter::Close() {
   if (fd_ < 0) return false;
-  bool ok = ::fsync(fd_) == 0;
-  ok = ::close(fd_) == 0 && ok;
+  bool ok = env::Current().Sync(fd_) == 0;
+  ok = env::Current().Close(fd_) == 0 && ok;
   fd_ = -1;
   return ok;
 }
@@ -79,12 +80,12 @@ std::optional<std::string> CreateUniqueFile(std::string_view directory, std::str
   if (!path.empty() && path.back() != '/') path += '/';
   path += stem;
   path += "XXXXXX";
-  int fd = ::mkstemp(path.data());
+  int fd = env::Current().CreateTemporary(path);
   if (fd < 0) return std::nullopt;
   bool ok = ::fchmod(fd, 0644) == 0;
-  ok = ::close(fd) == 0 && ok;
+  ok = env::Current().Close(fd) == 0 && ok;
   if (!ok) {
-    ::unlink(path.c_str());
+    env::Current().Remove(path);
     return std::nullopt;
   }
   return path;

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/environment.h"
+
 namespace zelto::fs {
 namespace {
 
@@ -20,7 +22,7 @@ bool ReadDescriptor(int fd, std::size_t limit, std::string& out) {
   char buffer[65536];
   while (out.size() < limit) {
     std::size_t want = std::min(sizeof buffer, limit - out.size());
-    ssize_t got = ::read(fd, buffer, want);
+    long got = env::Current().Read(fd, buffer, want);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -67,17 +69,17 @@ bool HasParentComponent(std::string_view path) {
 }
 
 std::optional<std::string> ReadFilePrefix(std::string_view path, std::size_t limit) {
-  int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = env::Current().Open(NativePath(path), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+    env::Current().Close(fd);
     return std::nullopt;
   }
   std::string bytes;
   bytes.reserve(std::min<std::size_t>(limit, static_cast<std::size_t>(info.st_size)));
   bool ok = ReadDescriptor(fd, limit, bytes);
-  ::close(fd);
+  env::Current().Close(fd);
   if (!ok) return std::nullopt;
   return bytes;
 }
@@ -127,7 +129,7 @@ std::optional<std::vector<DirectoryEntry>> ListDirectory(std::string_view path) 
 
 bool CreateDirectory(std::string_view path) {
   std::string native = NativePath(path);
-  if (::mkdir(native.c_str(), 0755) == 0) return true;
+  if (env::Current().MakeDirectory(native, 0755) == 0) return true;
   return errno == EEXIST && DirectoryExists(native);
 }
 
@@ -145,27 +147,28 @@ bool CreateDirectories(std::string_view path) {
 bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
   std::string target = NativePath(path);
   std::string temporary = target + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temporary.data());
+  env::Environment& environment = env::Current();
+  int fd = environment.CreateTemporary(temporary);
   if (fd < 0) return false;
   bool ok = true;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    long put = environment.Write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) ok = false;
     else done += static_cast<std::size_t>(put);
   }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
+  ok = ok && ::fchmod(fd, 0644) == 0 && environment.Sync(fd) == 0;
+  ok = (environment.Close(fd) == 0) && ok;
+  if (ok && environment.Rename(temporary, target) == 0) return true;
+  environment.Remove(temporary);
   return false;
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
-  return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+  return env::Current().Rename(NativePath(from), NativePath(to)) == 0;
 }
 
-bool RemoveFile(std::string_view path) { return ::unlink(NativePath(path).c_str()) == 0; }
+bool RemoveFile(std::string_view path) { return env::Current().Remove(NativePath(path)) == 0; }
 
 }  // namespace zelto::fs

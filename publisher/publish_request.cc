@@ -82,7 +82,7 @@ std::span<const PublishCommand> PublisherCommands() { return kCommands; }
 int Dispatch(CPublishRequest& request, std::span<const PublishCommand> commands,
              std::string_view command, std::string_view parameters, std::string_view cookie,
              std::string_view programName, CResponse& response) {
-  request.directories = ReadServerDirectories();
+  request.directories = ReadServerSettings().directories;
   request.programName = std::string(programName);
   ParseParameters(parameters, request.parameters);
   for (const PublishCommand& entry : commands) {

@@ -1,12 +1,17 @@
 #include "publisher/publisher_entry.h"
 
+#include <stdexcept>
+
 #include "cgi/request_intake.h"
 #include "cgi/response.h"
+#include "platform/cgi_environment.h"
+#include "platform/environment.h"
 #include "publisher/publish_request.h"
 
 namespace zelto {
 
 ProgramOutput RunPublisherRequest(cgienv::ByteSource& input) {
+  env::ClockReading clock;  // one reading of the clock for the whole request
   ProgramOutput output;
   CResponse response;
   try {
@@ -20,8 +25,12 @@ ProgramOutput RunPublisherRequest(cgienv::ByteSource& input) {
                response);
       if (response.Used() == 0) response.AppendText(context.pageText);
     }
+    // A body that could not grow is not the answer: the error page goes out instead of a cut one.
+    if (response.Cut()) throw std::length_error("the answer could not grow to hold the page");
   } catch (...) {
-    // A handler that throws (memory exhausted, for instance) still gets an ordinary page.
+    // A handler that throws (memory exhausted, for instance) still gets an ordinary page; the
+    // reason goes to the error log.
+    cgienv::WriteErrorLog("ZeltoPub: the request could not be completed: " + FailureText());
     response = CResponse();
     response.ErrorPage("The request could not be completed.");
   }

@@ -152,7 +152,7 @@ void ApplyRequestTargets(CServerRequest& request) {
     }
     if (std::optional<std::string> value = request.GetValue(name)) {
       if (!value->empty() && *value != "(None)") {
-        request.targetGiven = 1;
+        request.anyTargetGiven = true;
         ApplyTarget(column, *value);
       }
     }

@@ -67,7 +67,7 @@ TEST(RequestTargetsTest, NoFieldsLeavesProjectSettingsAndNoTargets) {
   EXPECT_EQ(f.column("Make").importance, 8);
   EXPECT_EQ(f.column("Make").targetText, "");
   EXPECT_EQ(f.column("Price").targetKindName, "Target is Best");
-  EXPECT_EQ(f.request.targetGiven, 0);
+  EXPECT_FALSE(f.request.anyTargetGiven);
 }
 
 TEST(RequestTargetsTest, ImportanceFieldTable) {
@@ -118,7 +118,7 @@ TEST(RequestTargetsTest, TargetTable) {
     EXPECT_EQ(column.targetText, c.target) << label;
     EXPECT_EQ(column.targetIsMinimum, c.isMin) << label;
     EXPECT_EQ(column.targetIsMaximum, c.isMax) << label;
-    EXPECT_EQ(f.request.targetGiven, c.given) << label;
+    EXPECT_EQ(f.request.anyTargetGiven, c.given != 0) << label;
   }
 }
 
@@ -183,7 +183,7 @@ TEST(RequestTargetsTest, NoProjectDoesNothing) {
   CServerRequest request;
   request.parameters.emplace("PRICE", CFormValue("1"));
   ApplyRequestTargets(request);
-  EXPECT_EQ(request.targetGiven, 0);
+  EXPECT_FALSE(request.anyTargetGiven);
 }
 
 }  // namespace

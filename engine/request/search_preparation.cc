@@ -1,6 +1,5 @@
 #include "engine/request/search_preparation.h"
 
-#include <cstdio>
 #include <new>
 
 #include "cgi/messages.h"
@@ -34,16 +33,24 @@ bool IsLinkKind(std::int32_t kind) {
   return kind == kLinkValue || kind == kLinkAddressValue || kind == kLinkDetail;
 }
 
-std::string ConnectMessage(const CR7zeltoDoc& project, const CSearchEngine& engine,
-                           const char* format) {
+// The data source and table names as the connection messages write them: up to the first NUL.
+std::string CText(const std::string& text) { return std::string(text.c_str()); }
+
+// The results table's message for a refused connection.
+std::string TableConnectMessage(const CR7zeltoDoc& project, const CSearchEngine& engine) {
   const CZeltoConnection& connection = project.grid.connection;
-  int needed = std::snprintf(nullptr, 0, format, connection.dataSource.c_str(),
-                             connection.tableName.c_str(), engine.engineError(),
-                             engine.driverError());
-  std::string text(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, connection.dataSource.c_str(),
-                connection.tableName.c_str(), engine.engineError(), engine.driverError());
-  return text;
+  return "<p>Unable to connect to DSN: " + CText(connection.dataSource) +
+         ", TBL: " + CText(connection.tableName) +
+         ".<p>Engine Error = " + std::to_string(engine.engineError()) +
+         ", Driver Error = " + std::to_string(engine.driverError()) + "<p>";
+}
+
+// The template pages' message for a refused connection.
+std::string TemplateConnectMessage(const CR7zeltoDoc& project, const CSearchEngine& engine) {
+  const CZeltoConnection& connection = project.grid.connection;
+  return "DSN: " + CText(connection.dataSource) + ", Table: " + CText(connection.tableName) +
+         ", Engine Error: " + std::to_string(engine.engineError()) +
+         ", Driver Error: " + std::to_string(engine.driverError());
 }
 
 // The request's engine, created when it has none; null when it cannot be created.
@@ -118,19 +125,67 @@ void ApplyProjectSettings(CServerRequest& request) {
   if (!grid.connection.orderBy.empty()) engine->setOrderClause(grid.connection.orderBy);
 }
 
-int ColumnResultIndex(const CServerRequest& request, std::string_view name) {
-  const CR7zeltoDoc* project = request.project.get();
-  if (project == nullptr) return -1;
-  const int projectColumns = static_cast<int>(project->columnCount());
+namespace {
+
+// The result column index of the project column (its index - 1) or extra column whose name equals
+// `name` without regard to case; -1 when there is none.
+int ResultIndex(const CR7zeltoDoc& project, const std::vector<OwnedPtr<CZeltoColumn>>& extras,
+                std::string_view name) {
+  const int projectColumns = static_cast<int>(project.columnCount());
   for (int i = 1; i < projectColumns; ++i) {
-    if (EqualsIgnoreCase(project->column(static_cast<std::size_t>(i)).name, name)) return i - 1;
+    if (EqualsIgnoreCase(project.column(static_cast<std::size_t>(i)).name, name)) return i - 1;
   }
-  for (std::size_t j = 0; j < request.extraColumns.size(); ++j) {
-    if (request.extraColumns[j] && EqualsIgnoreCase(request.extraColumns[j]->name, name)) {
+  for (std::size_t j = 0; j < extras.size(); ++j) {
+    if (extras[j] && EqualsIgnoreCase(extras[j]->name, name)) {
       return projectColumns - 1 + static_cast<int>(j);
     }
   }
   return -1;
+}
+
+// Loads the visitor's project into the request; `loaded` keeps what the loader found besides the
+// project. Returns a LoadResult.
+int LoadRequestProject(CServerRequest& request, const std::string& projectName,
+                       LoadedProject& loaded) {
+  int result = LoadProject(loaded, request.Settings().projectDirectory, projectName);
+  if (result != kProjectLoaded) return result;
+  if (!loaded.project) return kProjectUnreadable;
+  request.project = Own(std::move(loaded.project));
+  return kProjectLoaded;
+}
+
+// From a connected engine to one ready to search, the same for every page that searches: the
+// visitor's targets, the rows to search, a search column for every project column, an extra result
+// column (kept in `extras`) for every link column that names no result column yet, and the
+// project's settings.
+void PrepareEngine(CServerRequest& request, CSearchEngine& engine,
+                   std::vector<OwnedPtr<CZeltoColumn>>& extras) {
+  CR7zeltoDoc& project = *request.project;
+  ApplyRequestTargets(request);
+  engine.setRowsToSearch(static_cast<int>(
+      project.rowsToSearch > static_cast<std::uint32_t>(INT32_MAX) ? INT32_MAX
+                                                                   : project.rowsToSearch));
+  AddSearchColumns(request);
+  for (std::size_t i = 0; i < project.columnCount(); ++i) {
+    CZeltoColumn& column = project.column(i);
+    if (!IsLinkKind(column.linkKind) || column.linkColumnName.empty()) continue;
+    int index = ResultIndex(project, extras, column.linkColumnName);
+    if (index < 0) {
+      index = static_cast<int>(project.columnCount()) - 1 + static_cast<int>(extras.size());
+      extras.push_back(Own(LinkColumn(column.linkColumnName, &project)));
+      engine.AddSearchColumn(*extras.back());
+    }
+    column.linkColumnIndex = index;
+  }
+  ApplyProjectSettings(request);
+}
+
+}  // namespace
+
+int ColumnResultIndex(const CServerRequest& request, std::string_view name) {
+  const CR7zeltoDoc* project = request.project.get();
+  if (project == nullptr) return -1;
+  return ResultIndex(*project, request.extraColumns, name);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,19 +204,18 @@ bool PrepareSearch(CServerRequest& request, PreparedProject* prepared) {
     request.MessagePage("Project file name not specified.");
     return false;
   }
-  request.projectFileName = *projectName;
+  request.projectName = *projectName;
 
   LoadedProject loaded;
-  int result = LoadProject(loaded, ProjectDirectory(), *projectName);
+  int result = LoadRequestProject(request, *projectName, loaded);
   if (result == kProjectNotFound) {
     request.MessagePage("Error reading project file " + HtmlEscape(*projectName) + ".");
     return false;
   }
-  if (result != kProjectLoaded || !loaded.project) {
+  if (result != kProjectLoaded) {
     request.MessagePage(FormatMessage(29, ""));
     return false;
   }
-  request.project = Own(std::move(loaded.project));
   if (prepared != nullptr) {
     prepared->projectFileDirectory = loaded.projectFileDirectory;
     prepared->targetInputFlag = loaded.targetInputFlag;
@@ -175,34 +229,10 @@ bool PrepareSearch(CServerRequest& request, PreparedProject* prepared) {
     return false;
   }
   if (!ConnectEngine(request, *engine)) {
-    request.MessagePage(ConnectMessage(
-        project, *engine,
-        "<p>Unable to connect to DSN: %s, TBL: %s.<p>Engine Error = %d, Driver Error = %d<p>"));
+    request.MessagePage(TableConnectMessage(project, *engine));
     return false;
   }
-
-  ApplyRequestTargets(request);
-  engine->setRowsToSearch(static_cast<int>(
-      project.rowsToSearch > static_cast<std::uint32_t>(INT32_MAX) ? INT32_MAX
-                                                                   : project.rowsToSearch));
-  AddSearchColumns(request);
-
-  for (std::size_t i = 0; i < project.columnCount(); ++i) {
-    CZeltoColumn& column = project.column(i);
-    if (!IsLinkKind(column.linkKind) || column.linkColumnName.empty()) continue;
-    int index = ColumnResultIndex(request, column.linkColumnName);
-    if (index >= 0) {
-      column.linkColumnIndex = index;
-      continue;
-    }
-    request.extraColumns.push_back(Own(LinkColumn(column.linkColumnName, &project)));
-    column.linkColumnIndex =
-        static_cast<int>(project.columnCount()) + request.extraColumnCount - 1;
-    ++request.extraColumnCount;
-    engine->AddSearchColumn(*request.extraColumns.back());
-  }
-
-  ApplyProjectSettings(request);
+  PrepareEngine(request, *engine, request.extraColumns);
   return true;
 }
 
@@ -220,30 +250,22 @@ int RunTemplateSearch(CServerRequest& request, TemplateSearch& search) {
   if (search.status != 0) return search.status;
 
   LoadedProject loaded;
-  if (LoadProject(loaded, ProjectDirectory(), search.projectName) != kProjectLoaded ||
-      !loaded.project) {
+  if (LoadRequestProject(request, search.projectName, loaded) != kProjectLoaded) {
     search.message = HtmlEscape(search.projectName);
     return search.status = kTemplateProjectUnreadable;
   }
-  request.project = Own(std::move(loaded.project));
-  request.projectFileName = search.projectName;
+  request.projectName = search.projectName;
   CR7zeltoDoc& project = *request.project;
 
   CSearchEngine* engine = RequestEngine(request);
   if (engine == nullptr || !ConnectEngine(request, *engine)) {
     if (engine != nullptr) {
-      search.message = ConnectMessage(project, *engine,
-                                      "DSN: %s, Table: %s, Engine Error: %d, Driver Error: %d");
+      search.message = TemplateConnectMessage(project, *engine);
     }
     return search.status = kTemplateNoDatabase;
   }
 
-  ApplyRequestTargets(request);
-  engine->setRowsToSearch(static_cast<int>(
-      project.rowsToSearch > static_cast<std::uint32_t>(INT32_MAX) ? INT32_MAX
-                                                                   : project.rowsToSearch));
-  AddSearchColumns(request);
-  ApplyProjectSettings(request);
+  PrepareEngine(request, *engine, search.extraColumns);
   search.run = true;
 
   if (!search.keyColumn.empty() && !search.keyValue.empty()) {
@@ -254,24 +276,13 @@ int RunTemplateSearch(CServerRequest& request, TemplateSearch& search) {
   }
 
   search.nameMap.clear();
-  for (std::size_t i = 1; i < project.columnCount(); ++i) {
-    search.nameMap.emplace(ToUpperAscii(project.column(i).name), static_cast<int>(i) - 1);
+  const int projectColumns = static_cast<int>(project.columnCount());
+  for (int i = 1; i < projectColumns; ++i) {
+    search.nameMap.emplace(ToUpperAscii(project.column(static_cast<std::size_t>(i)).name), i - 1);
   }
-  for (std::size_t i = 0; i < project.columnCount(); ++i) {
-    CZeltoColumn& column = project.column(i);
-    if (!IsLinkKind(column.linkKind) || column.linkColumnName.empty()) continue;
-    std::string upper = ToUpperAscii(column.linkColumnName);
-    auto found = search.nameMap.find(upper);
-    if (found != search.nameMap.end()) {
-      column.linkColumnIndex = found->second;
-      continue;
-    }
-    search.extraColumns.push_back(LinkColumn(column.linkColumnName, &project));
-    int index = static_cast<int>(project.columnCount()) + search.extraColumnCount - 1;
-    ++search.extraColumnCount;
-    engine->AddSearchColumn(*search.extraColumns.back());
-    search.nameMap.emplace(upper, index);
-    column.linkColumnIndex = index;
+  for (std::size_t j = 0; j < search.extraColumns.size(); ++j) {
+    search.nameMap.emplace(ToUpperAscii(search.extraColumns[j]->name),
+                           projectColumns - 1 + static_cast<int>(j));
   }
 
   SearchResult result = engine->RunSearch();

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cgi/owned_ptr.h"
 #include "engine/request/restriction_template.h"
 #include "text/form_value.h"
 
@@ -83,8 +84,8 @@ struct TemplateSearch {
   bool run = false;   // set once the engine is prepared; later calls answer 101
   // Upper-case column name -> result column index, for the project's columns and the extra ones.
   std::map<std::string, int, std::less<>> nameMap;
-  std::vector<std::unique_ptr<CZeltoColumn>> extraColumns;
-  int extraColumnCount = 0;
+  // Result columns after the project's: the columns that links name and the project lacks.
+  std::vector<OwnedPtr<CZeltoColumn>> extraColumns;
   int rankedCount = 0;
   int startRank = 0;
 

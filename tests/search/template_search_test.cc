@@ -111,7 +111,7 @@ TEST_P(TemplateSearchTest, LinkColumnOutsideTheProjectIsSelectedAfterIt) {
   request.parameters.emplace("PROJECT", CFormValue(name));
   request.parameters.emplace("PRICE", CFormValue("20000"));
   ASSERT_TRUE(PrepareSearch(request)) << request.lastMessage;
-  EXPECT_EQ(request.extraColumnCount, 1);
+  EXPECT_EQ(request.extraColumns.size(), 1u);
   EXPECT_EQ(request.engine->searchColumnCount(), 5);  // ID Price Make Rating + Mileage
   EXPECT_EQ(ColumnResultIndex(request, "mileage"), 4);
   EXPECT_EQ(request.project->column(2).linkColumnIndex, 4);
