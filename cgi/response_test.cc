@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
 #include <string>
 
 #include "cgi/messages.h"
 #include "platform/file_system.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto {
 namespace {
@@ -142,13 +142,8 @@ TEST(MessagesTest, FillsPlaceholder) {
 
 class SendImageFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelto-image-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
-  std::string root_;
+  zelto::testing::TempDirectory temp_{"zelto-image"};
+  std::string root_ = temp_.path();
 };
 
 TEST_F(SendImageFileTest, TypeFromTheFirstBytes) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/cgi_environment.h"
 #include "platform/file_system.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto {
 namespace {
@@ -83,15 +83,13 @@ TEST(OpenServerKeyTest, FallbackOrder) {
 class ServerConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelto-serverconfig-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     path_ = root_ + "/zelto.conf";
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
   void Write(const std::string& text) { ASSERT_TRUE(fs::WriteFileAtomic(path_, text)); }
   Variables Env() { return Variables{{"ZELTO_CONFIG", path_}, {"SERVER_NAME", "127.0.0.1"}}; }
-  std::string root_, path_;
+  zelto::testing::TempDirectory temp_{"zelto-serverconfig"};
+  std::string root_ = temp_.path();
+  std::string path_;
 };
 
 TEST_F(ServerConfigFileTest, ServerValuesAndDefaults) {

@@ -282,7 +282,9 @@ TEST_P(PreselectDbTest, TextTargetsIgnoreCaseOnNarrowedTables) {
     SearchResult result = narrowed->RunSearch();
     ASSERT_TRUE(result.ok) << label << ": " << narrowed->driverMessage();
     EXPECT_NE(Where(*narrowed), "") << label;
-    if (c.where != nullptr) EXPECT_EQ(Where(*narrowed), c.where) << label;
+    if (c.where != nullptr) {
+      EXPECT_EQ(Where(*narrowed), c.where) << label;
+    }
     ASSERT_GE(result.rankedCount, 5) << label << Where(*narrowed);
     const std::vector<Row> best = Rows(*narrowed, 5);
     EXPECT_EQ(best, Rows(*scan, 5)) << label << Where(*narrowed);

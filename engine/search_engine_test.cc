@@ -11,6 +11,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -19,6 +20,7 @@
 #include "engine/sql_types.h"
 #include "model/zelto_column.h"
 #include "tests/db/db_test_support.h"
+#include "tests/support/time_zone.h"
 
 namespace zelto {
 namespace {
@@ -432,7 +434,9 @@ TEST_P(SearchEngineTest, BestOfKeepsBestRowPerMake) {
   for (int n = 0; n < 3; ++n) {
     ASSERT_TRUE(engine_.GoToRow(n).ok);
     makes.push_back(engine_.GetColumnText(n, 1).text);
-    if (n == 0) EXPECT_EQ(engine_.GetColumnText(n, 2).text, "100");
+    if (n == 0) {
+      EXPECT_EQ(engine_.GetColumnText(n, 2).text, "100");
+    }
   }
   std::sort(makes.begin(), makes.end());
   EXPECT_EQ(makes, (std::vector<std::string>{"Fiat", "Ford", "Opel"}));
@@ -462,10 +466,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, SearchEngineTest,
 class TimeScoringTest : public ::testing::TestWithParam<std::tuple<Driver, const char*>> {
  protected:
   void SetUp() override {
-    const char* before = std::getenv("TZ");
-    zoneBefore_ = before != nullptr ? before : "";
-    setenv("TZ", std::get<1>(GetParam()), 1);
-    tzset();
+    zone_.emplace(std::get<1>(GetParam()));
     const bool sqlite = std::get<0>(GetParam()) == Driver::kSqlite;
     std::string why;
     auto source = dbtest::TestDataSource(std::get<0>(GetParam()), "clock", &why);
@@ -484,14 +485,6 @@ class TimeScoringTest : public ::testing::TestWithParam<std::tuple<Driver, const
                        " (4, '23:00:00', '2001-06-30 10:00:00'),"
                        " (5, '09:45:00', '2001-07-05 10:30:00')"}),
               "");
-  }
-  void TearDown() override {
-    if (zoneBefore_.empty()) {
-      unsetenv("TZ");
-    } else {
-      setenv("TZ", zoneBefore_.c_str(), 1);
-    }
-    tzset();
   }
 
   struct Ranked {
@@ -530,7 +523,7 @@ class TimeScoringTest : public ::testing::TestWithParam<std::tuple<Driver, const
 
   dbtest::DataSource source_;
   std::string table_;
-  std::string zoneBefore_;
+  std::optional<zelto::testing::ScopedTimeZone> zone_;
 };
 
 TEST_P(TimeScoringTest, ClosestClockTimeRanksFirst) {

@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "model/archive_writer.h"
@@ -14,6 +13,7 @@
 #include "model/project_fixtures.h"
 #include "model/project_writer.h"
 #include "platform/file_system.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto {
 namespace {
@@ -32,13 +32,9 @@ std::string ColoursMap(std::string firstKey = "red") {
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelto-load-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     s_ = root_ + "/projects";
     ASSERT_TRUE(fs::CreateDirectories(s_));
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
   void Put(const std::string& path, const std::string& bytes) {
     std::string directory = path.substr(0, path.find_last_of("/\\"));
@@ -49,7 +45,8 @@ class LoaderTest : public ::testing::Test {
     Put(path, ProjectFileBytes(project));
   }
 
-  std::string root_;
+  zelto::testing::TempDirectory temp_{"zelto-load"};
+  std::string root_ = temp_.path();
   std::string s_;  // the project directory
 };
 

@@ -7,20 +7,12 @@
 #include <ctime>
 #include <string>
 
+#include "tests/support/time_zone.h"
+
 namespace zelto {
 namespace {
 
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-};
+using zelto::testing::ScopedTimeZone;
 
 TEST(ValueDisplayTest, DateTimesUseTheCLocale) {
   ScopedTimeZone zone("Europe/Berlin");

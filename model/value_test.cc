@@ -10,33 +10,12 @@
 #include "model/value_writer.h"
 #include "model/z_time.h"
 #include "platform/environment.h"
+#include "tests/support/time_zone.h"
 
 namespace zelto {
 namespace {
 
-// Sets TZ for one test and restores the previous zone afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    const char* old = std::getenv("TZ");
-    if (old != nullptr) old_ = old;
-    hadOld_ = old != nullptr;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (hadOld_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::string old_;
-  bool hadOld_ = false;
-};
+using zelto::testing::ScopedTimeZone;
 
 std::string Clock(const ZTime& time) { return time.sqlTimeText(); }
 

@@ -7,6 +7,7 @@
 
 #include "platform/cgi_environment.h"
 #include "platform/file_system.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto::config {
 namespace {
@@ -91,16 +92,13 @@ TEST(ConfigStoreTest, MissingFileIsAStoreWithoutKeys) {
 }
 
 TEST(ConfigStoreTest, OpenReadsTheFileNamedByZeltoConfig) {
-  char pattern[] = "/tmp/zelto-config-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  std::string path = std::string(pattern) + "/zelto.conf";
+  zelto::testing::TempDirectory directory("zelto-config");
+  std::string path = directory.Path("zelto.conf");
   ASSERT_TRUE(fs::WriteFileAtomic(path, "[Administrator]\nUse Localhost = 3\n"));
   {
     cgienv::ScopedEnvironment env(cgienv::Variables{{"ZELTO_CONFIG", path}});
     EXPECT_EQ(ConfigStore::Open().OpenKey("Administrator")->ReadInteger("Use Localhost"), 3);
   }
-  fs::RemoveFile(path);
-  ::rmdir(pattern);
 }
 
 }  // namespace

@@ -3,28 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto::env {
 namespace {
 
 class EnvironmentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelto-environment-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
   std::string Path(const std::string& name) const { return root_ + "/" + name; }
   // The directory's entries, so that a test can see that no temporary file is left behind.
   std::size_t EntryCount() const { return fs::ListDirectory(root_)->size(); }
 
-  std::string root_;
+  zelto::testing::TempDirectory temp_{"zelto-environment"};
+  std::string root_ = temp_.path();
 };
 
 // Every failure of an atomic write leaves the old file whole and no temporary file behind.

@@ -2,21 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "tests/support/temp_directory.h"
 
 namespace zelto::fs {
 namespace {
 
 class FileSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelto-fs-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
-  std::string root_;
+  zelto::testing::TempDirectory temp_{"zelto-fs"};
+  std::string root_ = temp_.path();
 };
 
 TEST(PathTextTest, BackslashesAndSlashesBothSeparate) {

@@ -206,12 +206,16 @@ TEST_P(DesignCommandsTest, InitDescribesEveryColumnTypeWithRangesAndHistograms) 
       EXPECT_EQ(b["sqlType"], code);
       if (!range) {
         EXPECT_EQ(b["low"], b["high"]);
-        if (i > 0) EXPECT_LE(b["rowCount"], buckets[i - 1]["rowCount"]);
+        if (i > 0) {
+          EXPECT_LE(b["rowCount"], buckets[i - 1]["rowCount"]);
+        }
         continue;
       }
       EXPECT_EQ(b["kindCode"], kind == "ZIP CODE" ? 5 : 0);
       EXPECT_LE(Key(b["low"]), Key(b["high"])) << i;
-      if (i + 1 < buckets.size()) EXPECT_EQ(Key(b["high"]), Key(buckets[i + 1]["low"])) << i;
+      if (i + 1 < buckets.size()) {
+        EXPECT_EQ(Key(b["high"]), Key(buckets[i + 1]["low"])) << i;
+      }
     }
     if (range && kind != "ZIP CODE") {
       EXPECT_EQ(Key(buckets.back()["high"]), Key((*column)["maximum"]));
@@ -342,7 +346,7 @@ TEST_P(DesignCommandsTest, BadInputFailsClearlyAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DesignCommandsTest,
                          ::testing::Values(Driver::kSqlite, Driver::kPostgres),
-                         [](const auto& info) { return std::string(dbtest::DriverName(info.param)); });
+                         [](const auto& param) { return std::string(dbtest::DriverName(param.param)); });
 
 }  // namespace
 }  // namespace zelto

@@ -36,7 +36,9 @@ void ExpectChainedNumbers(const CZHistogram& h, double maximum) {
     if (i + 1 < h.bucketCount()) {
       const CZBucket& next = h.bucket(i + 1);
       EXPECT_LE(b.high.number, next.low.number) << i;
-      if (b.low.number != b.high.number) EXPECT_EQ(b.high.number, next.low.number) << i;
+      if (b.low.number != b.high.number) {
+        EXPECT_EQ(b.high.number, next.low.number) << i;
+      }
     }
   }
   EXPECT_EQ(h.buckets.back()->high.number, maximum);

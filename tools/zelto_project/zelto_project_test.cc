@@ -260,7 +260,9 @@ TEST_F(ZeltoProjectTest, BuildAfterDumpRoundTrips) {
     ToolRun second = Tool({"dump", Path("out.bin"), "--with-secrets"});
     ASSERT_EQ(second.code, 0) << row.label;
     EXPECT_EQ(second.out, first.out) << row.label;
-    if (row.newest) EXPECT_EQ(*fs::ReadFile(Path("out.bin")), row.bytes) << row.label;
+    if (row.newest) {
+      EXPECT_EQ(*fs::ReadFile(Path("out.bin")), row.bytes) << row.label;
+    }
   }
 }
 
