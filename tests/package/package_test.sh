@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# The Debian package end to end: scripts/package.sh builds it; its contents, control data and
+# conffiles are checked and lintian finds no error. As root (in a container) it is then installed
+# into this machine: the sample is installed with the installed tools, the lighttpd snippet is
+# enabled in a lighttpd of this test's own on a free loopback port, running as the web server's
+# user, a search and a publish go through the installed programs, and removing and purging the
+# package leave what they should. A machine that already has the package or its data is left alone
+# (the test is skipped after the lintian check); runs on one machine take turns.
+#   tests/package/package_test.sh BUILD_DIR
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$1" && pwd)
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }
+finish() {
+  if [[ $failures -ne 0 ]]; then echo "$failures check(s) failed"; exit 1; fi
+  echo "all package checks passed"
+  exit "${1:-0}"
+}
+
+# --- The package file.
+deb=$("$top/scripts/package.sh" "$build")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+arch=$(dpkg --print-architecture)
+check "package file named zelto_VERSION_ARCH.deb in the build tree" \
+  '[[ "$deb" == "$build/zelto_${version}_$arch.deb" && -f "$deb" ]]'
+control=$(dpkg-deb -f "$deb" Package Version Architecture)
+printf -v expected 'Package: zelto\nVersion: %s\nArchitecture: %s' "$version" "$arch"
+check "control: package, version, architecture" '[[ "$control" == "$expected" ]]'
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libsqliteodbc odbcinst libc6; do
+  check "depends on $needed" '[[ ", $depends," == *", $needed"[\ ,]* ]]'
+done
+
+# Every entry as "MODE OWNER PATH".
+contents=$(dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }')
+programs=(usr/lib/cgi-bin/zelto/ZeltoSrv.exe usr/lib/cgi-bin/zelto/ZeltoPub.exe
+          usr/bin/zelto-project usr/lib/zelto/zelto-sample-cars
+          usr/share/zelto/sample/make-sample.sh usr/share/zelto/sample/install-sample)
+files=(usr/share/zelto/ZeltoGraphics/zbutton.gif usr/share/zelto/ZeltoGraphics/missing.gif
+       usr/share/zelto/ZeltoGraphics/generic.gif usr/share/zelto/ZeltoGraphics/r7rback.gif
+       usr/share/zelto/ZeltoGraphics/dot_red.gif
+       usr/share/zelto/sample/cars-design.json usr/share/zelto/sample/colours-map.json
+       usr/share/zelto/sample/detail.htz
+       etc/zelto/zelto.conf etc/lighttpd/conf-available/50-zelto.conf
+       etc/apache2/conf-available/zelto.conf
+       usr/share/man/man1/zelto-project.1.gz usr/share/man/man8/ZeltoSrv.8.gz
+       usr/share/man/man8/ZeltoPub.8.gz
+       usr/share/doc/zelto/copyright usr/share/doc/zelto/changelog.gz)
+for grade in 1 2 3 4 5; do files+=("usr/share/zelto/ZeltoIcons/grade$grade.gif"); done
+if [[ -f "$build/packaging/programs/zelto-account" ]]; then
+  programs+=(usr/bin/zelto-account)
+  files+=(usr/share/man/man1/zelto-account.1.gz)
+fi
+for path in "${programs[@]}"; do
+  check "program $path" 'grep -qxF -- "-rwxr-xr-x root/root ./$path" <<<"$contents"'
+done
+for path in "${files[@]}"; do
+  check "file $path" 'grep -qxF -- "-rw-r--r-- root/root ./$path" <<<"$contents"'
+done
+check "everything owned by root" '! grep -v " root/root " <<<"$contents"'
+check "nothing under /usr/local, /var, /srv, /home" '! grep -E " \./(usr/local|var|srv|home)/" <<<"$contents"'
+conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | sort)
+etc_files=$(grep '^-' <<<"$contents" | awk '{ print $3 }' | sed -n 's|^\./etc/|/etc/|p' | sort)
+check "every file under /etc is a conffile, and only those" '[[ -n "$conffiles" && "$conffiles" == "$etc_files" ]]'
+extract=$(mktemp -d /tmp/zelto-package-x-XXXXXX)
+dpkg-deb -x "$deb" "$extract"
+apache="$extract/etc/apache2/conf-available/zelto.conf"
+check "Apache snippet puts ZeltoPub behind Require valid-user" \
+  'sed -n "/<Files \"ZeltoPub.exe\">/,/<\/Files>/p" "$apache" | grep -q "Require valid-user"'
+check "lighttpd snippet names what it depends on" \
+  'grep -q "^# -\*- depends: auth, setenv, cgi -\*-$" "$extract/etc/lighttpd/conf-available/50-zelto.conf"'
+rm -rf "$extract"
+
+# --- lintian.
+if lintian_output=$(lintian --fail-on error "$deb" 2>&1); then
+  pass "lintian reports no error"
+else
+  fail "lintian:"
+fi
+grep -v 'running with root privileges' <<<"$lintian_output" | sed 's/^/  lintian: /' || true
+
+# --- Installed into this machine.
+if [[ $(id -u) -ne 0 ]]; then
+  echo "not root: the package is not installed"
+  finish
+fi
+exec 9>/tmp/zelto-package-test.lock
+flock -w 900 9 || { fail "another package test holds /tmp/zelto-package-test.lock"; finish; }
+if dpkg-query -W zelto >/dev/null 2>&1 || [[ -e /var/lib/zelto || -e /etc/zelto ]]; then
+  echo "this machine has the zelto package or its data: the install steps are skipped"
+  finish 77
+fi
+had_apache_dir=0
+[[ -d /etc/apache2 ]] && had_apache_dir=1
+# The statuses of the packages the project needs, to compare after the purge.
+listed_statuses() {
+  local package
+  for package in $(grep -Ev '^\s*(#|$)' "$top/scripts/packages.txt"); do
+    printf '%s %s\n' "$package" "$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)"
+  done
+}
+statuses_before=$(listed_statuses)
+
+work=$(mktemp -d /tmp/zelto-package-XXXXXX)
+chmod 755 "$work"
+installed=0
+cleanup() {
+  if [[ -f "$work/run/lighttpd.pid" ]]; then kill "$(cat "$work/run/lighttpd.pid")" 2>/dev/null || true; fi
+  if [[ $installed -eq 1 ]]; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=300 zelto >/dev/null 2>&1 || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=300 "$@"; }
+
+installed=1
+if apt_get install --no-install-recommends "$deb" > "$work/install.log" 2>&1; then
+  pass "apt-get install of the package file"
+else
+  fail "apt-get install:"; cat "$work/install.log"; finish
+fi
+# expect_owner LABEL PATH "USER:GROUP MODE" (a pattern)
+expect_owner() {
+  local got
+  got=$(stat -c '%U:%G %a' "$2" 2>&1)
+  if [[ "$got" == $3 ]]; then pass "$1"; else fail "$1: $2 is $got"; fi
+}
+for path in "${programs[@]}" "${files[@]}"; do
+  [[ -f "/$path" ]] || fail "not installed: /$path"
+done
+expect_owner "configuration readable by the web server's group only" /etc/zelto/zelto.conf "root:www-data 640"
+expect_owner "project directory owned by www-data, 750" /var/lib/zelto/projects "www-data:www-data 750"
+expect_owner "ODBC directory owned by www-data, 750" /var/lib/zelto/odbc "www-data:www-data 750"
+expect_owner "data-source file owned by www-data, 640" /var/lib/zelto/odbc/odbc.ini "www-data:www-data 640"
+check "the ODBC directory's drivers are the system's" '[[ "$(readlink /var/lib/zelto/odbc/odbcinst.ini)" == /etc/odbcinst.ini ]]'
+for dir in htdocs/ZeltoIcons htdocs/graphics htdocs/zprojects; do
+  expect_owner "$dir owned by www-data, 755" "/var/lib/zelto/$dir" "www-data:www-data 755"
+done
+check "stock grade icons where published icons go" 'cmp -s /usr/share/zelto/ZeltoIcons/grade3.gif /var/lib/zelto/htdocs/ZeltoIcons/grade3.gif'
+
+# The sample, made by the installed tools as the web server's user.
+if /usr/share/zelto/sample/install-sample > "$work/sample.log" 2>&1; then
+  pass "install-sample"
+else
+  fail "install-sample:"; cat "$work/sample.log"
+fi
+expect_owner "sample project owned by www-data" /var/lib/zelto/projects/Cars/Cars.zlt "www-data:www-data *"
+check "the installed designer tool reads the sample project" \
+  '/usr/bin/zelto-project dump /var/lib/zelto/projects/Cars/Cars.zlt | grep "\"dataSource\": \"ZeltoCars\"" >/dev/null'
+check "sample data source in the server's data-source file" 'grep -qx "\[ZeltoCars\]" /var/lib/zelto/odbc/odbc.ini'
+expect_owner "data-source file keeps its owner" /var/lib/zelto/odbc/odbc.ini "www-data:www-data 640"
+
+# Publisher accounts: the web server's (htpasswd) and the program's own (zelto-account).
+password='pass word+1'
+salt=$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')
+perl -e 'print "tester:", crypt($ARGV[0], "\$6\$$ARGV[1]\$"), "\n"' "$password" "$salt" > /etc/zelto/htpasswd
+chown root:www-data /etc/zelto/htpasswd
+chmod 640 /etc/zelto/htpasswd
+has_account=0
+if [[ -x /usr/bin/zelto-account ]]; then
+  has_account=1
+  if printf '%s\n' "$password" | /usr/bin/zelto-account tester > "$work/account.log" 2>&1; then
+    pass "zelto-account adds an account"
+  else
+    fail "zelto-account:"; cat "$work/account.log"
+  fi
+  check "account in the configuration" 'grep -q "^tester *= *\\$" /etc/zelto/zelto.conf'
+  expect_owner "configuration keeps its rights" /etc/zelto/zelto.conf "root:www-data 640"
+fi
+
+# --- lighttpd with the snippet enabled as lighty-enable-mod enables it: the snippet and the
+# modules its depends line names, included in the order of their file names.
+available=/etc/lighttpd/conf-available
+snippet="$available/50-zelto.conf"
+enabled=("$snippet")
+for module in $(sed -n 's/^# -\*- depends: \(.*\) -\*-$/\1/p' "$snippet" | tr ',' ' '); do
+  enabled+=("$(ls "$available"/[0-9][0-9]-"$module".conf)")
+done
+mkdir -p "$work/htdocs" "$work/run" "$work/log" "$work/tmp"
+chown www-data:www-data "$work/tmp" "$work/log"
+port_is_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+started=0
+for _ in $(seq 1 20); do
+  port=$(( 20000 + RANDOM % 40000 ))
+  port_is_free "$port" || continue
+  {
+    echo "server.bind = \"127.0.0.1\""
+    echo "server.port = $port"
+    echo "server.username = \"www-data\""
+    echo "server.groupname = \"www-data\""
+    echo "server.document-root = \"$work/htdocs\""
+    echo "server.pid-file = \"$work/run/lighttpd.pid\""
+    echo "server.errorlog = \"$work/log/error.log\""
+    echo "server.upload-dirs = ( \"$work/tmp\" )"
+    echo 'server.modules = ( "mod_indexfile", "mod_access", "mod_alias", "mod_redirect" )'
+    echo 'mimetype.assign = ( ".gif" => "image/gif", ".html" => "text/html" )'
+    printf 'include "%s"\n' $(printf '%s\n' "${enabled[@]}" | sort -t/ -k5)
+  } > "$work/lighttpd.conf"
+  if lighttpd -f "$work/lighttpd.conf" 2>>"$work/log/start.log"; then
+    for _ in $(seq 1 100); do port_is_free "$port" || { started=1; break; }; sleep 0.05; done
+  fi
+  [[ $started -eq 1 ]] && break
+  if [[ -f "$work/run/lighttpd.pid" ]]; then kill "$(cat "$work/run/lighttpd.pid")" 2>/dev/null || true; fi
+done
+if [[ $started -eq 1 ]]; then pass "lighttpd serves the enabled snippet on 127.0.0.1:$port"; else
+  fail "lighttpd did not start:"; cat "$work/log/"*.log "$work/lighttpd.conf"; finish; fi
+
+site="http://127.0.0.1:$port"
+cgi="$site/cgi-bin/zelto"
+# fetch CURL-ARGS...: leaves the status line in $status and the body in $body.
+fetch() {
+  local answer
+  answer=$(curl -sS --max-time 30 -i "$@" | tr -d '\r'; printf x)
+  answer=${answer%x}
+  status=${answer%%$'\n'*}
+  body=${answer#*$'\n\n'}
+}
+fetch "$cgi/ZeltoSrv.exe?Table&Project=Cars/Cars"
+check "search page answers 200" '[[ "$status" == "HTTP/1.1 200 OK" ]]'
+check "search form of the sample" '[[ "$body" == *"<th align=center colspan=8>Find a used car</th></tr>"* ]]'
+fetch --data 'Project=Cars%2FCars&Make=Honda&Price=9000&Colour=RED&RI_Price=Most' "$cgi/ZeltoSrv.exe?Table"
+check "a search ranks a red Honda first" \
+  '[[ "$(grep -m1 "RowDetail" <<<"$body")" == *"<IMG SRC=\"/ZeltoIcons/grade1.gif\" BORDER=0> Honda</td>"*"> Red</td>"* ]]'
+check "twenty ranked rows" '[[ $(grep -c "<td align=center><A HREF=\"ZeltoSrv.exe?RowDetail" <<<"$body") -eq 20 ]]'
+for picture in ZeltoIcons/grade1.gif ZeltoGraphics/zbutton.gif ZeltoGraphics/missing.gif; do
+  check "$picture served" '[[ "$(curl -sS --max-time 10 "$site/$picture" | head -c 6)" == GIF8?a ]]'
+done
+
+# The publisher: behind the web server's authentication, then its own.
+location="/var/lib/zelto/projects,/var/lib/zelto/htdocs,/ZeltoIcons/,/ZeltoGraphics/,/graphics/,/zprojects"
+fetch "$cgi/ZeltoPub.exe?Location&Dir=all"
+check "publisher refused without a web server account" '[[ "$status" == "HTTP/1.1 401 Unauthorized" ]]'
+fetch -u "tester:wrong" "$cgi/ZeltoPub.exe?Location&Dir=all"
+check "publisher refused with a wrong password" '[[ "$status" == "HTTP/1.1 401 Unauthorized" ]]'
+fetch -u "tester:$password" "$cgi/ZeltoPub.exe?Location&Dir=all"
+check "publisher Location with the account: the package's directories" '[[ "$body" == "$location" ]]'
+
+if [[ -f "$work/run/lighttpd.pid" ]]; then kill "$(cat "$work/run/lighttpd.pid")"; rm -f "$work/run/lighttpd.pid"; fi
+
+# --- Remove: the programs go, the administrator's data and configuration stay.
+if apt_get remove zelto > "$work/remove.log" 2>&1; then pass "apt-get remove"; else
+  fail "apt-get remove:"; cat "$work/remove.log"; fi
+check "package removed, configuration kept" '[[ "$(dpkg-query -W -f="\${db:Status-Abbrev}" zelto)" == "rc " ]]'
+for path in usr/lib/cgi-bin/zelto usr/bin/zelto-project usr/share/zelto usr/lib/zelto; do
+  check "removed: /$path" '[[ ! -e "/$path" ]]'
+done
+check "remove keeps the projects" '[[ -f /var/lib/zelto/projects/Cars/Cars.zlt ]]'
+check "remove keeps the data sources" 'grep -qx "\[ZeltoCars\]" /var/lib/zelto/odbc/odbc.ini'
+check "remove keeps the configuration" '[[ -f /etc/zelto/zelto.conf ]]'
+check "remove keeps the web server's accounts" '[[ -f /etc/zelto/htpasswd ]]'
+if [[ $has_account -eq 1 ]]; then
+  check "remove keeps the publisher accounts" 'grep -q "^tester *= *\\$" /etc/zelto/zelto.conf'
+fi
+
+# --- Purge: the package's data go; nothing that is not the package's.
+if apt_get purge zelto > "$work/purge.log" 2>&1; then pass "apt-get purge"; else
+  fail "apt-get purge:"; cat "$work/purge.log"; fi
+installed=0
+check "package gone from dpkg" '! dpkg-query -W -f="\${db:Status-Abbrev}" zelto 2>/dev/null | grep -q .'
+for path in /var/lib/zelto /etc/zelto /etc/lighttpd/conf-available/50-zelto.conf \
+            /etc/apache2/conf-available/zelto.conf; do
+  check "purged: $path" '[[ ! -e "$path" ]]'
+done
+check "no override left for the configuration" '! dpkg-statoverride --list /etc/zelto/zelto.conf >/dev/null'
+if [[ $had_apache_dir -eq 0 ]]; then check "no /etc/apache2 left behind" '[[ ! -e /etc/apache2 ]]'; fi
+check "the system's ODBC drivers stay" '[[ -f /etc/odbcinst.ini ]] && grep -qx "\[SQLite3\]" /etc/odbcinst.ini'
+check "Debian's lighttpd snippets stay" '[[ -f /etc/lighttpd/conf-available/10-cgi.conf ]]'
+check "the packages the project needs are as they were" '[[ "$(listed_statuses)" == "$statuses_before" ]]'
+finish
