@@ -37,7 +37,7 @@ done
 # Every entry as "MODE OWNER PATH".
 contents=$(dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }')
 programs=(usr/lib/cgi-bin/zelto/ZeltoSrv.exe usr/lib/cgi-bin/zelto/ZeltoPub.exe
-          usr/bin/zelto-project usr/lib/zelto/zelto-sample-cars
+          usr/bin/zelto-project usr/bin/zelto-account usr/lib/zelto/zelto-sample-cars
           usr/share/zelto/sample/make-sample.sh usr/share/zelto/sample/install-sample)
 files=(usr/share/zelto/ZeltoGraphics/zbutton.gif usr/share/zelto/ZeltoGraphics/missing.gif
        usr/share/zelto/ZeltoGraphics/generic.gif usr/share/zelto/ZeltoGraphics/r7rback.gif
@@ -46,14 +46,11 @@ files=(usr/share/zelto/ZeltoGraphics/zbutton.gif usr/share/zelto/ZeltoGraphics/m
        usr/share/zelto/sample/detail.htz
        etc/zelto/zelto.conf etc/lighttpd/conf-available/50-zelto.conf
        etc/apache2/conf-available/zelto.conf
-       usr/share/man/man1/zelto-project.1.gz usr/share/man/man8/ZeltoSrv.8.gz
+       usr/share/man/man1/zelto-project.1.gz usr/share/man/man1/zelto-account.1.gz
+       usr/share/man/man8/ZeltoSrv.8.gz
        usr/share/man/man8/ZeltoPub.8.gz
        usr/share/doc/zelto/copyright usr/share/doc/zelto/changelog.gz)
 for grade in 1 2 3 4 5; do files+=("usr/share/zelto/ZeltoIcons/grade$grade.gif"); done
-if [[ -f "$build/packaging/programs/zelto-account" ]]; then
-  programs+=(usr/bin/zelto-account)
-  files+=(usr/share/man/man1/zelto-account.1.gz)
-fi
 for path in "${programs[@]}"; do
   check "program $path" 'grep -qxF -- "-rwxr-xr-x root/root ./$path" <<<"$contents"'
 done
@@ -155,7 +152,7 @@ check "sample data source in the server's data-source file" 'grep -qx "\[ZeltoCa
 expect_owner "data-source file keeps its owner" /var/lib/zelto/odbc/odbc.ini "www-data:www-data 640"
 
 # Publisher accounts: the web server's (htpasswd) and the program's own (zelto-account).
-password='pass word+1'
+password='Pass-word.1'
 salt=$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')
 perl -e 'print "tester:", crypt($ARGV[0], "\$6\$$ARGV[1]\$"), "\n"' "$password" "$salt" > /etc/zelto/htpasswd
 chown root:www-data /etc/zelto/htpasswd
@@ -239,6 +236,49 @@ check "publisher refused with a wrong password" '[[ "$status" == "HTTP/1.1 401 U
 fetch -u "tester:$password" "$cgi/ZeltoPub.exe?Location&Dir=all"
 check "publisher Location with the account: the package's directories" '[[ "$body" == "$location" ]]'
 
+# A publishing conversation as the design tool holds it: the sample's files as a new project
+# "Shop", a graphic and an icon, a data source; then the published project is searched.
+# publish PROJECT TYPE LOCALFILE FILE [ACCOUNT-PASSWORD]: leaves the answer in $body.
+publish() {
+  local size
+  size=$(stat -c %s "$4")
+  {
+    printf 'projectname=%s&username=tester&password=%s&localfile=%s&type=%s&FileSize=%s&data=' \
+      "$1" "${5:-$password}" "$3" "$2" "$size"
+    printf 'Content-Type: application/octet-stream; name="%s"\r\n' "${3##*\\}"
+    printf 'Content-transfer-encoding: base64\r\n\r\n'
+    base64 -w 76 "$4" | sed 's/$/\r/'
+  } > "$work/upload.txt"
+  fetch -u "tester:$password" --data-binary "@$work/upload.txt" "$cgi/ZeltoPub.exe?Publish"
+}
+cars=/var/lib/zelto/projects/Cars
+publish Shop project 'C:\design\Cars.zlt' "$cars/Cars.zlt" "not the password"
+check "Publish with a wrong account password is refused" '[[ "$body" == ERROR1420 && ! -e /var/lib/zelto/projects/Shop/Cars.zlt ]]'
+publish Shop project 'C:\design\Cars.zlt' "$cars/Cars.zlt"
+check "Publish the project file" '[[ "$body" == OK ]] && cmp -s "$cars/Cars.zlt" /var/lib/zelto/projects/Shop/Cars.zlt'
+publish Shop valuemap 'C:\design\colours.zlm' "$cars/colours.zlm"
+check "Publish the value map" '[[ "$body" == OK ]] && cmp -s "$cars/colours.zlm" /var/lib/zelto/projects/Shop/colours.zlm'
+publish Shop ROWDETAIL 'C:\design\detail.htz' "$cars/detail.htz"
+check "Publish the row-detail page" '[[ "$body" == OK ]]'
+expect_owner "published files belong to www-data" /var/lib/zelto/projects/Shop/Cars.zlt "www-data:www-data *"
+publish Shop GRAPHIC 'C:\design\shop.gif' /usr/share/zelto/ZeltoGraphics/generic.gif
+check "Publish a graphic" '[[ "$body" == OK ]]'
+check "the published graphic is served as /graphics/" \
+  'cmp -s <(curl -sS --max-time 10 "$site/graphics/shop.gif") /usr/share/zelto/ZeltoGraphics/generic.gif'
+publish Shop icon 'C:\design\shop1.gif' /usr/share/zelto/ZeltoGraphics/zbutton.gif
+check "the published icon is served as /ZeltoIcons/" \
+  'cmp -s <(curl -sS --max-time 10 "$site/ZeltoIcons/shop1.gif") /usr/share/zelto/ZeltoGraphics/zbutton.gif'
+fetch -u "tester:$password" "$cgi/ZeltoPub.exe?ProjectNames"
+check "ProjectNames lists both projects" '[[ "$body" == *$'"'"'Cars\t'"'"'* && "$body" == *$'"'"'Shop\t'"'"'* ]]'
+fetch -u "tester:$password" "$cgi/ZeltoPub.exe?DSNexists&DataSource=ZeltoCars"
+check "DSNexists finds the sample's data source (empty answer)" '[[ "$status" == "HTTP/1.1 200 OK" && -z "$body" ]]'
+fetch -u "tester:$password" "$cgi/ZeltoPub.exe?CreateDSN&Driver=SQLite3&Request=1&DSNline=DSN=ShopCars;Database=/var/lib/zelto/sample/data/cars.db;NoCreat=1"
+check "CreateDSN adds a data source" '[[ "$body" == ok ]] && grep -qx "\[ShopCars\]" /var/lib/zelto/odbc/odbc.ini'
+expect_owner "the data-source file stays the web server's" /var/lib/zelto/odbc/odbc.ini "www-data:www-data 6?0"
+fetch --data 'Project=Shop%2FCars&Make=Honda&Price=9000&Colour=RED&RI_Price=Most' "$cgi/ZeltoSrv.exe?Table"
+check "the published project is searched at once" \
+  '[[ "$(grep -m1 "RowDetail" <<<"$body")" == *"<IMG SRC=\"/ZeltoIcons/grade1.gif\" BORDER=0> Honda</td>"*"> Red</td>"* ]]'
+
 if [[ -f "$work/run/lighttpd.pid" ]]; then kill "$(cat "$work/run/lighttpd.pid")"; rm -f "$work/run/lighttpd.pid"; fi
 
 # --- Remove: the programs go, the administrator's data and configuration stay.
@@ -252,9 +292,7 @@ check "remove keeps the projects" '[[ -f /var/lib/zelto/projects/Cars/Cars.zlt ]
 check "remove keeps the data sources" 'grep -qx "\[ZeltoCars\]" /var/lib/zelto/odbc/odbc.ini'
 check "remove keeps the configuration" '[[ -f /etc/zelto/zelto.conf ]]'
 check "remove keeps the web server's accounts" '[[ -f /etc/zelto/htpasswd ]]'
-if [[ $has_account -eq 1 ]]; then
-  check "remove keeps the publisher accounts" 'grep -q "^tester *= *\\$" /etc/zelto/zelto.conf'
-fi
+check "remove keeps the publisher accounts" 'grep -q "^tester *= *\\$" /etc/zelto/zelto.conf'
 
 # --- Purge: the package's data go; nothing that is not the package's.
 if apt_get purge zelto > "$work/purge.log" 2>&1; then pass "apt-get purge"; else
