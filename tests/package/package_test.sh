@@ -154,9 +154,9 @@ expect_owner "data-source file keeps its owner" /var/lib/zelto/odbc/odbc.ini "ww
 # Publisher accounts: the web server's (htpasswd) and the program's own (zelto-account).
 password='Pass-word.1'
 salt=$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')
-perl -e 'print "tester:", crypt($ARGV[0], "\$6\$$ARGV[1]\$"), "\n"' "$password" "$salt" > /etc/zelto/htpasswd
-chown root:www-data /etc/zelto/htpasswd
-chmod 640 /etc/zelto/htpasswd
+perl -e 'print "tester:", crypt($ARGV[0], "\$6\$$ARGV[1]\$"), "\n"' "$password" "$salt" > /etc/zelto/publishers.htpasswd
+chown root:www-data /etc/zelto/publishers.htpasswd
+chmod 640 /etc/zelto/publishers.htpasswd
 has_account=0
 if [[ -x /usr/bin/zelto-account ]]; then
   has_account=1
@@ -291,7 +291,7 @@ done
 check "remove keeps the projects" '[[ -f /var/lib/zelto/projects/Cars/Cars.zlt ]]'
 check "remove keeps the data sources" 'grep -qx "\[ZeltoCars\]" /var/lib/zelto/odbc/odbc.ini'
 check "remove keeps the configuration" '[[ -f /etc/zelto/zelto.conf ]]'
-check "remove keeps the web server's accounts" '[[ -f /etc/zelto/htpasswd ]]'
+check "remove keeps the web server's accounts" '[[ -f /etc/zelto/publishers.htpasswd ]]'
 check "remove keeps the publisher accounts" 'grep -q "^tester *= *\\$" /etc/zelto/zelto.conf'
 
 # --- Purge: the package's data go; nothing that is not the package's.
