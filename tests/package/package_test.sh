@@ -281,6 +281,17 @@ check "the published project is searched at once" \
 
 if [[ -f "$work/run/lighttpd.pid" ]]; then kill "$(cat "$work/run/lighttpd.pid")"; rm -f "$work/run/lighttpd.pid"; fi
 
+# --- Installing the package again (as an upgrade does) keeps the administrator's changes.
+if apt_get install --reinstall --no-install-recommends "$deb" > "$work/reinstall.log" 2>&1; then
+  pass "apt-get install --reinstall"
+else
+  fail "apt-get install --reinstall:"; cat "$work/reinstall.log"
+fi
+check "reinstall keeps the changed configuration" 'grep -q "^tester *= *\\$" /etc/zelto/zelto.conf'
+expect_owner "reinstall keeps the configuration's rights" /etc/zelto/zelto.conf "root:www-data 640"
+check "reinstall keeps the data sources" 'grep -qx "\[ShopCars\]" /var/lib/zelto/odbc/odbc.ini'
+check "reinstall keeps published files" '[[ -f /var/lib/zelto/projects/Shop/Cars.zlt ]]'
+
 # --- Remove: the programs go, the administrator's data and configuration stay.
 if apt_get remove zelto > "$work/remove.log" 2>&1; then pass "apt-get remove"; else
   fail "apt-get remove:"; cat "$work/remove.log"; fi
