@@ -103,8 +103,7 @@ std::string ReportForm::RenderText(std::string_view source) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\n') continue;
-    if (c == '{' && EqualsIgnoreCase(ReportTagFirstWord(std::string_view(text).substr(i + 1)),
-                                     "ZELTO")) {
+    if (c == '{' && StartsReportTag(std::string_view(text).substr(i + 1))) {
       const std::size_t close = text.find('}', i + 1);
       const std::size_t end = close == std::string::npos ? text.size() : close;
       page += ProcessTag(std::string_view(text).substr(i + 1, end - i - 1));

@@ -200,6 +200,8 @@ TEST_P(ReportFormTest, TextAroundTheTagsIsCopiedWithoutLineFeeds) {
             "<p>\r$9,250\r{Other} Opel</p>");
   // Escapes of HTML editors inside braces are undone before the tags are read.
   EXPECT_EQ(Page("&quot;{ZELTO%20Column=&quot;Make&quot;}", "17"), "&quot;Opel");
+  // Tags without a keyword give nothing; "{ZELTO}" is no tag (its first word is "ZELTO}").
+  EXPECT_EQ(Page("a{ZELTO Other}b{ZELTO}c{Zelto_}d", "17"), "ab{ZELTO}cd");
   // A tag without its closing brace runs to the end of the text.
   EXPECT_EQ(Page("x{ZELTO Column=Make", "17"), "xOpel");
 }

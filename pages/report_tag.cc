@@ -63,11 +63,14 @@ std::optional<ReportLink> LinkKeyword(std::string_view word) {
 
 }  // namespace
 
-std::string ReportTagFirstWord(std::string_view text) {
-  std::size_t start = text.find_first_not_of(kReportDelimiters);
-  if (start == std::string_view::npos) return std::string();
-  std::size_t end = text.find_first_of(kReportDelimiters, start);
-  return std::string(text.substr(start, end == std::string_view::npos ? end : end - start));
+bool StartsReportTag(std::string_view afterBrace) {
+  constexpr std::string_view kWord = "ZELTO";
+  const std::size_t start = afterBrace.find_first_not_of(kReportDelimiters);
+  if (start == std::string_view::npos) return false;
+  const std::string_view rest = afterBrace.substr(start);
+  return rest.size() >= kWord.size() && EqualsIgnoreCase(rest.substr(0, kWord.size()), kWord) &&
+         (rest.size() == kWord.size() ||
+          kReportDelimiters.find(rest[kWord.size()]) != std::string_view::npos);
 }
 
 std::string TrimReportValue(std::string_view value) {

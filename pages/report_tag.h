@@ -46,9 +46,10 @@ struct ReportTagStep {
   ReportColumnRequest column;           // kColumn
 };
 
-// The first word of a brace's text (at most `text`'s end), found by passing over and then stopping
-// at the report delimiters; "{ZELTO_Column=Price}" and "{zelto NEXT}" have the first word ZELTO.
-std::string ReportTagFirstWord(std::string_view text);
+// Whether the text after a brace starts a report tag: its first word (found by passing over and
+// then stopping at the report delimiters) is ZELTO in any case, as in "{ZELTO_Column=Price}" and
+// "{zelto NEXT}". Reads no further than the first word's sixth character.
+bool StartsReportTag(std::string_view afterBrace);
 
 // The steps of one tag text.
 std::vector<ReportTagStep> ParseReportTag(std::string_view tagText);

@@ -82,12 +82,17 @@ TEST(ReportTagTest, TagTextsGiveTheirSteps) {
   }
 }
 
-TEST(ReportTagTest, FirstWordStopsAtTheDelimiters) {
-  EXPECT_EQ(ReportTagFirstWord("ZELTO NEXT}"), "ZELTO");
-  EXPECT_EQ(ReportTagFirstWord("ZELTO_Column=Price}"), "ZELTO");
-  EXPECT_EQ(ReportTagFirstWord("\r\n zelto=x"), "zelto");
-  EXPECT_EQ(ReportTagFirstWord("Other}"), "Other}");
-  EXPECT_EQ(ReportTagFirstWord(""), "");
+TEST(ReportTagTest, TagsStartWithTheWordZelto) {
+  EXPECT_TRUE(StartsReportTag("ZELTO NEXT}"));
+  EXPECT_TRUE(StartsReportTag("ZELTO_Column=Price}"));
+  EXPECT_TRUE(StartsReportTag("\r\n zelto=x"));
+  EXPECT_TRUE(StartsReportTag("Zelto"));
+  EXPECT_FALSE(StartsReportTag("Other}"));
+  EXPECT_FALSE(StartsReportTag("ZELTOS NEXT}"));
+  EXPECT_FALSE(StartsReportTag("ZELTO}"));  // the first word is "ZELTO}"
+  EXPECT_FALSE(StartsReportTag("ZELT"));
+  EXPECT_FALSE(StartsReportTag(" _ "));
+  EXPECT_FALSE(StartsReportTag(""));
 }
 
 TEST(ReportTagTest, ValuesLoseQuotesAtTheirEndsAndBlanks) {
