@@ -189,6 +189,16 @@ for name in Cars/Cars.zlt ../zelto.conf %2Fetc%2Fpasswd; do
 done
 fetch "$cgi/ZeltoSrv.exe?Template&Page=%3Cb%3Ex&Project=Cars/Cars"
 expect_not "template: page name escaped" "<b>x"
+# The template page's Details links reach the report form, which steps through the template's
+# result by the cookie that page set.
+fetch "$template_url"
+template_keys=$(sed -n 's/^Set-Cookie: \(ZeltoKeys=[^;]*\);.*/\1/p' <<<"$head")
+IFS='|' read -r -a key_list <<<"${template_keys#ZeltoKeys=|}"
+details=$(grep -o '<a class="details" href="[^"]*">' <<<"$body" | head -1 | sed 's/.*href="\([^"]*\)".*/\1/; s/&amp;/\&/g')
+fetch -b "$template_keys" "$cgi/$details"
+check_car "template's details" "${key_list[0]}"
+fetch -b "$template_keys" "$cgi/$(link_of Next)"
+check_car "template's details, next" "${key_list[1]}"
 
 # --- The pictures the pages point at.
 for picture in ZeltoIcons/grade1.gif ZeltoIcons/grade5.gif ZeltoGraphics/zbutton.gif ZeltoGraphics/missing.gif; do
