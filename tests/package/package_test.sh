@@ -43,7 +43,7 @@ files=(usr/share/zelto/ZeltoGraphics/zbutton.gif usr/share/zelto/ZeltoGraphics/m
        usr/share/zelto/ZeltoGraphics/generic.gif usr/share/zelto/ZeltoGraphics/r7rback.gif
        usr/share/zelto/ZeltoGraphics/dot_red.gif
        usr/share/zelto/sample/cars-design.json usr/share/zelto/sample/colours-map.json
-       usr/share/zelto/sample/detail.htz
+       usr/share/zelto/sample/detail.htz usr/share/zelto/sample/cars.htz
        etc/zelto/zelto.conf etc/lighttpd/conf-available/50-zelto.conf
        etc/apache2/conf-available/zelto.conf
        usr/share/man/man1/zelto-project.1.gz usr/share/man/man1/zelto-account.1.gz
@@ -139,7 +139,10 @@ for dir in htdocs/ZeltoIcons htdocs/graphics htdocs/zprojects; do
 done
 check "stock grade icons where published icons go" 'cmp -s /usr/share/zelto/ZeltoIcons/grade3.gif /var/lib/zelto/htdocs/ZeltoIcons/grade3.gif'
 
-# The sample, made by the installed tools as the web server's user.
+# The sample: made by the first installation, and made again by the installed tools as the web
+# server's user.
+check "the first installation made the sample" '[[ -f /var/lib/zelto/projects/Cars/Cars.zlt ]]'
+rm -rf /var/lib/zelto/projects/Cars
 if /usr/share/zelto/sample/install-sample > "$work/sample.log" 2>&1; then
   pass "install-sample"
 else
@@ -223,6 +226,8 @@ fetch --data 'Project=Cars%2FCars&Make=Honda&Price=9000&Colour=RED&RI_Price=Most
 check "a search ranks a red Honda first" \
   '[[ "$(grep -m1 "RowDetail" <<<"$body")" == *"<IMG SRC=\"/ZeltoIcons/grade1.gif\" BORDER=0> Honda</td>"*"> Red</td>"* ]]'
 check "twenty ranked rows" '[[ $(grep -c "<td align=center><A HREF=\"ZeltoSrv.exe?RowDetail" <<<"$body") -eq 20 ]]'
+fetch "$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000"
+check "the sample's template page lists ranked cars" '[[ "$status" == "HTTP/1.1 200 OK" && "$body" == *"Honda"* && "$body" == *"/ZeltoIcons/grade1.gif"* ]]'
 for picture in ZeltoIcons/grade1.gif ZeltoGraphics/zbutton.gif ZeltoGraphics/missing.gif; do
   check "$picture served" '[[ "$(curl -sS --max-time 10 "$site/$picture" | head -c 6)" == GIF8?a ]]'
 done
