@@ -37,18 +37,19 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view end) {
 // The template file's path, or nothing with `tried` the last path tried. A page name that could
 // leave the project directory, or names a project file, is never looked for, and without a
 // configured project directory nothing is.
-std::optional<std::string> LocateTemplate(const TemplatePage& page, bool hasProject,
+std::optional<std::string> LocateTemplate(const std::string& directory,
+                                          const std::string& pageName,
+                                          const std::string& projectName, bool hasProject,
                                           std::string& tried) {
-  const std::string directory = page.request.Settings().projectDirectory;
-  tried = JoinPath(directory, page.pageName);
-  if (directory.empty() || fs::IsAbsoluteOrDrive(page.pageName) ||
-      fs::HasParentComponent(page.pageName) ||
-      EndsWithIgnoreCase(page.pageName, ".zlt")) {
+  tried = JoinPath(directory, pageName);
+  if (directory.empty() || fs::IsAbsoluteOrDrive(pageName) ||
+      fs::HasParentComponent(pageName) ||
+      EndsWithIgnoreCase(pageName, ".zlt")) {
     return std::nullopt;
   }
   if (fs::FileExists(tried)) return tried;
-  if (hasProject && IsSafeProjectName(page.search.projectName)) {
-    tried = JoinPath(DirectoryPart(JoinPath(directory, page.search.projectName)), page.pageName);
+  if (hasProject && IsSafeProjectName(projectName)) {
+    tried = JoinPath(DirectoryPart(JoinPath(directory, projectName)), pageName);
     if (fs::FileExists(tried)) return tried;
   }
   return std::nullopt;
@@ -134,21 +135,13 @@ bool ScanTemplate(TemplatePage& page) {
   return true;
 }
 
-}  // namespace
 
-void TemplateCommand(CServerRequest& request, CResponse& response) {
-  TemplatePage page(request, response);
+// The page parameters other than PAGE.
+void ReadPageParameters(TemplatePage& page) {
+  CServerRequest& request = page.request;
   std::optional<std::string> script = cgienv::GetEnvironment("SCRIPT_NAME");
   page.scriptPath = script && EndsWithIgnoreCase(*script, request.programName) ? *script
                                                                                : request.programName;
-
-  page.pageName = request.GetValue("PAGE").value_or("");
-  if (page.pageName.empty()) {
-    response.ErrorPageMessage(12);
-    return;
-  }
-  if (page.pageName.find('.') == std::string::npos) page.pageName += ".htz";
-  const bool hasProject = request.HasValue("PROJECT");
   page.search.projectName = Decoded(request, "PROJECT");
   page.search.keyColumn = Decoded(request, "KEYCOLUMN");
   page.search.keyValue = Decoded(request, "KEY");
@@ -160,23 +153,48 @@ void TemplateCommand(CServerRequest& request, CResponse& response) {
   std::string debug = request.GetValue("DEBUG").value_or("");
   if (EqualsIgnoreCase(debug, "DISPLAY")) page.debugMode = 2;
   if (EqualsIgnoreCase(debug, "COMMENT")) page.debugMode = 3;
+}
 
-  std::string tried;
-  std::optional<std::string> path = LocateTemplate(page, hasProject, tried);
-  std::optional<std::string> bytes = path ? fs::ReadFile(*path) : std::nullopt;
-  if (bytes) {
-    bytes->resize(std::string_view(bytes->c_str()).size());  // the text ends at a NUL
-    UnescapeTagText(*bytes);
+std::string WithExtension(std::string pageName) {
+  if (pageName.find('.') == std::string::npos) pageName += ".htz";
+  return pageName;
+}
+
+}  // namespace
+
+void RenderTemplateText(CServerRequest& request, CResponse& response, std::string_view pageName,
+                        std::string text) {
+  TemplatePage page(request, response);
+  page.pageName = WithExtension(std::string(pageName));
+  ReadPageParameters(page);
+  text.resize(std::string_view(text.c_str()).size());  // the text ends at a NUL
+  UnescapeTagText(text);
+  page.text.Load(text);
+  page.refusedOffsets = SubstituteTemplateParameters(page.text, request.parameters);
+  if (!ScanTemplate(page)) return;
+  if (page.search.keyValue.empty() && page.search.run) WriteTemplateKeysCookie(page);
+}
+
+void TemplateCommand(CServerRequest& request, CResponse& response) {
+  std::string pageName = request.GetValue("PAGE").value_or("");
+  if (pageName.empty()) {
+    response.ErrorPageMessage(12);
+    return;
   }
-  if (!bytes || bytes->empty()) {
+  pageName = WithExtension(pageName);
+  const bool hasProject = request.HasValue("PROJECT");
+  std::string projectName = request.HasValue("PROJECT") ? request.parameters.at("PROJECT").Peek()
+                                                        : std::string();
+  UrlDecode(projectName);
+  std::string tried;
+  std::optional<std::string> path = LocateTemplate(request.Settings().projectDirectory, pageName,
+                                                   projectName, hasProject, tried);
+  std::optional<std::string> bytes = path ? fs::ReadFile(*path) : std::nullopt;
+  if (!bytes || std::string_view(bytes->c_str()).empty()) {
     response.ErrorPage(FormatMessage(13, HtmlEscape(tried)));
     return;
   }
-  page.text.Load(*bytes);
-  page.refusedOffsets = SubstituteTemplateParameters(page.text, request.parameters);
-
-  if (!ScanTemplate(page)) return;
-  if (page.search.keyValue.empty() && page.search.run) WriteTemplateKeysCookie(page);
+  RenderTemplateText(request, response, pageName, std::move(*bytes));
 }
 
 }  // namespace zelto

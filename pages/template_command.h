@@ -7,6 +7,9 @@
 // shown as a template.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace zelto {
 
 class CResponse;
@@ -14,5 +17,12 @@ class CServerRequest;
 
 // The handler for the command table: writes the page into `response`. Never throws.
 void TemplateCommand(CServerRequest& request, CResponse& response);
+
+// The page for a template text already read (`pageName` as the PAGE parameter gave it, ".htz"
+// appended when it holds no "."): reads the other page parameters, undoes the editors' escapes
+// inside tags, substitutes the request's values, scans the text and sets the keys cookie. Used by
+// TemplateCommand after it found the file, and by the fuzzer.
+void RenderTemplateText(CServerRequest& request, CResponse& response, std::string_view pageName,
+                        std::string text);
 
 }  // namespace zelto
