@@ -88,10 +88,13 @@ try {
   shown = await carsOnPage();
   check('First goes back to car 1', shown[0]?.startsWith('1.'), shown.join(' | '));
 
+  // Photos come from the program (200 every time); the static pictures may be revalidated (304).
   const everyImage = [...images.entries()];
+  const answered = ([address, [status, type]]) => type.startsWith('image/') &&
+      (status === 200 || (status === 304 && !address.includes('?Binary&')));
   check('every image answers 200 with an image type', everyImage.length > 0 &&
-        everyImage.every(([, [status, type]]) => status === 200 && type.startsWith('image/')),
-        everyImage.filter(([, [status, type]]) => status !== 200 || !type.startsWith('image/'))
+        everyImage.some(([address]) => address.includes('?Binary&')) && everyImage.every(answered),
+        everyImage.filter((entry) => !answered(entry))
             .map(([address, [status, type]]) => `${status} ${type} ${address}`).join(', '));
 
   // A hostile value substituted into the template shows as text and runs nothing.
