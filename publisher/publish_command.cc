@@ -49,7 +49,11 @@ std::string StoreUpload(CPublishRequest& request, const FileKind& kind,
   const std::string target = PathInDirectory(directory, fileName);
   if (target.empty()) return "ERROR1416";
 
-  std::string data = request.GetParam("data");
+  // The upload is the largest value of the request: taken out of the map, not copied.
+  std::string data;
+  if (auto it = request.parameters.find("DATA"); it != request.parameters.end()) {
+    data = std::move(it->second);
+  }
   RestorePlusSigns(data);
   const char* error = nullptr;
   std::optional<std::string> upload = WriteUploadText(directory, data, error);

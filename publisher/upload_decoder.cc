@@ -117,18 +117,15 @@ class DecodedOutput {
     pending_.clear();
     return ok;
   }
-  // Closes the file; its path when all went well.
-  std::optional<std::string> Finish() {
-    if (!path_) return std::nullopt;
+  // Writes what is pending and closes the file; false (and the file is gone) if that failed.
+  bool Finish() {
+    if (!path_) return true;
     bool ok = Flush();
     ok = writer_.Close() && ok;
-    if (!ok) {
-      Discard();
-      return std::nullopt;
-    }
-    return path_;
+    if (!ok) Discard();
+    return ok;
   }
-  bool exists() const { return path_.has_value(); }
+  const std::optional<std::string>& path() const { return path_; }
   void Release() { path_.reset(); }
   void Discard() {
     if (writer_.IsOpen()) writer_.Close();
@@ -257,11 +254,10 @@ int DecodeUploadFile(std::string_view path) {
     if (result != 0) return result;  // output discards its file
   }
   text.Close();
-  std::optional<std::string> decoded = output.Finish();
-  if (!decoded && output.exists()) return kDecodeCannotWrite;
+  if (!output.Finish()) return kDecodeCannotWrite;
   if (!fs::RemoveFile(path)) return kDecodeCannotDelete;
-  if (!decoded) return kDecodeCannotRename;
-  if (!fs::RenameFile(*decoded, path)) return kDecodeCannotRename;
+  if (!output.path()) return kDecodeCannotRename;  // no data was decoded
+  if (!fs::RenameFile(*output.path(), path)) return kDecodeCannotRename;
   output.Release();
   return kDecodeOk;
 }
