@@ -119,6 +119,26 @@ TEST_F(UploadDecoderTest, DecodesPartsAndReportsCodes) {
   }
 }
 
+// A text larger than the reader's block: every line end lands once on the block boundary.
+TEST_F(UploadDecoderTest, LineEndsAcrossReadBlocks) {
+  const std::string bytes = Bytes(60000);
+  const std::string path = root_ + "/upload";
+  for (std::size_t pad = 0; pad < 80; ++pad) {
+    SCOPED_TRACE(pad);
+    const std::string text = "X-Pad: " + std::string(pad, 'p') + "\r\n" + kHeaders +
+                             Base64(bytes, 76, "\r\n") + "\r\n" + Base64("tail", 76, "\r\n");
+    ASSERT_GT(text.size(), 65536u);
+    ASSERT_TRUE(fs::WriteFileAtomic(path, text));
+    EXPECT_EQ(DecodeUploadFile(path), 0);
+    EXPECT_EQ(fs::ReadFile(path), "tail");  // the second part replaced the first whole
+    const std::string single = "X-Pad: " + std::string(pad, 'p') + "\r\n" + kHeaders +
+                               Base64(bytes, 76, "\r\n");
+    ASSERT_TRUE(fs::WriteFileAtomic(path, single));
+    EXPECT_EQ(DecodeUploadFile(path), 0);
+    EXPECT_EQ(fs::ReadFile(path), bytes);
+  }
+}
+
 TEST_F(UploadDecoderTest, MissingTextCannotBeOpened) {
   EXPECT_EQ(DecodeUploadFile(root_ + "/none"), 1201);
   EXPECT_EQ(DecodeUploadFile(root_), 1201);  // a directory
