@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/cgi_environment.h"
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "publisher/file_time.h"
 #include "publisher/password_hash.h"
@@ -261,6 +263,47 @@ TEST_F(PublishingTest, FailedUploadsLeaveTheEarlierFileAndNoTemporaryFile) {
   }
   EXPECT_EQ(Publish("project", "Cars.zlt", "ABC", "Cars", "&FileSize= +3"), "OK");
   EXPECT_EQ(Files(), only);
+}
+
+// A full disk, a refused rename, ...: the answer says so, the earlier file stays and no file of
+// the upload is left.
+TEST_F(PublishingTest, FileSystemFailuresKeepTheEarlierFile) {
+  ASSERT_EQ(Publish("project", "Cars.zlt", "earlier"), "OK");
+  using env::Operation;
+  struct Row {
+    const char* label;
+    Operation operation;
+    int error;
+    int after;
+    const char* answer;
+  } rows[] = {
+      {"no upload file", Operation::kCreateTemporary, EACCES, 0, "ERROR1416"},
+      {"disk full writing the upload", Operation::kWrite, ENOSPC, 0, "ERROR1410"},
+      {"upload not synced", Operation::kSync, EIO, 0, "ERROR1410"},
+      {"no decoded file", Operation::kCreateTemporary, EACCES, 1, "ERROR: 1202 Encoding file"},
+      {"disk full decoding", Operation::kWrite, ENOSPC, 1, "ERROR: 1202 Encoding file"},
+      {"decoded file not synced", Operation::kSync, EIO, 1, "ERROR: 1202 Encoding file"},
+      {"decoded file not renamed", Operation::kRename, EROFS, 0, "ERROR: 1204 Encoding file"},
+      {"target not replaced", Operation::kRename, EROFS, 1, "ERROR1416"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    env::FaultyEnvironment faults;
+    faults.Fail(row.operation, row.error, row.after);
+    std::string answer;
+    {
+      env::UseEnvironment use(faults);
+      answer = Publish("project", "Cars.zlt", "new bytes");
+    }
+    EXPECT_EQ(answer, row.answer);
+    EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/Cars.zlt"), "earlier");
+    EXPECT_EQ(Files(), std::set<std::string>{"/projects/Cars/Cars.zlt"});
+  }
+  env::FaultyEnvironment readOnly;
+  readOnly.Fail(Operation::kMakeDirectory, EROFS);
+  env::UseEnvironment use(readOnly);
+  EXPECT_EQ(Publish("project", "Trucks.zlt", "new", "Trucks"), "ERROR1400");
+  EXPECT_FALSE(fs::DirectoryExists(root_ + "/projects/Trucks"));
 }
 
 TEST_F(PublishingTest, NoAccountConfiguredRefusesEveryone) {
