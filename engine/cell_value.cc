@@ -1,7 +1,6 @@
 #include "engine/cell_value.h"
 
-#include <cstdlib>
-#include <string>
+#include "text/number_text.h"
 
 namespace zelto {
 
@@ -12,29 +11,7 @@ std::optional<double> CellNumber(const Cell& cell) {
     case CellKind::kText: case CellKind::kOther: break;
     default: return std::nullopt;
   }
-  // Text: [sign] digits [. digits] [e [sign] digits], nothing else.
-  const std::string_view text = cell.text;
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i - start;
-  };
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  std::size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return std::nullopt;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (digits() == 0) return std::nullopt;
-  }
-  if (i != text.size()) return std::nullopt;
-  std::string copy(text);
-  return std::strtod(copy.c_str(), nullptr);
+  return ReadPlainDecimal(cell.text);
 }
 
 ZTime CellTime(const Cell& cell) {

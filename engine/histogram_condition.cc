@@ -10,6 +10,7 @@
 #include "engine/sql_text.h"
 #include "engine/sql_types.h"
 #include "engine/text_score.h"
+#include "text/number_text.h"
 
 namespace zelto {
 
@@ -50,7 +51,7 @@ double PlainNumber(const SCValue& value) {
   switch (value.type) {
     case kTypeText:
     case kTypeMemo:
-    case kTypeZipCode: return LeadingNumber(value.text);
+    case kTypeZipCode: return LeadingDecimal(value.text);
     case kTypeDateTime:
     case kTypeTime:
     case kTypeDate: return static_cast<double>(value.time.day);
@@ -72,7 +73,7 @@ double Position(Scale scale, const SCValue& value) {
 
 double TargetPosition(const CSearchColumn& column, Scale scale) {
   // A zip code target is read as a whole number first.
-  if (scale == Scale::kZip) return std::trunc(LeadingNumber(column.targetText));
+  if (scale == Scale::kZip) return std::trunc(LeadingDecimal(column.targetText));
   return Position(scale, column.targetValue);
 }
 

@@ -8,12 +8,12 @@
 #include "engine/cell_value.h"
 #include "engine/row_rank.h"
 #include "engine/sql_text.h"
-#include "engine/text_score.h"
 #include "model/column_names.h"
 #include "model/value_display.h"
 #include "model/zelto_column.h"
 #include "platform/ascii_text.h"
 #include "text/value_format.h"
+#include "text/number_text.h"
 
 namespace zelto {
 
@@ -133,7 +133,7 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
           for (char ch : c.targetText) {
             if (ch != '$' && ch != '(' && ch != ')' && ch != ',') cleaned += ch;
           }
-          number = LeadingNumber(cleaned);
+          number = LeadingDecimal(cleaned);
         }
         c.targetValue.setNumber(*number);
         break;

@@ -10,6 +10,7 @@
 #include "engine/db_connection.h"
 #include "model/column_names.h"
 #include "model/sc_value.h"
+#include "text/number_text.h"  // numeric operands: NumberText, ParseDecimal
 
 namespace zelto {
 
@@ -24,15 +25,6 @@ std::string QuoteIdentifier(std::string_view name, const IdentifierQuoting& quot
 // The text with every single quote doubled, for use between single quotes.
 std::string QuoteLiteral(std::string_view text);
 void AppendLiteral(std::string& out, std::string_view text);
-
-// A number in plain decimal notation (shortest text that reads back as the same number, never an
-// exponent): 100 -> "100", 0.5 -> "0.5", -1200 -> "-1200".
-std::string NumberText(double value);
-
-// Whether a text reads wholly as a plain decimal number: optional sign, digits with an optional
-// point and digits, optional exponent; blanks around it are ignored. Nothing otherwise (also for
-// infinities and not-a-number).
-std::optional<double> ParseDecimal(std::string_view text);
 
 // Type code of a data type text (case ignored): NUMERIC 0 ... NONE 7; any other text 7.
 int TypeCode(std::string_view dataType);

@@ -1,11 +1,11 @@
 #include "engine/text_score.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "engine/closeness_score.h"
 #include "platform/ascii_text.h"
+#include "text/number_text.h"
 
 namespace zelto {
 
@@ -19,31 +19,6 @@ double MapScore(const MapXY& a, const MapXY& b, double maxDistance, double expon
 }
 
 }  // namespace
-
-double LeadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                             text[i] == '\r')) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const std::size_t body = i;
-  std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return 0.0;
-  double value = 0.0;
-  auto result = std::from_chars(text.data() + body, text.data() + i, value);
-  if (result.ec != std::errc()) return 0.0;
-  return negative ? -value : value;
-}
 
 double TextScore(const CSearchColumn& column, std::string_view cell) {
   if (!column.active) return 0.0;
@@ -87,7 +62,7 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
       }
       return EqualsIgnoreCase(t, cell) ? 100.0 : 0.0;
     }
-    case TargetKind::kZipCode: return ZipScore(LeadingNumber(cell) - LeadingNumber(t), column.exponent);
+    case TargetKind::kZipCode: return ZipScore(LeadingDecimal(cell) - LeadingDecimal(t), column.exponent);
     default: return 0.0;
   }
 }

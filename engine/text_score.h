@@ -14,8 +14,4 @@ namespace zelto {
 // space, which keeps its capacity from row to row.
 double TextScore(const CSearchColumn& column, std::string_view cell);
 
-// The leading decimal number of a text (blanks first skipped, optional sign, digits, optional
-// point and digits); 0 when there is none.
-double LeadingNumber(std::string_view text);
-
 }  // namespace zelto

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/ascii_text.h"
+#include "text/value_format.h"
 
 namespace zelto {
 
@@ -65,14 +66,18 @@ inline TargetKind TargetKindOf(std::string_view name) {
   return kTargetKindNames.Find(name).value_or(TargetKind::kUnknown);
 }
 
-// Display formats: 0 to 5 are the numeric formats, 6 to 8 the date-time formats.
-inline constexpr NameTable<int, 9> kFormatNames{{"General Number", "Currency", "Fixed", "Standard",
-                                                 "Percent", "Scientific", "Date & Time", "Date",
-                                                 "Time"}};
+// Display formats by their codes (text/value_format.h): 0 to 5 are the numeric formats, 6 to 8 the
+// date-time formats.
+inline constexpr NameTable<FormatCodes, 9> kFormatNames{
+    {"General Number", "Currency", "Fixed", "Standard", "Percent", "Scientific", "Date & Time",
+     "Date", "Time"}};
 inline constexpr int kNumericFormatCount = 6;
 
-// The format code of a format name; -1 for a name outside the table (the empty name included).
-inline int FormatNameCode(std::string_view name) { return kFormatNames.Find(name).value_or(-1); }
+// The format code of a format name; kFormatNone (-1) for a name outside the table (the empty name
+// included).
+inline int FormatNameCode(std::string_view name) {
+  return kFormatNames.Find(name).value_or(kFormatNone);
+}
 
 // Importances in weight order, and their weights.
 inline constexpr NameTable<std::size_t, 5> kImportanceNames{
@@ -81,6 +86,9 @@ inline constexpr std::array<std::uint16_t, 5> kImportanceWeights = {1, 4, 8, 16,
 
 // The weight of an importance name (case ignored); nothing when it is not a known word.
 std::optional<std::uint16_t> ImportanceWeightOf(std::string_view name);
+// The name of an importance weight: "Least" (1), "Little" (4), "Some" (8), "Very" (16), "Most"
+// (32); any other weight "Some".
+const char* ImportanceName(std::int16_t weight);
 
 // Link kinds of a column's table cells.
 inline constexpr std::int32_t kLinkNone = 77;          // no link

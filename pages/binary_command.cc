@@ -17,24 +17,10 @@
 #include "platform/ascii_text.h"
 #include "platform/file_system.h"
 #include "text/encodings.h"
+#include "text/number_text.h"
 
 namespace zelto {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Optional sign, digits, optional point and digits; nothing else.
-bool IsPlainDecimal(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  }
-  return digits > 0 && i == text.size();
-}
 
 // The project column (after the rank column) named `name` without regard to case, or null.
 const CZeltoColumn* ProjectColumn(const CR7zeltoDoc& project, std::string_view name) {
@@ -117,7 +103,7 @@ std::optional<std::string> KeyLiteral(std::string_view key, int sqlType) {
     case sqltype::kVarchar:
       return "'" + QuoteLiteral(key) + "'";
     default:
-      if (!IsPlainDecimal(key)) return std::nullopt;
+      if (!IsPlainDecimal(key, false)) return std::nullopt;
       return std::string(key);
   }
 }

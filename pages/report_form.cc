@@ -169,10 +169,10 @@ std::string ReportForm::ColumnTag(const ReportColumnRequest& request) {
   int formatCode = kFormatNone;
   int precision = -1;
   if (const CZeltoColumn* column = ProjectColumn(*loaded_.project, request.name)) {
-    formatCode = FormatCode(column->formatName);
+    formatCode = FormatNameCode(column->formatName);
     precision = static_cast<std::int16_t>(column->effectivePrecision());
   }
-  if (request.formatName) formatCode = FormatCode(*request.formatName);
+  if (request.formatName) formatCode = FormatNameCode(*request.formatName);
   if (request.precision) precision = *request.precision;
   std::string result =
       RenderColumn(request.name, formatCode, precision, request.altSrc, request.attributes);

@@ -9,11 +9,13 @@
 
 #include "cgi/request_intake.h"
 #include "cgi/server_request.h"
+#include "model/column_names.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "platform/ascii_text.h"
 #include "platform/file_system.h"
 #include "text/encodings.h"
+#include "text/number_text.h"
 
 namespace zelto {
 namespace {
@@ -35,8 +37,8 @@ std::string TextInputValue(const CZeltoColumn& column) {
   }
   if (column.targetIsMinimum != 0) return "Min\">\n";
   if (column.targetIsMaximum != 0) return "Max\">\n";
-  if (column.formatName == "Percent") {
-    double value = std::strtod(target.c_str(), nullptr) * 100.0;
+  if (column.formatName == kFormatNames.Name(kFormatPercent)) {  // letter case counts
+    double value = LeadingCNumber(target) * 100.0;
     std::uint16_t precision = column.effectivePrecision();
     int width = 5;
     int decimals = 2;
@@ -45,11 +47,9 @@ std::string TextInputValue(const CZeltoColumn& column) {
       decimals = std::min<int>(precision, 6);
       width = decimals + 3;
     }
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
-    return std::string(buffer) + "\">\n";
+    return PaddedFixedText(value, width, decimals) + "\">\n";
   }
-  if (column.formatName == "Currency" && target[0] == '-') {
+  if (column.formatName == kFormatNames.Name(kFormatCurrency) && target[0] == '-') {
     return "(" + HtmlEscape(std::string_view(target).substr(1)) + ")\">\n";
   }
   return HtmlEscape(target) + "\">\n";

@@ -5,6 +5,7 @@
 
 #include "cgi/server_config.h"
 #include "cgi/server_request.h"
+#include "model/column_names.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "pages/results_table.h"

@@ -8,6 +8,7 @@
 #include "cgi/server_request.h"
 #include "engine/db_connection.h"
 #include "engine/db_statement.h"
+#include "model/column_names.h"
 #include "model/project_loader.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"

@@ -130,13 +130,4 @@ void ReplaceChar(std::string& text, char from, char to) {
   std::replace(text.begin(), text.end(), from, to);
 }
 
-const char* ImportanceName(std::int16_t weight) {
-  static const std::int16_t kWeights[] = {1, 4, 8, 16, 32};
-  static const char* const kWords[] = {"Least", "Little", "Some", "Very", "Most"};
-  for (int i = 0; i < 5; ++i) {
-    if (kWeights[i] == weight) return kWords[i];
-  }
-  return "Some";
-}
-
 }  // namespace zelto

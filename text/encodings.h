@@ -36,7 +36,4 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 // Replaces every byte `from` by `to`, in place.
 void ReplaceChar(std::string& text, char from, char to);
 
-// "Least" (1), "Little" (4), "Some" (8), "Very" (16), "Most" (32); any other weight "Some".
-const char* ImportanceName(std::int16_t weight);
-
 }  // namespace zelto

@@ -84,15 +84,5 @@ TEST(ReplaceCharTest, ReplacesEveryOccurrence) {
   EXPECT_EQ(text, "a b  c");
 }
 
-TEST(ImportanceNameTest, Table) {
-  EXPECT_STREQ(ImportanceName(1), "Least");
-  EXPECT_STREQ(ImportanceName(4), "Little");
-  EXPECT_STREQ(ImportanceName(8), "Some");
-  EXPECT_STREQ(ImportanceName(16), "Very");
-  EXPECT_STREQ(ImportanceName(32), "Most");
-  EXPECT_STREQ(ImportanceName(2), "Some");
-  EXPECT_STREQ(ImportanceName(-1), "Some");
-}
-
 }  // namespace
 }  // namespace zelto

@@ -1,33 +1,19 @@
 #include "text/value_format.h"
 
-#include <array>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "platform/ascii_text.h"
+#include "text/number_text.h"
 
 namespace zelto {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kFormatNames = {
-    "General Number", "Currency", "Fixed", "Standard", "Percent",
-    "Scientific",     "Date & Time", "Date", "Time"};
-
 // A precision as a signed 16-bit count; negative means "not set".
 int NormalisePrecision(int precision) {
   if (precision >= 0x8000 && precision <= 0xFFFF) precision -= 0x10000;
   return precision;
-}
-
-std::string Printf(const char* pattern, int precision, double value) {
-  int size = std::snprintf(nullptr, 0, pattern, precision, value);
-  if (size < 0) return std::string();
-  std::string out(static_cast<std::size_t>(size) + 1, '\0');
-  std::snprintf(out.data(), out.size(), pattern, precision, value);
-  out.resize(static_cast<std::size_t>(size));
-  return out;
 }
 
 // The decimal digits of |value| rounded to `decimals` places, without leading zeros, and the
@@ -41,7 +27,7 @@ struct Digits {
 Digits FixedDigits(double value, int decimals) {
   Digits d;
   d.negative = std::signbit(value) && value != 0;
-  std::string text = Printf("%.*f", decimals, std::fabs(value));
+  std::string text = FixedText(std::fabs(value), decimals);
   std::string all;
   int integerDigits = 0;
   bool seenPoint = false;
@@ -64,7 +50,7 @@ Digits FixedDigits(double value, int decimals) {
 Digits SignificantDigits(double value) {
   Digits d;
   d.negative = std::signbit(value) && value != 0;
-  std::string text = Printf("%.*e", 14, std::fabs(value));  // d.dddddddddddddde[+-]XX
+  std::string text = ScientificText(std::fabs(value), 14);  // d.dddddddddddddde[+-]XX
   std::size_t e = text.find('e');
   for (std::size_t i = 0; i < e; ++i) {
     if (text[i] != '.') d.digits.push_back(text[i]);
@@ -133,7 +119,7 @@ std::string General(double value) {
 }
 
 std::string Scientific(double value, int decimals) {
-  std::string text = Printf("%.*e", decimals, value);
+  std::string text = ScientificText(value, decimals);
   // The exponent takes three digits: 1.2346e+004.
   std::size_t e = text.find('e');
   if (e == std::string::npos || e + 2 > text.size()) return text;
@@ -143,13 +129,6 @@ std::string Scientific(double value, int decimals) {
 }
 
 }  // namespace
-
-int FormatCode(std::string_view name) {
-  for (std::size_t i = 0; i < kFormatNames.size(); ++i) {
-    if (EqualsIgnoreCase(name, kFormatNames[i])) return static_cast<int>(i);
-  }
-  return kFormatNone;
-}
 
 std::string FormatNumber(double value, int code, int precision) {
   if (!std::isfinite(value)) return NonFinite(value);

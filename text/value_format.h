@@ -8,6 +8,7 @@
 
 namespace zelto {
 
+// Display format codes; their names are the format-name table of model/column_names.h.
 enum FormatCodes : int {
   kFormatNone = -1,
   kFormatGeneralNumber = 0,
@@ -20,9 +21,6 @@ enum FormatCodes : int {
   kFormatDate = 7,
   kFormatTime = 8,
 };
-
-// The code of a format name, ignoring case; -1 for an empty or unknown name.
-int FormatCode(std::string_view name);
 
 // A number by format code. `precision` is a signed 16-bit count of decimals; a negative value
 // (0xFFFF) means "not set", which gives each format its default. Codes 6 to 8 and unknown codes

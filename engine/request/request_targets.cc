@@ -2,8 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "cgi/server_request.h"
@@ -12,12 +10,10 @@
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "platform/ascii_text.h"
+#include "text/number_text.h"
 
 namespace zelto {
 namespace {
-
-// The leading number of a text, as the C library reads it; 0 when there is none.
-double LeadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 // The text that a column's stored minimum or maximum shows, "" when it has none.
 std::string BoundText(const CZeltoColumn& column, const SCValue& bound) {
@@ -60,11 +56,10 @@ void ApplyTarget(CZeltoColumn& column, const std::string& value) {
   column.setTargetText(lowered);
   column.targetIsMinimum = 0;
   column.targetIsMaximum = 0;
-  if (column.formatName == "Percent") {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%f", LeadingNumber(lowered) * 0.01);
-    column.setTargetText(buffer);
-  } else if (column.formatName == "Currency") {
+  // The format names compare with their letter case here.
+  if (column.formatName == kFormatNames.Name(kFormatPercent)) {
+    column.setTargetText(FixedText(LeadingCNumber(lowered) * 0.01, 6));
+  } else if (column.formatName == kFormatNames.Name(kFormatCurrency)) {
     std::size_t open = lowered.find('(');
     std::size_t close = lowered.find(')');
     // Accounting notation for a negative amount; a ')' before the '(' is a plain value.
@@ -127,7 +122,7 @@ void ApplyRequestTargets(CServerRequest& request) {
       for (char c : *value) {
         if (c != '$' && c != '(' && c != ')' && c != ',') digits.push_back(c);
       }
-      double exponent = LeadingNumber(digits);
+      double exponent = LeadingCNumber(digits);
       // "nan" and "inf" read as numbers too; they would spoil every score of the column.
       if (!std::isfinite(exponent)) exponent = 0.0;
       column.setExponent(exponent);

@@ -10,6 +10,7 @@
 #include "cgi/server_request.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
+#include "text/comma_locale_guard.h"
 
 namespace zelto {
 namespace {
@@ -120,6 +121,20 @@ TEST(RequestTargetsTest, TargetTable) {
     EXPECT_EQ(column.targetIsMaximum, c.isMax) << label;
     EXPECT_EQ(f.request.anyTargetGiven, c.given != 0) << label;
   }
+}
+
+// A row of targets reads the same when LC_NUMERIC has a decimal comma: the percent target is
+// written with a point, a "2.5" exponent is two and a half.
+TEST(RequestTargetsTest, CommaLocaleChangesNoTarget) {
+  CommaLocaleGuard guard;
+  if (!guard.active()) GTEST_SKIP() << "no comma locale on this system";
+  Fixture f({{"PRICE", "1.5e2"}, {"RATE", "12.5"}, {"COST", "(7.25)"}, {"FF_PRICE", "2.5"},
+             {"FF_RATE", "1e1"}});
+  EXPECT_EQ(f.column("Price").targetText, "1.5e2");
+  EXPECT_EQ(f.column("Rate").targetText, "0.125000");
+  EXPECT_EQ(f.column("Cost").targetText, "-7.25");
+  EXPECT_DOUBLE_EQ(f.column("Price").exponent, 2.5);
+  EXPECT_DOUBLE_EQ(f.column("Rate").exponent, 10.0);
 }
 
 TEST(RequestTargetsTest, KindAndExponentFields) {
