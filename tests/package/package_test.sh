@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package end to end: scripts/package.sh builds it; its contents, control data and
 # conffiles are checked and lintian finds no error. As root (in a container) it is then installed
-# into this machine: the sample is installed with the installed tools, the lighttpd snippet is
-# enabled in a lighttpd of this test's own on a free loopback port, running as the web server's
-# user, a search and a publish go through the installed programs, and removing and purging the
-# package leave what they should. A machine that already has the package or its data is left alone
-# (the test is skipped after the lintian check); runs on one machine take turns.
+# into this machine: the rights of its directories, the sample (made by the installation, and
+# again with the installed tools), the lighttpd snippet enabled in a lighttpd of this test's own on
+# a free loopback port, running as the web server's user, searches and a publishing conversation
+# through the installed programs, an installation over it, and what removing and purging leave.
+# A machine that already has the package or its data is left alone (the test is skipped after the
+# lintian check); runs on one machine take turns.
 #   tests/package/package_test.sh BUILD_DIR
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -200,7 +201,7 @@ for _ in $(seq 1 20); do
     echo 'mimetype.assign = ( ".gif" => "image/gif", ".html" => "text/html" )'
     printf 'include "%s"\n' $(printf '%s\n' "${enabled[@]}" | sort -t/ -k5)
   } > "$work/lighttpd.conf"
-  if lighttpd -f "$work/lighttpd.conf" 2>>"$work/log/start.log"; then
+  if lighttpd -f "$work/lighttpd.conf" 2>>"$work/log/start.log" 9>&-; then
     for _ in $(seq 1 100); do port_is_free "$port" || { started=1; break; }; sleep 0.05; done
   fi
   [[ $started -eq 1 ]] && break
