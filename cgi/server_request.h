@@ -19,6 +19,7 @@
 #include "cgi/owned_ptr.h"
 #include "cgi/response.h"
 #include "cgi/server_config.h"
+#include "cgi/target_notice.h"
 #include "text/form_value.h"
 
 namespace zelto {
@@ -76,6 +77,8 @@ class CServerRequest {
   std::int32_t headerSwitch = 0;  // "ZLTHDR2" as an integer
   std::string extraHeader;
   bool anyTargetGiven = false;  // the request gave some column a target
+  // Targets the request gave that were not used as given, in project column order.
+  std::vector<TargetNotice> targetNotices;
   std::int32_t shownColumnCount = 0;
   std::string lastMessage;
 

@@ -10,6 +10,7 @@
 #include "model/grades.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
+#include "pages/target_notices.h"
 #include "text/encodings.h"
 
 namespace zelto {
@@ -235,6 +236,18 @@ void TableCommand(CServerRequest& request) {
   WriteTablePage(request, settings, rows);
 }
 
+namespace {
+
+// The request's notices as one table row across the form's columns, above the result rows.
+void WriteNoticeRow(CServerRequest& request) {
+  const std::string notices = NoticesHtml(request);
+  if (notices.empty()) return;
+  request.AppendPage("<tr><td colspan=" + std::to_string(request.shownColumnCount + 1) + ">" +
+                     notices + "</td></tr>\n");
+}
+
+}  // namespace
+
 void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings,
                     ResultRows& rows) {
   if (request.project == nullptr || request.project->columnCount() == 0) return;
@@ -242,7 +255,9 @@ void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings,
   const bool search = project.searchWithoutTargets != 0 || request.anyTargetGiven ||
                       request.headerSwitch != 0;
   if (!search) {
+    NoteMissingTarget(request);
     WriteSearchFormTop(request, settings, false);
+    WriteNoticeRow(request);
     WriteSearchFormFooter(request, settings, false);
     return;
   }
@@ -252,6 +267,8 @@ void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings,
     request.MessagePage("Bad result set.");
     return;
   }
+  NoteUnmatchedExactTargets(request, rows, result.rankedCount);
+  WriteNoticeRow(request);
   RowWriter writer{request, settings, rows};
   bool fetched = true;
   for (int n = 0; n < result.rankedCount; ++n) {

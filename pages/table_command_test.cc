@@ -56,6 +56,17 @@ class TableCommandTest : public ::testing::Test {
     rank->displayFlags = 7;
     project.grid.columns.push_back(rank);
     auto make = Column("MAKE", "TEXT", sqltype::kVarchar);
+    if (makeHistogram_) {
+      make->histogram = std::make_unique<CZHistogram>();
+      for (const char* value : {"Opel", "Ford", "Fiat"}) {
+        auto bucket = std::make_unique<CZBucket>();
+        bucket->sqlType = sqltype::kVarchar;
+        bucket->low = SCValue(std::string(value));
+        bucket->high = SCValue(std::string(value));
+        bucket->rowCount = 1;
+        make->histogram->buckets.push_back(std::move(bucket));
+      }
+    }
     make->linkKind = kLinkDetail;
     make->linkColumnName = "ID";  // not a project column: selected as an extra column
     make->detailPageName = "car.htm";
@@ -91,6 +102,16 @@ class TableCommandTest : public ::testing::Test {
   }
 
   std::string config_;
+  bool makeHistogram_ = false;
+};
+
+// The same project with the stored makes in MAKE's histogram.
+class TableCommandHistogramTest : public TableCommandTest {
+ protected:
+  void SetUp() override {
+    makeHistogram_ = true;
+    TableCommandTest::SetUp();
+  }
 };
 
 // Counts what a request asks of the outside world: openings of one file and host lookups.
@@ -165,6 +186,56 @@ TEST_F(TableCommandTest, PreparationFailureIsTheMessagePageAlone) {
   std::string page = Run("Project=nothing", request);
   EXPECT_NE(page.find("Error reading project file nothing."), std::string::npos) << page;
   EXPECT_EQ(page.find("<FORM"), std::string::npos);
+}
+
+// Targets that cannot be used as given are named above the results, in one element; usable
+// targets leave the page without it.
+TEST_F(TableCommandTest, NoticesNameTargetsThatWereNotUsed) {
+  const std::string kOpen = "<tr><td colspan=3><div class=\"zelto-notice\">";
+  struct Case {
+    const char* parameters;
+    const char* notice;  // "" for none
+    bool ranked;         // result rows follow
+  } cases[] = {
+      {"PRICE=9000", "", true},
+      {"PRICE=%249%2C000", "", true},
+      {"PRICE=-5", "", true},
+      {"PRICE=.5", "", true},
+      {"PRICE=(500)", "", true},
+      {"PRICE=min", "", true},
+      {"PRICE=cheap", "PRICE: \"cheap\" is not a number, so it was left out.", false},
+      {"PRICE=about+9000", "PRICE: \"about 9000\" is not a number, so it was left out.", false},
+      {"PRICE=%3Cb%3E", "PRICE: \"&lt;b&gt;\" is not a number, so it was left out.", false},
+      {"PRICE=new&MAKE=Ford", "PRICE: \"new\" is not a number, so it was left out.", true},
+      {"PRICE=9000&MAKE=Frod", "MAKE: no row has \"Frod\".", true},
+      {"ZLTHDR2=ZltHdr2", "Enter at least one target to rank the rows.", false},
+      {"ZLTHDR2=ZltHdr2&PRICE=x", "PRICE: \"x\" is not a number, so it was left out.", false},
+  };
+  for (const Case& c : cases) {
+    CServerRequest request;
+    std::string page = Run(std::string("Project=cars&") + c.parameters, request);
+    SCOPED_TRACE(c.parameters);
+    if (*c.notice == '\0') {
+      EXPECT_EQ(page.find("zelto-notice"), std::string::npos) << page;
+    } else {
+      EXPECT_NE(page.find(kOpen + c.notice + "</div>\n</td></tr>\n"), std::string::npos) << page;
+    }
+    EXPECT_EQ(page.find(">Opel</A>") != std::string::npos, c.ranked) << page;
+  }
+}
+
+TEST_F(TableCommandHistogramTest, MisspeltExactTargetOffersKnownValuesAsSearches) {
+  CServerRequest request;
+  std::string page = Run("Project=cars&MAKE=Frod&PRICE=9000", request);
+  EXPECT_NE(page.find("<div class=\"zelto-notice\">MAKE: no row has \"Frod\". Did you mean "
+                      "<a href=\"ZeltoSrv.exe?Table&amp;MAKE=Ford&amp;PRICE=9000&amp;"
+                      "PROJECT=cars\">Ford</a>?</div>"),
+            std::string::npos)
+      << page;
+
+  CServerRequest known;
+  page = Run("Project=cars&MAKE=ford&PRICE=9000", known);
+  EXPECT_EQ(page.find("zelto-notice"), std::string::npos) << page;
 }
 
 }  // namespace

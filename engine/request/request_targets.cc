@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "cgi/server_request.h"
+#include "engine/request/target_checks.h"
 #include "model/column_names.h"
 #include "model/value_display.h"
 #include "model/zelto_column.h"
@@ -67,6 +69,24 @@ void ApplyTarget(CZeltoColumn& column, const std::string& value) {
       column.setTargetText("-" + lowered.substr(open + 1, close - open - 1));
     }
   }
+}
+
+// The notice for a numeric target that does not begin with a number ("min" and "max" name the
+// column's bounds); nothing for a usable target.
+std::optional<TargetNotice> RefusedTarget(const CZeltoColumn& column, const std::string& field,
+                                          const std::string& value) {
+  if (!EqualsIgnoreCase(column.dataTypeName, "NUMERIC")) return std::nullopt;
+  const std::string lowered = ToLowerAscii(value);
+  if (lowered.find("min") != std::string::npos || lowered.find("max") != std::string::npos ||
+      BeginsWithNumber(value)) {
+    return std::nullopt;
+  }
+  TargetNotice notice;
+  notice.kind = TargetNotice::Kind::kNotANumber;
+  notice.columnLabel = NoticeLabel(column);
+  notice.fieldName = field;
+  notice.value = value;
+  return notice;
 }
 
 }  // namespace
@@ -147,8 +167,16 @@ void ApplyRequestTargets(CServerRequest& request) {
     }
     if (std::optional<std::string> value = request.GetValue(name)) {
       if (!value->empty() && *value != "(None)") {
+        if (std::optional<TargetNotice> notice = RefusedTarget(column, name, *value)) {
+          // The column is not ranked for this request rather than ranked by a wrong reading.
+          request.targetNotices.push_back(std::move(*notice));
+          continue;
+        }
         request.anyTargetGiven = true;
         ApplyTarget(column, *value);
+        if (std::optional<TargetNotice> notice = UnknownExactTarget(column, name, *value)) {
+          request.targetNotices.push_back(std::move(*notice));
+        }
       }
     }
   }

@@ -96,12 +96,13 @@ TEST(RequestTargetsTest, TargetTable) {
   } cases[] = {
       {"Price", "120", "120", 0, 0, 1},
       {"Price", "(None)", "", 0, 0, 0},
-      {"Price", "(none)", "(none)", 0, 0, 1},  // only the exact "(None)" means no target
+      {"Price", "(none)", "", 0, 0, 0},  // not "(None)", and no number: left out with a notice
       {"Price", "", "", 0, 0, 0},
       {"Price", "Minimum", "5", 1, 0, 1},
       {"Price", "MAX", "250", 0, 1, 1},
       {"Price", "min or max", "5", 1, 0, 1},  // "min" is looked for first
-      {"Price", "ABC", "abc", 0, 0, 1},        // numeric targets are lower-cased
+      {"Price", "ABC", "", 0, 0, 0},           // no number: left out with a notice
+      {"Price", "12ABC", "12abc", 0, 0, 1},    // numeric targets are lower-cased
       {"Rate", "50", "0.500000", 0, 0, 1},
       {"Cost", "(1,200)", "-1,200", 0, 0, 1},
       {"Cost", "1,200", "1,200", 0, 0, 1},
@@ -120,6 +121,8 @@ TEST(RequestTargetsTest, TargetTable) {
     EXPECT_EQ(column.targetIsMinimum, c.isMin) << label;
     EXPECT_EQ(column.targetIsMaximum, c.isMax) << label;
     EXPECT_EQ(f.request.anyTargetGiven, c.given != 0) << label;
+    const bool leftOut = *c.value != '\0' && std::string(c.value) != "(None)" && c.given == 0;
+    EXPECT_EQ(f.request.targetNotices.size(), leftOut ? 1u : 0u) << label;
   }
 }
 

@@ -1,0 +1,115 @@
+#include "pages/target_notices.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "cgi/server_request.h"
+#include "engine/request/target_checks.h"
+#include "model/zelto_column.h"
+#include "model/zelto_doc.h"
+#include "pages/results_table.h"
+#include "platform/ascii_text.h"
+#include "text/encodings.h"
+
+namespace zelto {
+namespace {
+
+bool HasNoticeFor(const CServerRequest& request, std::string_view field) {
+  return std::any_of(request.targetNotices.begin(), request.targetNotices.end(),
+                     [&](const TargetNotice& n) { return n.fieldName == field; });
+}
+
+// The address of the Table search of this request with `field` set to `value`.
+std::string SearchWith(const CServerRequest& request, const std::string& field,
+                       const std::string& value) {
+  std::string address = request.programName + "?Table";
+  bool replaced = false;
+  for (const auto& [name, parameter] : request.parameters) {
+    const bool same = name == field;
+    address += "&" + EncodeLinkPiece(name) + "=" + EncodeLinkPiece(same ? value : parameter.Peek());
+    replaced = replaced || same;
+  }
+  if (!replaced) address += "&" + EncodeLinkPiece(field) + "=" + EncodeLinkPiece(value);
+  return address;
+}
+
+std::string NoticeLine(const CServerRequest& request, const TargetNotice& notice) {
+  const std::string label = HtmlEscape(notice.columnLabel);
+  const std::string value = HtmlEscape(notice.value);
+  switch (notice.kind) {
+    case TargetNotice::Kind::kNotANumber:
+      return label + ": \"" + value + "\" is not a number, so it was left out.";
+    case TargetNotice::Kind::kNoTarget:
+      return "Enter at least one target to rank the rows.";
+    case TargetNotice::Kind::kNoSuchValue:
+      break;
+  }
+  std::string line = label + ": no row has \"" + value + "\".";
+  const std::size_t count = notice.suggestions.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    line += i == 0 ? " Did you mean " : (i + 1 == count ? " or " : ", ");
+    const std::string& known = notice.suggestions[i];
+    line += "<a href=\"" + HtmlEscape(SearchWith(request, notice.fieldName, known)) + "\">" +
+            HtmlEscape(known) + "</a>";
+  }
+  if (count > 0) line += "?";
+  return line;
+}
+
+}  // namespace
+
+void NoteUnmatchedExactTargets(CServerRequest& request, ResultRows& rows, int rankedCount) {
+  if (request.project == nullptr || rankedCount <= 0) return;
+  const CR7zeltoDoc& project = *request.project;
+  for (std::size_t i = 1; i < project.columnCount(); ++i) {
+    const CZeltoColumn& column = project.column(i);
+    if (column.targetText.empty() || column.importance == 0 || !IsExactTextColumn(column) ||
+        KnownExactValues(column)) {
+      continue;
+    }
+    const std::string field = ToUpperAscii(column.name);
+    if (HasNoticeFor(request, field)) continue;
+    const int own = static_cast<int>(i) - 1;
+    bool matched = false;
+    for (int n = 0; n < rankedCount && !matched; ++n) {
+      if (!rows.GoToRow(n).ok) continue;
+      ColumnText cell = rows.GetColumnText(n, own);
+      matched = cell.ok && cell.score > 0;
+    }
+    if (matched) continue;
+    auto parameter = request.parameters.find(field);
+    TargetNotice notice;
+    notice.kind = TargetNotice::Kind::kNoSuchValue;
+    notice.columnLabel = NoticeLabel(column);
+    notice.fieldName = field;
+    notice.value = parameter != request.parameters.end() ? parameter->second.Peek()
+                                                         : column.targetText;
+    notice.suggestions = ClosestValues(notice.value, HistogramTexts(column));
+    request.targetNotices.push_back(std::move(notice));
+  }
+}
+
+void NoteMissingTarget(CServerRequest& request) {
+  if (!request.HasValue("ZLTHDR2") || request.anyTargetGiven) return;
+  const bool refused =
+      std::any_of(request.targetNotices.begin(), request.targetNotices.end(),
+                  [](const TargetNotice& n) { return n.kind == TargetNotice::Kind::kNotANumber; });
+  // A target that was left out has its own line already.
+  if (refused) return;
+  TargetNotice notice;
+  notice.kind = TargetNotice::Kind::kNoTarget;
+  request.targetNotices.push_back(std::move(notice));
+}
+
+std::string NoticesHtml(const CServerRequest& request) {
+  if (request.targetNotices.empty()) return std::string();
+  std::string html = "<div class=\"zelto-notice\">";
+  for (std::size_t i = 0; i < request.targetNotices.size(); ++i) {
+    if (i > 0) html += "<br>\n";
+    html += NoticeLine(request, request.targetNotices[i]);
+  }
+  html += "</div>\n";
+  return html;
+}
+
+}  // namespace zelto

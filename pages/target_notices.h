@@ -1,0 +1,24 @@
+// The notices above a page's results: one line per target that was not used as given (see
+// cgi/target_notice.h), each in the visitor's words (HTML-escaped), misspelt exact targets with
+// links that repeat the search with a known value. All lines sit in one
+// <div class="zelto-notice"> so that a designer's style sheet can place them.
+#pragma once
+
+#include <string>
+
+namespace zelto {
+
+class CServerRequest;
+class ResultRows;
+
+// After a search: notes the exact-match text targets on which no kept row scored above 0 and
+// whose values the request could not check beforehand (no whole histogram).
+void NoteUnmatchedExactTargets(CServerRequest& request, ResultRows& rows, int rankedCount);
+
+// Notes that the visitor sent the search form (its "ZLTHDR2" field) without a usable target.
+void NoteMissingTarget(CServerRequest& request);
+
+// The notices element, or "" when the request has no notice.
+std::string NoticesHtml(const CServerRequest& request);
+
+}  // namespace zelto
