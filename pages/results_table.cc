@@ -240,7 +240,7 @@ namespace {
 
 // The request's notices as one table row across the form's columns, above the result rows.
 void WriteNoticeRow(CServerRequest& request) {
-  const std::string notices = NoticesHtml(request);
+  const std::string notices = NoticesHtml(request, "Table");
   if (notices.empty()) return;
   request.AppendPage("<tr><td colspan=" + std::to_string(request.shownColumnCount + 1) + ">" +
                      notices + "</td></tr>\n");

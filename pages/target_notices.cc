@@ -19,10 +19,10 @@ bool HasNoticeFor(const CServerRequest& request, std::string_view field) {
                      [&](const TargetNotice& n) { return n.fieldName == field; });
 }
 
-// The address of the Table search of this request with `field` set to `value`.
-std::string SearchWith(const CServerRequest& request, const std::string& field,
-                       const std::string& value) {
-  std::string address = request.programName + "?Table";
+// The address of this request's search by `command` with `field` set to `value`.
+std::string SearchWith(const CServerRequest& request, std::string_view command,
+                       const std::string& field, const std::string& value) {
+  std::string address = request.programName + "?" + std::string(command);
   bool replaced = false;
   for (const auto& [name, parameter] : request.parameters) {
     const bool same = name == field;
@@ -33,7 +33,8 @@ std::string SearchWith(const CServerRequest& request, const std::string& field,
   return address;
 }
 
-std::string NoticeLine(const CServerRequest& request, const TargetNotice& notice) {
+std::string NoticeLine(const CServerRequest& request, std::string_view command,
+                       const TargetNotice& notice) {
   const std::string label = HtmlEscape(notice.columnLabel);
   const std::string value = HtmlEscape(notice.value);
   switch (notice.kind) {
@@ -49,7 +50,7 @@ std::string NoticeLine(const CServerRequest& request, const TargetNotice& notice
   for (std::size_t i = 0; i < count; ++i) {
     line += i == 0 ? " Did you mean " : (i + 1 == count ? " or " : ", ");
     const std::string& known = notice.suggestions[i];
-    line += "<a href=\"" + HtmlEscape(SearchWith(request, notice.fieldName, known)) + "\">" +
+    line += "<a href=\"" + HtmlEscape(SearchWith(request, command, notice.fieldName, known)) + "\">" +
             HtmlEscape(known) + "</a>";
   }
   if (count > 0) line += "?";
@@ -91,22 +92,23 @@ void NoteUnmatchedExactTargets(CServerRequest& request, ResultRows& rows, int ra
 
 void NoteMissingTarget(CServerRequest& request) {
   if (!request.HasValue("ZLTHDR2") || request.anyTargetGiven) return;
-  const bool refused =
-      std::any_of(request.targetNotices.begin(), request.targetNotices.end(),
-                  [](const TargetNotice& n) { return n.kind == TargetNotice::Kind::kNotANumber; });
-  // A target that was left out has its own line already.
-  if (refused) return;
+  // A target that was left out has its own line already; so has a missing target noted before.
+  const bool noted = std::any_of(
+      request.targetNotices.begin(), request.targetNotices.end(), [](const TargetNotice& n) {
+        return n.kind == TargetNotice::Kind::kNotANumber || n.kind == TargetNotice::Kind::kNoTarget;
+      });
+  if (noted) return;
   TargetNotice notice;
   notice.kind = TargetNotice::Kind::kNoTarget;
   request.targetNotices.push_back(std::move(notice));
 }
 
-std::string NoticesHtml(const CServerRequest& request) {
+std::string NoticesHtml(const CServerRequest& request, std::string_view command) {
   if (request.targetNotices.empty()) return std::string();
   std::string html = "<div class=\"zelto-notice\">";
   for (std::size_t i = 0; i < request.targetNotices.size(); ++i) {
     if (i > 0) html += "<br>\n";
-    html += NoticeLine(request, request.targetNotices[i]);
+    html += NoticeLine(request, command, request.targetNotices[i]);
   }
   html += "</div>\n";
   return html;

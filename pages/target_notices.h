@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zelto {
 
@@ -18,7 +19,8 @@ void NoteUnmatchedExactTargets(CServerRequest& request, ResultRows& rows, int ra
 // Notes that the visitor sent the search form (its "ZLTHDR2" field) without a usable target.
 void NoteMissingTarget(CServerRequest& request);
 
-// The notices element, or "" when the request has no notice.
-std::string NoticesHtml(const CServerRequest& request);
+// The notices element, or "" when the request has no notice. Suggested values link to the search
+// of `command` ("Table", "Template") with the request's other fields.
+std::string NoticesHtml(const CServerRequest& request, std::string_view command);
 
 }  // namespace zelto

@@ -278,6 +278,10 @@ TEST_P(TemplateCommandTest, ColumnDisplays) {
        "KeyColumn (NOPE) in not in the Zelto Project<br>"},
       {"targets", "{Zelto Targets Importance}", "PRICE=1000&MAKE=Ford&RI_MAKE=Most",
        "MAKE='Ford'(Most), PRICE=1000(Some)"},
+      {"no notices", "{Zelto Notices}", "PRICE=1000", ""},
+      {"notices", "{Zelto Notices}", "PRICE=cheap&MAKE=Ford",
+       "<div class=\"zelto-notice\">Price label: \"cheap\" is not a number, so it was left "
+       "out.</div>\n"},
   };
   for (const Snippet& s : snippets) {
     Answer answer = Run(s.text, s.parameters);

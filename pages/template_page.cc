@@ -94,6 +94,7 @@ std::span<const TemplateTag> TemplateTags() {
       {"Page", &PageTag},
       {"Start", &StartTag},
       {"Targets", &TargetsTag},
+      {"Notices", &NoticesTag},
       {"Parameters", &ParametersTag},
       {"Key", &KeyTag},
       {"KeyColumn", &KeyColumnTag},

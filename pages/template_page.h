@@ -99,6 +99,8 @@ int PageTag(TemplatePage& page, TemplateText& tag, std::string_view word);
 int StartTag(TemplatePage& page, TemplateText& tag, std::string_view word);
 int RowNumTag(TemplatePage& page, TemplateText& tag, std::string_view word);
 int TargetsTag(TemplatePage& page, TemplateText& tag, std::string_view word);
+// The notices of targets that were not used as given ("" when there are none).
+int NoticesTag(TemplatePage& page, TemplateText& tag, std::string_view word);
 int ParametersTag(TemplatePage& page, TemplateText& tag, std::string_view word);
 int KeyTag(TemplatePage& page, TemplateText& tag, std::string_view word);
 int KeyColumnTag(TemplatePage& page, TemplateText& tag, std::string_view word);

@@ -1,5 +1,5 @@
 // The utility tags of a template: SQL, Page, Start, RowNum, Targets, Parameters, Key,
-// KeyColumn, Environment, QueryString, Debug and QP_. What they write from the request (values,
+// KeyColumn, Environment, QueryString, Debug, QP_ and Notices. What they write from the request (values,
 // names of parameters, keys) is HTML-escaped; what comes from the designer's template and the
 // project is written as it stands.
 #include <string>
@@ -12,6 +12,8 @@
 #include "model/project_loader.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
+#include "pages/results_table.h"
+#include "pages/target_notices.h"
 #include "pages/template_page.h"
 #include "platform/ascii_text.h"
 #include "platform/cgi_environment.h"
@@ -91,6 +93,20 @@ int TargetsTag(TemplatePage& page, TemplateText& tag, std::string_view) {
     }
   }
   if (!list.empty()) page.Write(list);
+  return kTagDone;
+}
+
+int NoticesTag(TemplatePage& page, TemplateText&, std::string_view) {
+  int result = page.RunSearch();
+  if (result != kTagDone) return result;
+  CServerRequest& request = page.request;
+  if (CSearchEngine* engine = request.engine.get(); engine != nullptr && page.search.run) {
+    EngineResultRows rows(*engine);
+    NoteUnmatchedExactTargets(request, rows, page.search.rankedCount);
+    engine->GoToRow(page.currentRow);  // back to the row the page stands on
+  }
+  NoteMissingTarget(request);
+  page.Write(NoticesHtml(request, "Template"));
   return kTagDone;
 }
 

@@ -112,6 +112,26 @@ try {
   await checkCar('next', keys[1]);
   await Promise.all([page.waitForNavigation(), page.click('a:text-is("Last")')]);
   await checkCar('last', keys[keys.length - 1]);
+
+  // A misspelt make is named, and its "Did you mean" link repeats the search with the right one.
+  await page.goto(url);
+  await page.fill('input[name="Make"]', 'Hnoda');
+  await page.fill('input[name="Price"]', '9000');
+  await Promise.all([page.waitForNavigation(), button.click()]);
+  const notice = page.locator('div.zelto-notice');
+  const noticeText = (await notice.count()) === 1 ? (await notice.innerText()).trim() : '';
+  check('misspelt make is named', noticeText === 'Make: no row has "Hnoda". Did you mean Honda?',
+        noticeText);
+  const suggestion = notice.locator('a:text-is("Honda")');
+  if (await suggestion.count() === 1) {
+    await Promise.all([page.waitForNavigation(), suggestion.click()]);
+  }
+  const suggested = await resultRows.count();
+  check('the suggestion ranks rows', suggested === 20 && await notice.count() === 0,
+        `${suggested} rows`);
+  const bestMake = suggested > 0 ? await resultRows.first().locator('td').allInnerTexts() : [];
+  check('the suggestion searches for Honda', bestMake.some((text) => text.trim() === 'Honda'),
+        bestMake.join('|'));
   check('nothing the pages ask for is missing', broken.length === 0, broken.join(', '));
 } finally {
   await browser.close();
