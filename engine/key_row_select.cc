@@ -4,6 +4,7 @@
 
 #include "engine/sql_text.h"
 #include "engine/sql_types.h"
+#include "text/number_text.h"
 
 namespace zelto {
 namespace {
@@ -23,15 +24,7 @@ bool KeyFitsType(std::int16_t sqlType, std::string_view key) {
     default:
       break;
   }
-  std::size_t i = 0;
-  if (i < key.size() && (key[i] == '-' || key[i] == '+')) ++i;
-  std::size_t digits = 0;
-  while (i < key.size() && key[i] >= '0' && key[i] <= '9') ++i, ++digits;
-  if (i < key.size() && key[i] == '.') {
-    ++i;
-    while (i < key.size() && key[i] >= '0' && key[i] <= '9') ++i, ++digits;
-  }
-  return digits > 0 && i == key.size();
+  return IsPlainDecimal(key, /*exponent=*/false);
 }
 
 std::optional<DbColumn> DescribeKeyColumn(DbConnection& connection, std::string_view table,
