@@ -1,6 +1,7 @@
 #include "engine/row_store.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace zelto {
@@ -42,6 +43,8 @@ void RowStore::Release() {
   heads_.fill(nullptr);
   tails_.fill(nullptr);
   sizes_.fill(0);
+  for (auto& order : order_) order.clear();
+  sequence_ = 0;
   lowest_ = kBuckets;
   freeList_ = nullptr;
   for (std::string* texts : longTextArrays_) {
@@ -82,20 +85,27 @@ void RowStore::Free(RankedRow* row) {
 
 void RowStore::OrderedInsert(RankedRow* row) {
   const std::size_t b = static_cast<std::size_t>(BucketOf(*row));
-  RankedRow* tail = tails_[b];
+  std::set<RankedRow*, BucketOrder>& order = order_[b];
+  row->sequence = ++sequence_;
   // Rows are kept in falling rank order; the new row goes after every row whose rank is not
-  // smaller than its own. Most rows land at the end, so the walk starts there.
-  RankedRow* after = tail;
-  while (after != nullptr && after->rank < row->rank) after = after->prev;
-  row->prev = after;
-  if (after == nullptr) {
+  // smaller than its own. Most rows land at the end, which the index takes without a search.
+  RankedRow* tail = tails_[b];
+  std::set<RankedRow*, BucketOrder>::iterator at;
+  if (tail == nullptr || tail->rank >= row->rank) {
+    at = order.emplace_hint(order.end(), row);
+  } else {
+    at = order.insert(row).first;
+  }
+  RankedRow* before = at == order.begin() ? nullptr : *std::prev(at);
+  row->prev = before;
+  if (before == nullptr) {
     row->next = heads_[b];
     if (heads_[b] != nullptr) heads_[b]->prev = row;
     heads_[b] = row;
   } else {
-    row->next = after->next;
-    if (after->next != nullptr) after->next->prev = row;
-    after->next = row;
+    row->next = before->next;
+    if (before->next != nullptr) before->next->prev = row;
+    before->next = row;
   }
   if (row->next == nullptr) tails_[b] = row;
   ++sizes_[b];
@@ -103,6 +113,10 @@ void RowStore::OrderedInsert(RankedRow* row) {
 }
 
 void RowStore::AppendUnranked(RankedRow* row) {
+  // Unranked rows (rank 0) go after every row of bucket 0, ranked or not.
+  row->sequence = ++sequence_;
+  row->rank = 0.0;
+  order_[0].emplace_hint(order_[0].end(), row);
   row->next = nullptr;
   row->prev = tails_[0];
   if (tails_[0] != nullptr) {
@@ -117,6 +131,7 @@ void RowStore::AppendUnranked(RankedRow* row) {
 
 void RowStore::Unlink(RankedRow* row, int bucket) {
   const std::size_t b = static_cast<std::size_t>(bucket);
+  order_[b].erase(row);
   if (row->prev != nullptr) {
     row->prev->next = row->next;
   } else {

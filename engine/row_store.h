@@ -1,6 +1,8 @@
 // The ranked row store: the rows one search keeps, in 101 rank buckets (one per integer rank
 // 0..100, unranked rows in bucket 0), each bucket ordered by exact rank with equal ranks in fetch
-// order. Rows come from per-search pools that grow in blocks of 1000 entries and are freed as a
+// order. Each bucket is a linked list for walking plus an ordered index for finding where a row
+// goes, so that an insert costs the logarithm of the bucket's size however many rows tie in it.
+// Rows come from per-search pools that grow in blocks of 1000 entries and are freed as a
 // whole; a row that is dropped or evicted goes to a free list and is the next row taken.
 #pragma once
 
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@ struct RankedRow {
   std::string* longTexts = nullptr;    // the row's copies of long texts, one per long-text column
   RankedRow* prev = nullptr;           // bucket links
   RankedRow* next = nullptr;
+  std::uint64_t sequence = 0;          // order of insertion into the store (ties keep it)
 };
 
 // Fixed-size entries handed out from blocks of kBlockEntries; all freed together.
@@ -42,6 +46,14 @@ class BlockPool {
 };
 
 class RowStore {
+  // Rank order within a bucket: higher exact rank first, then the row inserted first.
+  struct BucketOrder {
+    bool operator()(const RankedRow* a, const RankedRow* b) const {
+      if (a->rank != b->rank) return a->rank > b->rank;
+      return a->sequence < b->sequence;
+    }
+  };
+
  public:
   static constexpr int kBuckets = 101;
 
@@ -97,6 +109,8 @@ class RowStore {
   std::array<RankedRow*, kBuckets> heads_{};
   std::array<RankedRow*, kBuckets> tails_{};
   std::array<std::size_t, kBuckets> sizes_{};
+  std::array<std::set<RankedRow*, BucketOrder>, kBuckets> order_;  // the rows of each bucket
+  std::uint64_t sequence_ = 0;
   int lowest_ = kBuckets;  // the lowest non-empty bucket; kBuckets when every bucket is empty
   RankedRow* freeList_ = nullptr;
   std::size_t scoreCount_ = 0;

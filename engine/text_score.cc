@@ -9,16 +9,12 @@
 
 namespace zelto {
 
-namespace {
-
-double MapScore(const MapXY& a, const MapXY& b, double maxDistance, double exponent) {
+double MapPointScore(const MapXY& a, const MapXY& b, double maxDistance, double exponent) {
   const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
   const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
   const double d = std::sqrt(dx * dx + dy * dy);
   return 100.0 - ShapePower(d / maxDistance, 1.0 / exponent) * 100.0;
 }
-
-}  // namespace
 
 double TextScore(const CSearchColumn& column, std::string_view cell) {
   if (!column.active) return 0.0;
@@ -40,7 +36,7 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
       for (const auto& [key, point] : column.upperKeys) {
         if (v.find(key) == std::string_view::npos) continue;
         best = std::max(
-            best, BoundedScore(MapScore(point, *target, column.maxDistance, column.exponent)));
+            best, BoundedScore(MapPointScore(point, *target, column.maxDistance, column.exponent)));
       }
       return best;
     }
@@ -57,7 +53,7 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
       if (target != nullptr) {
         const MapXY* value = column.FindPoint(cell);
         if (value != nullptr) {
-          return BoundedScore(MapScore(*value, *target, column.maxDistance, column.exponent));
+          return BoundedScore(MapPointScore(*value, *target, column.maxDistance, column.exponent));
         }
       }
       return EqualsIgnoreCase(t, cell) ? 100.0 : 0.0;

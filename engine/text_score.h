@@ -14,4 +14,8 @@ namespace zelto {
 // space, which keeps its capacity from row to row.
 double TextScore(const CSearchColumn& column, std::string_view cell);
 
+// The value-map score of a key at point `a` against the target at point `b`: 100 at the target,
+// falling to 0 at `maxDistance`, shaped by the exponent. Not yet held within 0..100.
+double MapPointScore(const MapXY& a, const MapXY& b, double maxDistance, double exponent);
+
 }  // namespace zelto

@@ -1,0 +1,58 @@
+// Certifying a narrowed search. A narrowed search ranks only the rows its condition fetched; once
+// it holds its k-th best rank s, every row of the table that could still reach s must score, on
+// each active column c of weight w_c (W the sum of the active weights), at least
+// (s*W - (W - w_c)*100) / w_c, since every other column gives it at most 100. Those levels,
+// turned into conditions through the inverse of each scoring curve (engine/score_bounds.h) and
+// AND-ed, hold every row that can enter the result; the rows among them that the narrowing did not
+// fetch are fetched and ranked too, and the result is the full scan's.
+//
+// Also here: a box of rows that score at least one level on every column, sized from the
+// histograms, which gives a first s closer to the true one than a narrowing that fell short.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/search_column.h"
+
+namespace zelto {
+
+// The least score each column needs for a row to reach `rank`: one level per search column,
+// 0 for columns that are not active (they bound nothing).
+std::vector<double> LevelsForRank(const std::vector<CSearchColumn>& columns, double rank);
+
+// A condition on the table and what the histograms say of it.
+struct RowCondition {
+  std::string text;            // empty: no column bounds the rows
+  double estimatedShare = 1.0;  // product of the columns' estimated shares (1 where unknown)
+  int boundedColumns = 0;      // columns that add a condition
+};
+
+// How conditions are written for one data source.
+struct ConditionStyle {
+  // SQLite chooses an index by itself even for a wide range; with this set only the condition
+  // with the smallest estimated share below `indexShare` is left to an index, every other column
+  // is written "+name".
+  bool steerIndexes = false;
+  double indexShare = 0.15;
+};
+
+// Every row able to reach `rank`: the columns' level conditions AND-ed, and, when every active
+// column can be bounded, the clause that some column scores at least `rank` itself (a weighted
+// mean of at least `rank` needs one such score). `cellTypes` holds the SQL type of each search
+// column's cells in the result.
+RowCondition RowsReachingRank(const std::vector<CSearchColumn>& columns,
+                              const std::vector<int>& cellTypes, double rank, int thresholdRank,
+                              const ConditionStyle& style);
+
+// The rows that score at least `level` on every column that can score.
+RowCondition RowsAtLevel(const std::vector<CSearchColumn>& columns,
+                         const std::vector<int>& cellTypes, double level, int thresholdRank,
+                         const ConditionStyle& style);
+
+// The highest whole level whose box (RowsAtLevel) the histograms estimate to hold at least
+// `wantedRows` of `tableRows` rows; 0 when no level does or nothing is known.
+int BoxLevel(const std::vector<CSearchColumn>& columns, const std::vector<int>& cellTypes,
+             int thresholdRank, double wantedRows, double tableRows);
+
+}  // namespace zelto
