@@ -17,6 +17,22 @@
 
 namespace zelto {
 
+// What the certifying step of one search did.
+struct Certification {
+  bool ran = false;          // the search was narrowed and its rows were certified
+  double firstRank = -1;     // the rank to reach after the narrowing (-1: any row may enter)
+  int boxLevel = 0;          // the level of the box fetched next, 0 when none
+  double rank = -1;          // the rank to reach that the certified condition holds
+  std::string condition;     // the certified condition (empty: none could be made)
+  int count = -1;            // its rows in the table, -1 when not counted
+  bool fullScan = false;     // the rest of the table was ranked instead
+  std::vector<std::string> statements;  // the statements that fetched more rows, in order
+};
+
+// The share of the table above which the certified condition gives way to ranking the rest of
+// the table: reading that many rows by their conditions costs about as much as reading them all.
+inline constexpr double kCertifiedShareLimit = 0.10;
+
 // The least score each column needs for a row to reach `rank`: one level per search column,
 // 0 for columns that are not active (they bound nothing).
 std::vector<double> LevelsForRank(const std::vector<CSearchColumn>& columns, double rank);

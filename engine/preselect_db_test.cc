@@ -110,6 +110,7 @@ class PreselectDbTest : public ::testing::TestWithParam<Driver> {
     int rowsToSearch = kRows;
     int preselectMinimum = 300;
     std::string restriction;
+    bool certified = false;  // the narrowing alone unless a test certifies it
   };
 
   // A connected engine with the columns' current targets and the settings.
@@ -125,6 +126,7 @@ class PreselectDbTest : public ::testing::TestWithParam<Driver> {
     engine->setPreselectMinimum(s.preselectMinimum);
     engine->setRowsToSearch(s.rowsToSearch);
     engine->setOrderClause("ID");
+    engine->setCertifiedNarrowing(s.certified);
     if (!s.restriction.empty()) engine->setRestriction(s.restriction);
     return engine;
   }
@@ -339,6 +341,68 @@ TEST_P(PreselectDbTest, SearchesThatAreNotNarrowed) {
     ASSERT_TRUE(result.ok) << c.label << ": " << engine->driverMessage();
     EXPECT_EQ(Where(*engine), c.where) << c.label;
   }
+}
+
+// Certified narrowing: where the narrowing alone misses rows that rank better on all columns
+// together (the leading column's best bucket holds rows that are poor on the others), the
+// certified search returns exactly the full scan's rows, and it never fetches a row twice.
+TEST_P(PreselectDbTest, CertifiedSearchReturnsTheFullScanRows) {
+  struct Case {
+    const char* label;
+    const char* qty;
+    int qtyImportance;
+    const char* day;
+    int dayImportance;
+    const char* name;
+    int rowLimit;
+    int minimumRank;
+  } cases[] = {
+      {"quantity leads, days pull elsewhere", "250", 32, "1/20/2001", 16, "", 10, 0},
+      {"equal weights", "100", 8, "3/1/2001", 8, "", 10, 0},
+      {"three columns", "400", 16, "2/1/2001", 8, "Smith", 20, 0},
+      {"exact text alone, fewer rows than the limit", "", 8, "", 8, "Smith", 10, 0},
+      {"minimum rank", "250", 16, "1/20/2001", 16, "", 10, 60},
+  };
+  int missedByNarrowing = 0;
+  for (const Case& c : cases) {
+    Target("QTY", c.qty);
+    Target("D", c.day);
+    Target("NAME", c.name);
+    columns_[1]->importance = static_cast<std::uint16_t>(c.qtyImportance);
+    columns_[3]->importance = static_cast<std::uint16_t>(c.dayImportance);
+    Settings full;
+    full.rowsToSearch = c.rowLimit;
+    full.rowLimit = c.rowLimit;
+    auto scan = Engine(full);
+    scan->setMinimumRank(c.minimumRank);
+    SearchResult all = scan->RunSearch();
+    ASSERT_TRUE(all.ok) << c.label << ": " << scan->driverMessage();
+    ASSERT_EQ(Where(*scan), "") << c.label;
+
+    Settings narrow;
+    narrow.rowLimit = c.rowLimit;
+    auto alone = Engine(narrow);
+    alone->setMinimumRank(c.minimumRank);
+    SearchResult some = alone->RunSearch();
+    ASSERT_TRUE(some.ok) << c.label << ": " << alone->driverMessage();
+    ASSERT_NE(Where(*alone), "") << c.label;
+
+    narrow.certified = true;
+    auto certified = Engine(narrow);
+    certified->setMinimumRank(c.minimumRank);
+    SearchResult result = certified->RunSearch();
+    ASSERT_TRUE(result.ok) << c.label << ": " << certified->driverMessage();
+    EXPECT_TRUE(certified->certification().ran) << c.label;
+    ASSERT_EQ(result.rankedCount, all.rankedCount) << c.label;
+    const std::vector<Row> expected = Rows(*scan, all.rankedCount);
+    EXPECT_EQ(Rows(*certified, result.rankedCount), expected)
+        << c.label << "\n" << certified->certification().condition;
+    EXPECT_LE(certified->fetchedCount(), kRows) << c.label;
+    if (some.rankedCount != all.rankedCount || Rows(*alone, some.rankedCount) != expected) {
+      ++missedByNarrowing;
+    }
+  }
+  EXPECT_GT(missedByNarrowing, 0);  // the table shows the fault of the narrowing alone
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PreselectDbTest,

@@ -298,10 +298,12 @@ bool CanScore(const CSearchColumn& column) {
 
 ReachingValues ValuesReaching(const CSearchColumn& column, int cellType, double level,
                               int thresholdRank) {
+  // The slack shrinks with levels close to 0, which stand for "any score above 0".
+  const double slack = std::min(kLevelSlack, level / 2);
   const bool nullReaches =
-      column.nullScore == -1 || static_cast<double>(column.nullScore) >= level - kLevelSlack;
-  if (!column.active || !(level - kLevelSlack > 0.0)) return All(nullReaches);
-  const double reach = std::min(level, 100.0) - kLevelSlack;
+      column.nullScore == -1 || static_cast<double>(column.nullScore) >= level - slack;
+  if (!column.active || !(level > 0.0)) return All(nullReaches);
+  const double reach = std::min(level, 100.0) - slack;
   ReachingValues out;
   if (sqltype::IsCharacterType(static_cast<std::int16_t>(cellType))) {
     out = TextReaching(column, reach);

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/certified_preselect.h"
 #include "engine/db_connection.h"
 #include "engine/db_statement.h"
 #include "engine/engine_error.h"
@@ -141,6 +142,14 @@ class CSearchEngine {
   int bestOfColumn() const { return bestOfColumn_; }
   void setBestOfColumn(int index) { bestOfColumn_ = index; }
 
+  // Certifying a narrowed search (on unless switched off): once the narrowed rows are ranked, the
+  // rows of the table that could still enter the result are fetched and ranked too, so that the
+  // result is the full scan's. Off, the narrowing alone decides.
+  void setCertifiedNarrowing(bool on) { certifiedNarrowing_ = on; }
+  bool certifiedNarrowing() const { return certifiedNarrowing_; }
+  // What the certifying step of the last search did.
+  const Certification& certification() const { return certification_; }
+
   // What the last search did (tests and the pages' counts).
   int fetchedCount() const { return static_cast<int>(fetchedCount_); }
   int keptCount() const { return static_cast<int>(keptCount_); }
@@ -158,6 +167,25 @@ class CSearchEngine {
   void KeepLongTexts(RankedRow& row, DbStatement& statement);
   bool SameBestOf(const RankedRow& a, const RankedRow& b) const;
 
+  // The fetch-and-keep loop over one statement's rows; the state carries over from statement to
+  // statement of one search.
+  struct FetchState {
+    std::size_t limit = 0;
+    bool scored = false;       // some column is scored
+    bool otherBestOf = false;  // a best-of column of a type without comparable values
+    std::size_t perfect = 0;   // rows of integer rank 100 so far
+    bool untilFull = false;    // stop once the store holds the row limit
+  };
+  void FetchAndKeep(DbStatement& statement, FetchState& state);
+  // The certifying step after a narrowed fetch (engine/certified_search.cc).
+  void CertifyNarrowedSearch(FetchState& state);
+  // Fetches and keeps the rows of " SELECT list FROM table WHERE condition"; false when the
+  // statement failed (the engine error says why).
+  bool FetchMore(const std::string& condition, FetchState& state);
+  // The rank a row must reach to enter the result as the store stands, rows tied with the
+  // weakest kept row aside; nothing while the store has room.
+  std::optional<double> RankToReach(const FetchState& state) const;
+
   DbConnection connection_;
   EngineError error_ = EngineError::kNone;
   std::string dsn_;
@@ -169,7 +197,10 @@ class CSearchEngine {
   std::string preselection_;
   int preselectCount_ = 0;
   std::string statement_;
+  std::string selectList_;  // the select list of the last statement built
   std::string searchRestriction_;
+  bool certifiedNarrowing_ = true;
+  Certification certification_;
   std::vector<std::string> sideStatements_;
   int activeCount_ = 0;
 

@@ -36,6 +36,62 @@ bool CSearchEngine::SameBestOf(const RankedRow& a, const RankedRow& b) const {
   return SameCellValue(ReadCell(a.buffer, rc), ReadCell(b.buffer, rc));
 }
 
+void CSearchEngine::FetchAndKeep(DbStatement& statement, FetchState& state) {
+  const std::size_t limit = state.limit;
+  const std::size_t rowSize = statement.rowSize();
+  RankedRow* row = nullptr;
+  while (true) {
+    // Without scoring the first rows are enough; with enough perfect rows nothing better can come.
+    if (fetchedCount_ > limit && !state.scored) break;
+    if (walkMode_ == kWalkBestFirst && limit > 0 && state.perfect >= limit) break;
+    if (state.untilFull && keptCount_ >= limit) break;
+    if (!statement.Fetch()) {
+      if (statement.fetchFailed()) error_ = EngineError::kResult;
+      break;
+    }
+    ++fetchedCount_;
+    if (row == nullptr) row = store_.Take();
+    std::memcpy(row->buffer, statement.rowBuffer(), rowSize);
+    row->fetchNumber = static_cast<std::uint32_t>(fetchedCount_);
+    KeepLongTexts(*row, statement);
+    ScoreRow(columns_, resultColumns_, thresholdRank_, *row);
+
+    const bool ranked = row->integerRank >= 0;
+    if (row->integerRank == 100) ++state.perfect;
+
+    bool kept = false;
+    if (minimumRank_ != 0 && (ranked ? row->integerRank : 0) < minimumRank_) {
+      kept = false;
+    } else if (bestOfColumn_ >= 0 && ranked) {
+      if (state.otherBestOf) {
+        if (store_.empty()) {
+          store_.OrderedInsert(row);
+          kept = true;
+          if (keptCount_ < limit) ++keptCount_;
+        }
+      } else {
+        const RankedRow* candidate = row;
+        const int change = store_.BestOfInsert(
+            row, [this, candidate](const RankedRow& k) { return SameBestOf(*candidate, k); });
+        kept = change >= 0;
+        if (change == 1 && keptCount_ < limit) ++keptCount_;
+      }
+    } else if (keptCount_ == limit && limit != 0) {
+      kept = ranked && store_.FullStoreInsert(row);
+    } else {
+      if (ranked) {
+        store_.OrderedInsert(row);
+      } else {
+        store_.AppendUnranked(row);
+      }
+      kept = true;
+      ++keptCount_;
+    }
+    if (kept) row = nullptr;
+  }
+  if (row != nullptr) store_.Free(row);
+}
+
 SearchResult CSearchEngine::RunSearch() {
   SearchResult result;
   if (!connection_.connected()) {
@@ -85,63 +141,21 @@ SearchResult CSearchEngine::RunSearch() {
   // A best-of column of a type without comparable values keeps the first ranked row only.
   const bool otherBestOf = bestOfColumn_ >= 0 && CellKindOf(bestOfSqlType_) == CellKind::kOther;
 
-  std::size_t perfect = 0;
-  RankedRow* row = nullptr;
-  while (true) {
-    // Without scoring the first rows are enough; with enough perfect rows nothing better can come.
-    if (fetchedCount_ > limit && !scored) break;
-    if (walkMode_ == kWalkBestFirst && limit > 0 && perfect >= limit) break;
-    if (!search_->Fetch()) {
-      if (search_->fetchFailed()) error_ = EngineError::kResult;
-      break;
-    }
-    ++fetchedCount_;
-    if (row == nullptr) row = store_.Take();
-    std::memcpy(row->buffer, search_->rowBuffer(), rowSize);
-    row->fetchNumber = static_cast<std::uint32_t>(fetchedCount_);
-    KeepLongTexts(*row, *search_);
-    ScoreRow(columns_, resultColumns_, thresholdRank_, *row);
-
-    const bool ranked = row->integerRank >= 0;
-    if (row->integerRank == 100) ++perfect;
-
-    bool kept = false;
-    if (minimumRank_ != 0 && (ranked ? row->integerRank : 0) < minimumRank_) {
-      kept = false;
-    } else if (bestOfColumn_ >= 0 && ranked) {
-      if (otherBestOf) {
-        if (store_.empty()) {
-          store_.OrderedInsert(row);
-          kept = true;
-          if (keptCount_ < limit) ++keptCount_;
-        }
-      } else {
-        const RankedRow* candidate = row;
-        const int change = store_.BestOfInsert(
-            row, [this, candidate](const RankedRow& k) { return SameBestOf(*candidate, k); });
-        kept = change >= 0;
-        if (change == 1 && keptCount_ < limit) ++keptCount_;
-      }
-    } else if (keptCount_ == limit && limit != 0) {
-      kept = ranked && store_.FullStoreInsert(row);
-    } else {
-      if (ranked) {
-        store_.OrderedInsert(row);
-      } else {
-        store_.AppendUnranked(row);
-      }
-      kept = true;
-      ++keptCount_;
-    }
-    if (kept) row = nullptr;
+  FetchState state;
+  state.limit = limit;
+  state.scored = scored;
+  state.otherBestOf = otherBestOf;
+  FetchAndKeep(*search_, state);
+  search_->Close();
+  certification_ = Certification{};
+  if (certifiedNarrowing_ && !preselection_.empty() && error_ != EngineError::kResult) {
+    CertifyNarrowedSearch(state);
   }
-  if (row != nullptr) store_.Free(row);
   for (CSearchColumn& c : columns_) c.targetPointKnown = false;
 
   result.rankedCount = static_cast<int>(std::min(fetchedCount_, keptCount_));
   rankedCount_ = result.rankedCount;
   if (countRowsToSearch) rowsToSearch_ = static_cast<int>(fetchedCount_);
-  search_->Close();
   search_.reset();
   bestOfColumn_ = -1;
   result.ok = true;

@@ -120,6 +120,7 @@ bool CSearchEngine::BuildStatement() {
     if (std::optional<std::string> condition = Preselect()) preselection_ = *condition;
   }
 
+  selectList_ = list;
   statement_ = " SELECT " + list + " FROM " + table_;
   if (!searchRestriction_.empty() && !preselection_.empty()) {
     statement_ += " WHERE (" + preselection_ + ") AND " + searchRestriction_;
