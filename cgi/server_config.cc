@@ -72,6 +72,10 @@ ServerSettings ReadServerSettings(const HostResolver& resolver) {
   if (std::optional<config::ConfigKey> installation = store.OpenKey("Installation")) {
     settings.graphicsDirectory = installation->ReadText("Zelto Graphics Directory");
   }
+  if (std::optional<config::ConfigKey> admin = store.OpenKey("Administrator")) {
+    settings.certifiedPreselection =
+        admin->ReadInteger("Certified Preselection").value_or(1) != 0;
+  }
   return settings;
 }
 

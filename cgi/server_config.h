@@ -56,6 +56,9 @@ struct ServerSettings {
   std::string projectDirectory;
   std::string iconsWebPath = "/";                // search server: "ZeltoIcons" (rank icons), or "/"
   std::optional<std::string> graphicsDirectory;  // "Zelto Graphics Directory" of Installation
+  // Search server: whether a narrowed search of a large table is certified, so that it answers the
+  // full scan's rows ("Certified Preselection" of Administrator; 0 turns it off, missing is 1).
+  bool certifiedPreselection = true;
 };
 
 // Opens the configuration store once and resolves the server address once.

@@ -108,6 +108,24 @@ TEST_F(ServerConfigFileTest, ServerValuesAndDefaults) {
   EXPECT_EQ(settings.graphicsDirectory, std::nullopt);
 }
 
+TEST_F(ServerConfigFileTest, CertifiedPreselectionIsOnUnlessSetToZero) {
+  struct Case {
+    const char* file;
+    bool on;
+  } cases[] = {
+      {"[Directories\\127.0.0.1]\nZLT = x\n", true},  // control: no Administrator key
+      {"[Administrator]\nUse Localhost = 1\n", true},
+      {"[Administrator]\nCertified Preselection = 1\n", true},
+      {"[administrator]\ncertified preselection = 0\n", false},
+      {"[Administrator]\nCertified Preselection = no\n", true},  // not a number: the default
+  };
+  for (const Case& c : cases) {
+    Write(c.file);
+    ScopedEnvironment env(Env());
+    EXPECT_EQ(ReadServerSettings().certifiedPreselection, c.on) << c.file;
+  }
+}
+
 TEST_F(ServerConfigFileTest, NoKeyGivesDefaults) {
   Write("[Administrator]\nUse Localhost = 0\n[Directories\\127.0.0.1]\nZLT = x\n");
   ScopedEnvironment env(Variables{{"ZELTO_CONFIG", path_}, {"SERVER_NAME", "127.0.0.2"}});

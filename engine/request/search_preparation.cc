@@ -123,6 +123,7 @@ void ApplyProjectSettings(CServerRequest& request) {
         ResolveRestrictionTemplate(grid.connection.restriction, request.parameters));
   }
   if (!grid.connection.orderBy.empty()) engine->setOrderClause(grid.connection.orderBy);
+  engine->setCertifiedNarrowing(request.Settings().certifiedPreselection);
 }
 
 namespace {

@@ -1,0 +1,48 @@
+// zelto-bench-figures: the search server's Data command, answering with what the search did
+// instead of its rows. It runs exactly as ZeltoSrv runs (CGI environment, configuration, project,
+// search preparation, RunSearch) and writes one line:
+//   fetched <rows fetched> ranked <rows answered> certified <0|1> box <level> first <rank>
+//   rank <rank> count <rows of the certified condition> rest <0|1>
+// The benchmark prints the rows fetched beside the times it measures with ZeltoSrv itself.
+#include <cstdio>
+#include <string>
+
+#include "cgi/response.h"
+#include "cgi/server_entry.h"
+#include "cgi/server_request.h"
+#include "engine/search_engine.h"
+#include "engine/request/search_preparation.h"
+
+namespace {
+
+void FiguresCommand(zelto::CServerRequest& request, zelto::CResponse& response) {
+  if (!zelto::PrepareSearch(request)) {
+    response.AppendText("error " + request.lastMessage + "\n");
+    return;
+  }
+  zelto::CSearchEngine& engine = *request.engine;
+  const zelto::SearchResult result = engine.RunSearch();
+  if (!result.ok) {
+    response.AppendText("error Bad result set\n");
+    return;
+  }
+  const zelto::Certification& c = engine.certification();
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "fetched %d ranked %d certified %d box %d first %.4f rank %.4f count %d rest %d\n",
+                engine.fetchedCount(), result.rankedCount, c.ran ? 1 : 0, c.boxLevel, c.firstRank,
+                c.rank, c.count, c.fullScan ? 1 : 0);
+  response.AppendText(line);
+}
+
+const zelto::ServerCommand kCommands[] = {
+    {"Data", nullptr, &FiguresCommand},
+};
+
+}  // namespace
+
+int main() {
+  zelto::cgienv::StandardInput input;
+  zelto::WriteProgramOutput(zelto::RunServerRequest(input, kCommands));
+  return 0;
+}
