@@ -11,6 +11,8 @@
 # --keep    keep the work folder (data, projects, answers) after the run
 # --work    work folder (default DIR/bench-run; emptied first)
 # --no-build  use the programs already built in DIR
+# --no-table  skip the table of searches (full scan, narrowing alone, certified narrowing)
+# --table-runs N  runs per search of the table (default 1; the median is reported)
 #
 # It generates the Cars tables (SQLite; PostgreSQL through scripts/pg-test-server.sh), designs
 # the projects with zelto-project init, apply, scan and build (value map built from JSON), runs
@@ -19,8 +21,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-quick=0 build="" runs="" pg=1 keep=0 work="" nobuild=0
+usage() { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+quick=0 build="" runs="" pg=1 keep=0 work="" nobuild=0 table=1 table_runs=1
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --quick) quick=1; shift ;;
@@ -30,6 +32,8 @@ while [[ $# -gt 0 ]]; do
     --keep) keep=1; shift ;;
     --work) work=$2; shift 2 ;;
     --no-build) nobuild=1; shift ;;
+    --no-table) table=0; shift ;;
+    --table-runs) table_runs=$2; shift 2 ;;
     -h|--help) usage ;;
     *) echo "run.sh: unknown argument: $1" >&2; usage ;;
   esac
@@ -57,7 +61,7 @@ if grep -q '^ZELTO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   echo "run.sh: $build is a sanitizer build" >&2; exit 1
 fi
 [[ $nobuild -eq 1 ]] || cmake --build "$build" -j "${BENCH_JOBS:-2}" --target ZeltoSrv ZeltoPub zelto-project zelto-bench-data \
-  zelto-bench-fetch zelto-bench-measure zelto-bench-sql >/dev/null
+  zelto-bench-fetch zelto-bench-measure zelto-bench-sql zelto-bench-figures >/dev/null
 
 srv=$build/apps/ZeltoSrv
 tool=$build/tools/zelto-project
@@ -65,6 +69,7 @@ gen=$build/bench/zelto-bench-data
 fetch=$build/bench/zelto-bench-fetch
 measure=$build/bench/zelto-bench-measure
 sqlgen=$build/bench/zelto-bench-sql
+figures=$build/bench/zelto-bench-figures
 
 # --- work folder, ODBC configuration -----------------------------------------------------------
 work=${work:-$build/bench-run}
@@ -251,6 +256,119 @@ INI
   pg_done=1
 fi
 
+# --- the table of searches: full scan, narrowing alone, certified narrowing ----------------------
+# Each search of the table runs as a visitor's Data request on the $presel_rows-row table: with the
+# pre-selection off (rowsToSearch at the row limit: the full scan), with the narrowing alone
+# ("Certified Preselection = 0") and certified (the default). Agreement is counted against the
+# full scan: Ids in common among the first 10 and the first k rows (k = the row limit), and whether
+# the ranks of the first k rows are the same. Rows fetched come from zelto-bench-figures.
+cert_searches=(
+  "4 columns: price, date, colour, make|PRICE=15000&RI_PRICE=Very&LISTED=06/30/2023&RI_LISTED=Some&COLOUR=Red&RI_COLOUR=Some&MAKE=AUDI&RI_MAKE=Very"
+  "1 column, many ties: price|PRICE=12000&RI_PRICE=Very"
+  "2: sparse price, make|PRICE=40000&RI_PRICE=Most&MAKE=BMW&RI_MAKE=Some"
+  "2: date target, price|LISTED=01/01/2010&MM_LISTED=Target&RI_LISTED=Very&PRICE=8000&RI_PRICE=Some"
+  "2: less is best price, newest|PRICE=5000&MM_PRICE=Less&RI_PRICE=Very&LISTED=12/31/2023&RI_LISTED=Very"
+  "2: more is best price, make|PRICE=90000&MM_PRICE=More&RI_PRICE=Some&MAKE=MERCEDES&RI_MAKE=Most"
+  "2: rare colour, price exponent 2|COLOUR=Green&RI_COLOUR=Most&PRICE=20000&RI_PRICE=Little&FF_PRICE=2"
+  "3: make, colour, date exponent 0.5|MAKE=FIAT&RI_MAKE=Very&COLOUR=Yellow&RI_COLOUR=Very&LISTED=06/01/2015&MM_LISTED=Target&RI_LISTED=Some&FF_LISTED=0.5"
+  "5: price, date, colour, make, id|PRICE=25000&RI_PRICE=Very&LISTED=01/01/2020&RI_LISTED=Little&COLOUR=Blue&RI_COLOUR=Some&MAKE=VOLVO&RI_MAKE=Very&ID=500000&RI_ID=Least"
+  "2: flat price exponent 0.3, make|PRICE=15000&RI_PRICE=Very&FF_PRICE=0.3&MAKE=TOYOTA&RI_MAKE=Very"
+  "1: date target, exponent 3|LISTED=03/15/2008&MM_LISTED=Target&RI_LISTED=Most&FF_LISTED=3"
+  "2: id, price|ID=123456&RI_ID=Very&PRICE=30000&RI_PRICE=Very"
+  "3: cheap make, price, common colour|MAKE=DACIA&RI_MAKE=Most&PRICE=3000&RI_PRICE=Very&COLOUR=White&RI_COLOUR=Little"
+  "2: part of title, price|TITLE=Cabrio&RI_TITLE=Very&PRICE=50000&RI_PRICE=Some"
+)
+[[ $quick -eq 1 ]] && cert_searches=("${cert_searches[@]:0:3}")
+table_done=0
+if [[ $table -eq 1 ]]; then
+  cat > "$work/zelto-narrow.conf" <<CONF
+[Administrator]
+Use Localhost = 1
+Certified Preselection = 0
+[Directories\\127.0.0.1]
+ZLT = $work/projects
+CONF
+  # The title is searched by part; the projects share the design and histograms of presel.json.
+  printf '%s\n' '{ "grid": { "columns": [ { "name": "Title", "targetKindName": "SUB STRING LOOKUP" } ] } }' \
+    > "$work/json/cert-kinds.json"
+  "$tool" apply "$work/json/presel.json" "$work/json/cert-kinds.json" -o "$work/json/cert-idx.json"
+  cert_dbs=(idx)
+  if [[ $quick -eq 0 ]]; then
+    say "the table of searches: a copy of the $presel_rows rows without indexes"
+    "$gen" --rows "$presel_rows" --sqlite "$work/data/plain.db"
+    cat >> "$work/odbc/odbc.ini" <<INI
+[bench_plain]
+Driver = SQLite3
+Database = $work/data/plain.db
+NoCreat = 1
+StepAPI = 1
+INI
+    printf '%s\n' '{ "grid": { "connection": { "dataSource": "bench_plain" } } }' > "$work/json/plain-dsn.json"
+    "$tool" apply "$work/json/cert-idx.json" "$work/json/plain-dsn.json" -o "$work/json/cert-plain.json"
+    cert_dbs+=(plain)
+    if [[ $pg -eq 1 ]]; then
+      say "the table of searches: the $presel_rows rows on PostgreSQL, with indexes"
+      "$top/scripts/pg-test-server.sh" start "$pgstate" >/dev/null
+      # shellcheck disable=SC1091
+      source "$pgstate/pg.env"
+      "$gen" --rows "$presel_rows" --csv "$work/data/presel.csv"
+      PGPASSWORD=$ZELTO_PG_PASSWORD psql -q -X -v ON_ERROR_STOP=1 -h "$ZELTO_PG_HOST" -p "$ZELTO_PG_PORT" \
+        -U "$ZELTO_PG_USER" -d "$ZELTO_PG_DATABASE" \
+        -c "DROP TABLE IF EXISTS CarsM" \
+        -c "CREATE TABLE CarsM (Id INTEGER PRIMARY KEY, Price INTEGER, Listed DATE, Colour VARCHAR(20), Make VARCHAR(20), Title VARCHAR(40))" \
+        -c "\\copy CarsM FROM '$work/data/presel.csv' WITH (FORMAT csv)" \
+        -c "CREATE INDEX CarsMPrice ON CarsM (Price)" -c "CREATE INDEX CarsMListed ON CarsM (Listed)" \
+        -c "CREATE INDEX CarsMColour ON CarsM (Colour)" -c "CREATE INDEX CarsMMake ON CarsM (Make)" \
+        -c "ANALYZE CarsM" >/dev/null
+      grep -q '^\[bench_pg\]' "$work/odbc/odbc.ini" || cat >> "$work/odbc/odbc.ini" <<INI
+[bench_pg]
+Driver = PostgreSQL
+Servername = $ZELTO_PG_HOST
+Port = $ZELTO_PG_PORT
+Database = $ZELTO_PG_DATABASE
+UseDeclareFetch = 1
+Fetch = 1000
+ConnSettings = SET client_encoding TO 'UTF8'
+INI
+      printf '{ "grid": { "connection": { "dataSource": "bench_pg", "userId": "%s", "password": "%s", "tableName": "CarsM" } } }\n' \
+        "$ZELTO_PG_USER" "$ZELTO_PG_PASSWORD" > "$work/json/pg-dsn.json"
+      "$tool" apply "$work/json/cert-idx.json" "$work/json/pg-dsn.json" -o "$work/json/cert-pg.json"
+      cert_dbs+=(pg)
+    fi
+  fi
+  for db in "${cert_dbs[@]}"; do
+    publish "Cert_$db" "$work/json/cert-$db.json"
+    publish "CertFull_$db" "$work/json/cert-$db.json" "$no_presel"
+  done
+  narrow_env=("${cgi_env[@]}" "ZELTO_CONFIG=$work/zelto-narrow.conf")
+  cert_run() {  # cert_run LABEL PROJECT QUERY [narrow]
+    local env=("${cgi_env[@]}")
+    [[ "${4:-}" == narrow ]] && env=("${narrow_env[@]}")
+    run_one "$1" "$work/out/$1.txt" "${env[@]}" "QUERY_STRING=Data&Project=$2/$2&$3" "$srv"
+    sed -n 3p "$work/out/$1.txt" | grep -q '^[0-9][0-9]*$' ||
+      fail "$1: unexpected answer: $(head -c 400 "$work/out/$1.txt")"
+    if [[ -n "${4:-}" || "$2" == Cert_* ]]; then
+      "${env[@]}" "QUERY_STRING=Data&Project=$2/$2&$3" "$figures" > "$work/out/$1.fig"
+    fi
+  }
+  cert_rows=""
+  for db in "${cert_dbs[@]}"; do
+    say "the table of searches on $db: ${#cert_searches[@]} searches, full scan, narrowing alone, certified"
+    n=0
+    for entry in "${cert_searches[@]}"; do
+      n=$((n + 1))
+      query=${entry#*|}
+      for ((i = 0; i < table_runs; i++)); do
+        cert_run "t_${db}_${n}_full" "CertFull_$db" "$query"
+        cert_run "t_${db}_${n}_narrow" "Cert_$db" "$query" narrow
+        cert_run "t_${db}_${n}_cert" "Cert_$db" "$query"
+      done
+    done
+  done
+  [[ " ${cert_dbs[*]} " == *" pg "* ]] && "$top/scripts/pg-test-server.sh" stop "$pgstate" >/dev/null
+  table_done=1
+fi
+
 # --- request overhead through lighttpd ------------------------------------------------------------
 say "About through lighttpd under wrk: $load_runs x ${load_seconds}s each"
 port=""
@@ -327,3 +445,50 @@ row "SQL ranking: top-10 rows in full-scan top 10" "$agree_sql/10" "(check of th
 r=$(ratio "$about_rate" "$minimal_rate")
 row "About via lighttpd, wrk: requests/s" "$(printf '%.0f/s' "$about_rate")" "minimal CGI program" "$(printf '%.0f/s' "$minimal_rate")" "${r}x" ">=0.8x" "$(verdict "$r" ge 0.8)"
 echo "Full scan: project rowsToSearch set to its row limit (100), so pre-selection does not run."
+
+if [[ $table_done -eq 1 ]]; then
+  # ids FILE N: the Ids of the first N rows; ranks FILE N: their integer ranks.
+  ids() { tail -n +4 "$1" | head -n "$2" | cut -f3; }
+  ranks() { tail -n +4 "$1" | head -n "$2" | cut -f1; }
+  fig() { sed -n "s/.* $2 \([^ ]*\).*/\1/p; s/^$2 \([^ ]*\).*/\1/p" "$1" | head -1; }
+  agree() {  # agree MODEFILE FULLFILE K -> "t10/10 tk/k same|DIFF"
+    local k=$3 a b
+    ids "$1" 10 > "$work/out/a10"; ids "$2" 10 > "$work/out/b10"
+    ids "$1" "$k" > "$work/out/ak"; ids "$2" "$k" > "$work/out/bk"
+    a=$(common "$work/out/a10" "$work/out/b10"); b=$(common "$work/out/ak" "$work/out/bk")
+    if [[ "$(ranks "$1" "$k")" == "$(ranks "$2" "$k")" ]]; then echo "$a/10 $b/$k same"; else echo "$a/10 $b/$k DIFF"; fi
+  }
+  echo
+  echo "Searches over $presel_rows rows (median of $table_runs runs): full scan, the narrowing alone, certified narrowing"
+  printf '%-6s %-40s %9s | %9s %6s %-16s %8s | %9s %6s %-16s %8s %s\n' db search "full" "narrow" "x" "agree t10 tk" fetched \
+    "certified" "x" "agree t10 tk" fetched "rest"
+  for db in "${cert_dbs[@]}"; do
+    n=0
+    : > "$work/out/speed_$db"; : > "$work/out/full_$db"; : > "$work/out/worst_$db"; : > "$work/out/nspeed_$db"
+    for entry in "${cert_searches[@]}"; do
+      n=$((n + 1))
+      label=${entry%%|*}
+      b="t_${db}_${n}"
+      ft=$(m "${b}_full" 1) nt=$(m "${b}_narrow" 1) ct=$(m "${b}_cert" 1)
+      k=$(data_count "$work/out/${b}_full.txt")
+      echo "$ft" >> "$work/out/full_$db"
+      ratio "$ft" "$ct" >> "$work/out/speed_$db"; echo >> "$work/out/speed_$db"
+      ratio "$ct" "$ft" >> "$work/out/worst_$db"; echo >> "$work/out/worst_$db"
+      ratio "$ft" "$nt" >> "$work/out/nspeed_$db"; echo >> "$work/out/nspeed_$db"
+      printf '%-6s %-40s %9s | %9s %6s %-16s %8s | %9s %6s %-16s %8s %s\n' "$db" "${label:0:40}" "$(secs "$ft")" \
+        "$(secs "$nt")" "$(ratio "$ft" "$nt")x" "$(agree "$work/out/${b}_narrow.txt" "$work/out/${b}_full.txt" "$k")" \
+        "$(fig "$work/out/${b}_narrow.fig" fetched)" \
+        "$(secs "$ct")" "$(ratio "$ft" "$ct")x" "$(agree "$work/out/${b}_cert.txt" "$work/out/${b}_full.txt" "$k")" \
+        "$(fig "$work/out/${b}_cert.fig" fetched)" "$(fig "$work/out/${b}_cert.fig" rest)"
+    done
+  done
+  med() { grep -v '^$' "$1" | sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else printf "%.2f\n", (v[NR/2]+v[NR/2+1])/2}'; }
+  for db in "${cert_dbs[@]}"; do
+    fm=$(med "$work/out/full_$db")
+    fmax=$(sort -g "$work/out/full_$db" | tail -1)
+    printf '%s: certified median speed-up %sx, slowest certified/full %sx, narrowing alone median %sx, slowest full scan %s (%sx the median %s)\n' \
+      "$db" "$(med "$work/out/speed_$db")" "$(grep -v '^$' "$work/out/worst_$db" | sort -g | tail -1)" \
+      "$(med "$work/out/nspeed_$db")" "$(secs "$fmax")" "$(ratio "$fmax" "$fm")" "$(secs "$fm")"
+  done
+  echo "idx: SQLite with indexes; plain: SQLite without; pg: PostgreSQL with indexes. rest 1: the certified condition held too many rows, the rest of the table was ranked."
+fi
