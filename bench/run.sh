@@ -320,8 +320,8 @@ INI
         -c "CREATE INDEX CarsMPrice ON CarsM (Price)" -c "CREATE INDEX CarsMListed ON CarsM (Listed)" \
         -c "CREATE INDEX CarsMColour ON CarsM (Colour)" -c "CREATE INDEX CarsMMake ON CarsM (Make)" \
         -c "ANALYZE CarsM" >/dev/null
-      grep -q '^\[bench_pg\]' "$work/odbc/odbc.ini" || cat >> "$work/odbc/odbc.ini" <<INI
-[bench_pg]
+      cat >> "$work/odbc/odbc.ini" <<INI
+[bench_pgm]
 Driver = PostgreSQL
 Servername = $ZELTO_PG_HOST
 Port = $ZELTO_PG_PORT
@@ -330,7 +330,7 @@ UseDeclareFetch = 1
 Fetch = 1000
 ConnSettings = SET client_encoding TO 'UTF8'
 INI
-      printf '{ "grid": { "connection": { "dataSource": "bench_pg", "userId": "%s", "password": "%s", "tableName": "CarsM" } } }\n' \
+      printf '{ "grid": { "connection": { "dataSource": "bench_pgm", "userId": "%s", "password": "%s", "tableName": "CarsM" } } }\n' \
         "$ZELTO_PG_USER" "$ZELTO_PG_PASSWORD" > "$work/json/pg-dsn.json"
       "$tool" apply "$work/json/cert-idx.json" "$work/json/pg-dsn.json" -o "$work/json/cert-pg.json"
       cert_dbs+=(pg)

@@ -1,7 +1,7 @@
 // zelto-bench-figures: the search server's Data command, answering with what the search did
 // instead of its rows. It runs exactly as ZeltoSrv runs (CGI environment, configuration, project,
 // search preparation, RunSearch) and writes one line:
-//   fetched <rows fetched> ranked <rows answered> certified <0|1> box <level> first <rank>
+//   fetched <rows fetched> ranked <rows answered> certified <0|1> hopeful <rank> first <rank>
 //   rank <rank> count <rows of the certified condition> rest <0|1>
 // The benchmark prints the rows fetched beside the times it measures with ZeltoSrv itself.
 #include <cstdio>
@@ -29,8 +29,8 @@ void FiguresCommand(zelto::CServerRequest& request, zelto::CResponse& response) 
   const zelto::Certification& c = engine.certification();
   char line[400];
   std::snprintf(line, sizeof line,
-                "fetched %d ranked %d certified %d box %d first %.4f rank %.4f count %d rest %d\n",
-                engine.fetchedCount(), result.rankedCount, c.ran ? 1 : 0, c.boxLevel, c.firstRank,
+                "fetched %d ranked %d certified %d hopeful %.1f first %.4f rank %.4f count %d rest %d\n",
+                engine.fetchedCount(), result.rankedCount, c.ran ? 1 : 0, c.hopefulRank, c.firstRank,
                 c.rank, c.count, c.fullScan ? 1 : 0);
   response.AppendText(line);
 }

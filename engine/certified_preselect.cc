@@ -17,11 +17,11 @@ struct Term {
 // The terms of the columns with a level above 0 that bound something.
 std::vector<Term> Terms(const std::vector<CSearchColumn>& columns,
                         const std::vector<int>& cellTypes, const std::vector<double>& levels,
-                        int thresholdRank, bool scorableOnly) {
+                        int thresholdRank) {
   std::vector<Term> terms;
   for (std::size_t i = 0; i < columns.size() && i < cellTypes.size(); ++i) {
     const CSearchColumn& c = columns[i];
-    if (!c.active || (scorableOnly && !CanScore(c))) continue;
+    if (!c.active) continue;
     Term term;
     term.column = i;
     term.values = ValuesReaching(c, cellTypes[i], levels[i], thresholdRank);
@@ -55,6 +55,10 @@ RowCondition Join(const std::vector<CSearchColumn>& columns, const std::vector<i
     if (!out.text.empty()) out.text += " AND ";
     out.text += text;
     ++out.boundedColumns;
+    if (style.steerIndexes && k == indexed) {
+      out.indexed = true;
+      out.indexedShare = term.share;
+    }
     if (term.share >= 0) out.estimatedShare *= term.share;
   }
   return out;
@@ -82,7 +86,7 @@ RowCondition RowsReachingRank(const std::vector<CSearchColumn>& columns,
                               const std::vector<int>& cellTypes, double rank, int thresholdRank,
                               const ConditionStyle& style) {
   const std::vector<Term> terms =
-      Terms(columns, cellTypes, LevelsForRank(columns, rank), thresholdRank, false);
+      Terms(columns, cellTypes, LevelsForRank(columns, rank), thresholdRank);
   RowCondition out = Join(columns, cellTypes, terms, style);
 
   // Some column scores at least `rank`: only a bound when every active column can say where.
@@ -105,27 +109,20 @@ RowCondition RowsReachingRank(const std::vector<CSearchColumn>& columns,
   return out;
 }
 
-RowCondition RowsAtLevel(const std::vector<CSearchColumn>& columns,
-                         const std::vector<int>& cellTypes, double level, int thresholdRank,
-                         const ConditionStyle& style) {
-  const std::vector<double> levels(columns.size(), level);
-  return Join(columns, cellTypes, Terms(columns, cellTypes, levels, thresholdRank, true), style);
-}
-
-int BoxLevel(const std::vector<CSearchColumn>& columns, const std::vector<int>& cellTypes,
-             int thresholdRank, double wantedRows, double tableRows) {
-  for (int level = 99; level >= 1; --level) {
-    const std::vector<double> levels(columns.size(), static_cast<double>(level));
+double HopefulRank(const std::vector<CSearchColumn>& columns, const std::vector<int>& cellTypes,
+                   int thresholdRank, double wantedRows, double tableRows) {
+  for (double rank = 99.5; rank > 0.0; rank -= 0.5) {
     double share = 1.0;
     bool known = false;
-    for (const Term& term : Terms(columns, cellTypes, levels, thresholdRank, true)) {
+    for (const Term& term :
+         Terms(columns, cellTypes, LevelsForRank(columns, rank), thresholdRank)) {
       if (term.share < 0) continue;
       share *= term.share;
       known = true;
     }
-    if (known && share * tableRows >= wantedRows) return level;
+    if (known && share * tableRows >= wantedRows) return rank;
   }
-  return 0;
+  return 0.0;
 }
 
 }  // namespace zelto

@@ -6,8 +6,8 @@
 // AND-ed, hold every row that can enter the result; the rows among them that the narrowing did not
 // fetch are fetched and ranked too, and the result is the full scan's.
 //
-// Also here: a box of rows that score at least one level on every column, sized from the
-// histograms, which gives a first s closer to the true one than a narrowing that fell short.
+// Also here: the highest rank whose rows the histograms estimate at a few thousand, fetched first
+// when the narrowing's k-th rank falls short of it.
 #pragma once
 
 #include <string>
@@ -21,10 +21,11 @@ namespace zelto {
 struct Certification {
   bool ran = false;          // the search was narrowed and its rows were certified
   double firstRank = -1;     // the rank to reach after the narrowing (-1: any row may enter)
-  int boxLevel = 0;          // the level of the box fetched next, 0 when none
+  double hopefulRank = 0;    // the rank whose rows were fetched next, 0 when none
   double rank = -1;          // the rank to reach that the certified condition holds
   std::string condition;     // the certified condition (empty: none could be made)
-  int count = -1;            // its rows in the table, -1 when not counted
+  int count = -1;            // its rows in the table, -1 when not counted (it is counted only
+                             // when an index reads it)
   bool fullScan = false;     // the rest of the table was ranked instead
   std::vector<std::string> statements;  // the statements that fetched more rows, in order
 };
@@ -42,6 +43,8 @@ struct RowCondition {
   std::string text;            // empty: no column bounds the rows
   double estimatedShare = 1.0;  // product of the columns' estimated shares (1 where unknown)
   int boundedColumns = 0;      // columns that add a condition
+  bool indexed = false;        // one condition is left to an index (ConditionStyle)
+  double indexedShare = 1.0;   // that condition's estimated share
 };
 
 // How conditions are written for one data source.
@@ -61,14 +64,11 @@ RowCondition RowsReachingRank(const std::vector<CSearchColumn>& columns,
                               const std::vector<int>& cellTypes, double rank, int thresholdRank,
                               const ConditionStyle& style);
 
-// The rows that score at least `level` on every column that can score.
-RowCondition RowsAtLevel(const std::vector<CSearchColumn>& columns,
-                         const std::vector<int>& cellTypes, double level, int thresholdRank,
-                         const ConditionStyle& style);
-
-// The highest whole level whose box (RowsAtLevel) the histograms estimate to hold at least
-// `wantedRows` of `tableRows` rows; 0 when no level does or nothing is known.
-int BoxLevel(const std::vector<CSearchColumn>& columns, const std::vector<int>& cellTypes,
-             int thresholdRank, double wantedRows, double tableRows);
+// The highest rank (in steps of 0.5) whose RowsReachingRank the histograms estimate to hold at
+// least `wantedRows` of `tableRows` rows; 0 when none does or nothing is known. Fetching those rows
+// first is a guess that usually certifies in one go: when the store's k-th rank is at least that
+// rank afterwards, no other row can enter.
+double HopefulRank(const std::vector<CSearchColumn>& columns, const std::vector<int>& cellTypes,
+                   int thresholdRank, double wantedRows, double tableRows);
 
 }  // namespace zelto

@@ -133,17 +133,24 @@ TEST(CertifiedPreselectTest, OnlyTheMostSelectiveConditionUsesAnIndex) {
   const std::vector<int> types = {sqltype::kInteger, sqltype::kInteger};
   ConditionStyle steer;
   steer.steerIndexes = true;
-  RowCondition box = RowsAtLevel(columns, types, 90, 91, steer);
-  EXPECT_EQ(box.text, "(+A >= 80 AND +A <= 120) AND (B >= 95 AND B <= 105)");
-  EXPECT_NEAR(box.estimatedShare, 0.2 * 0.05, 1e-3);
+  // Levels 80: A within 40 of its target (2/5 of the rows), B within 10.9 (about a tenth).
+  RowCondition reach = RowsReachingRank(columns, types, 90, 91, steer);
+  EXPECT_EQ(reach.text,
+            "(+A >= 60 AND +A <= 140) AND (B >= 90 AND B <= 110) AND ((+A >= 80 AND +A <= 120) "
+            "OR (+B >= 95 AND +B <= 105))");
+  EXPECT_TRUE(reach.indexed);
+  EXPECT_NEAR(reach.estimatedShare, 0.4 * 0.1086, 2e-3);
   // Wide conditions use none.
-  box = RowsAtLevel(columns, types, 20, 91, steer);
-  EXPECT_EQ(box.text, "(+A >= 0 AND +A <= 200) AND (+B >= 34 AND +B <= 166)");
-  // The box level for about 200 of 2000 rows.
-  const int level = BoxLevel(columns, types, 91, 200, 2000);
-  EXPECT_GT(level, 50);
-  EXPECT_GE(RowsAtLevel(columns, types, level, 91, steer).estimatedShare, 0.1);
-  EXPECT_LT(RowsAtLevel(columns, types, level + 1, 91, steer).estimatedShare, 0.1);
+  reach = RowsReachingRank(columns, types, 75, 91, steer);
+  EXPECT_FALSE(reach.indexed);
+  EXPECT_EQ(reach.text.find("(A"), std::string::npos) << reach.text;
+  EXPECT_EQ(reach.text.find("(B"), std::string::npos) << reach.text;
+  // The hopeful rank for about 200 of 2000 rows: the highest rank whose rows are estimated at 200
+  // or more.
+  const double hopeful = HopefulRank(columns, types, 91, 200, 2000);
+  EXPECT_GT(hopeful, 50);
+  EXPECT_GE(RowsReachingRank(columns, types, hopeful, 91, steer).estimatedShare, 0.1);
+  EXPECT_LT(RowsReachingRank(columns, types, hopeful + 0.5, 91, steer).estimatedShare, 0.1);
 }
 
 }  // namespace

@@ -71,30 +71,40 @@ void CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
   c.firstRank = rank.value_or(-1.0);
   if (rank && *rank >= 100.0) return;  // nothing ranks above a perfect row
 
-  // A box of rows scoring well on every column, when it promises a closer k-th rank.
-  const double wanted = std::max(4.0 * static_cast<double>(state.limit), 300.0);
-  const int level = BoxLevel(columns_, cellTypes, thresholdRank_, wanted, rowsToSearch_);
-  if (level > 0 && (!rank || level > *rank)) {
-    const RowCondition box = RowsAtLevel(columns_, cellTypes, level, thresholdRank_, style);
-    if (!box.text.empty()) {
-      c.boxLevel = level;
-      if (!FetchMore("(" + box.text + ") AND " + notFetched(), state)) return;
-      fetched = "(" + fetched + ") OR (" + box.text + ")";
-      rank = RankToReach(state);
-      if (rank && *rank >= 100.0) return;
+  // A narrowing that fell short leaves a low k-th rank, whose rows would be many. The rows that
+  // could reach a higher rank come first, estimated at one percent of the table, then at more
+  // while the k-th rank falls short: once it reaches the rank whose rows were fetched, those were
+  // all the rows that could enter.
+  for (const double share : {0.01, 0.04, kCertifiedShareLimit}) {
+    const double wanted = std::max(share * rowsToSearch_, 30.0 * static_cast<double>(state.limit));
+    const double hopeful = HopefulRank(columns_, cellTypes, thresholdRank_, wanted, rowsToSearch_);
+    if (hopeful <= 0 || (rank && hopeful <= *rank)) break;
+    if (c.hopefulRank > 0 && hopeful >= c.hopefulRank) continue;  // no wider than the last one
+    const RowCondition first = RowsReachingRank(columns_, cellTypes, hopeful, thresholdRank_, style);
+    if (first.text.empty()) break;
+    c.hopefulRank = hopeful;
+    if (!FetchMore("(" + first.text + ") AND " + notFetched(), state)) return;
+    fetched = "(" + fetched + ") OR (" + first.text + ")";
+    rank = RankToReach(state);
+    if (rank && *rank >= hopeful) {
+      c.rank = *rank;
+      c.condition = first.text;
+      return;
     }
   }
 
-  // Every row that could reach the rank, unless that is most of the table. While the store has
-  // room every row may enter; those above rank 0 first, then the first others fill it, as a full
-  // scan fills it.
+  // Every row that could reach the rank. While the store has room every row may enter; those
+  // above rank 0 first, then the first others fill it, as a full scan fills it.
   const bool room = !rank;
   c.rank = rank.value_or(0.0);
   const RowCondition reach =
       RowsReachingRank(columns_, cellTypes, rank.value_or(kAboveZero), thresholdRank_, style);
   c.condition = reach.text;
+  // Without a bound the rest of the table is ranked. A condition read through an index is counted
+  // first, unless the histograms put it at a small share: an index that reads much of the table is
+  // slower than reading it all. Otherwise the database reads the table once either way.
   bool rest = reach.text.empty();
-  if (!rest) {
+  if (!rest && reach.indexed && reach.indexedShare > kCertifiedShareLimit / 2) {
     const EngineError before = error_;
     error_ = EngineError::kNone;
     const int count = CountRows(reach.text);
