@@ -45,6 +45,7 @@ files=(usr/share/zelto/ZeltoGraphics/zbutton.gif usr/share/zelto/ZeltoGraphics/m
        usr/share/zelto/ZeltoGraphics/dot_red.gif
        usr/share/zelto/sample/cars-design.json usr/share/zelto/sample/colours-map.json
        usr/share/zelto/sample/detail.htz usr/share/zelto/sample/cars.htz
+       usr/share/zelto/sample/cars.css
        etc/zelto/zelto.conf etc/lighttpd/conf-available/50-zelto.conf
        etc/apache2/conf-available/zelto.conf
        usr/share/man/man1/zelto-project.1.gz usr/share/man/man1/zelto-account.1.gz
@@ -229,6 +230,8 @@ check "a search ranks a red Honda first" \
 check "twenty ranked rows" '[[ $(grep -c "<td align=center><A HREF=\"ZeltoSrv.exe?RowDetail" <<<"$body") -eq 20 ]]'
 fetch "$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000"
 check "the sample's template page lists ranked cars" '[[ "$status" == "HTTP/1.1 200 OK" && "$body" == *"Honda"* && "$body" == *"/ZeltoIcons/grade1.gif"* ]]'
+check "the template page's style sheet served" \
+  '[[ "$(curl -sS --max-time 10 -o /dev/null -w "%{http_code}" "$site/zprojects/Cars/cars.css")" == 200 ]]'
 for picture in ZeltoIcons/grade1.gif ZeltoGraphics/zbutton.gif ZeltoGraphics/missing.gif; do
   check "$picture served" '[[ "$(curl -sS --max-time 10 "$site/$picture" | head -c 6)" == GIF8?a ]]'
 done
