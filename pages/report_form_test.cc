@@ -49,6 +49,19 @@ void WriteProjectFile(const std::string& file, const std::string& bytes) {
   ASSERT_TRUE(fs::WriteFileAtomic(path, bytes));
 }
 
+// Without a configured project directory no form is found, not even one relative to the working
+// directory.
+TEST(ReportFormPlainTest, AnEmptyProjectDirectoryHoldsNoForm) {
+  WriteProjectFile("loose/car.htz", "a form");
+  const std::string dir = ProjectDir() + "/loose";
+  ASSERT_EQ(::chdir(dir.c_str()), 0);
+  ReportForm report("ZeltoSrv.exe", "");
+  EXPECT_EQ(report.Run("car", "1", ""), "File Open Error: car.htz\n");
+  ReportForm control("ZeltoSrv.exe", dir);
+  EXPECT_EQ(control.Run("car", "1", ""), "a form");
+  ASSERT_EQ(::chdir("/"), 0);
+}
+
 class ReportFormTest : public ::testing::TestWithParam<Driver> {
  protected:
   void SetUp() override {
