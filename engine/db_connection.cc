@@ -1,6 +1,8 @@
 #include "engine/db_connection.h"
 
 #include <sql.h>
+
+#include <algorithm>
 #include <sqlext.h>
 
 #include "platform/ascii_text.h"
@@ -62,6 +64,11 @@ EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
       return EngineError::kConnect;
     }
   }
+  // A driver that cannot set the time-out still connects (it waits as long as it waits).
+  SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_LOGIN_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(
+                        static_cast<SQLULEN>(std::max(timeouts_.loginSeconds, 0))),
+                    SQL_IS_UINTEGER);
   // NUL-terminated copies: a string_view need not end in NUL.
   std::string dsnText(dsn), userText(userId), passwordText(password);
   SQLRETURN rc = SQLConnect(static_cast<SQLHDBC>(dbc_),
@@ -74,22 +81,31 @@ EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
   }
   connected_ = true;
   DecideQuoting();
-  if (!MakeLiteralsStandard()) {
+  if (!SetUpSession()) {
     Disconnect();
     return EngineError::kConnect;
   }
   return EngineError::kNone;
 }
 
-bool DbConnection::MakeLiteralsStandard() {
-  if (ToLowerAscii(dbmsName_).find("postgresql") == std::string::npos) return true;
+bool DbConnection::SetUpSession() {
+  const std::string dbms = ToLowerAscii(dbmsName_);
+  std::string sql;
+  if (dbms.find("postgresql") != std::string::npos) {
+    sql = "SET standard_conforming_strings = on";
+  } else if (dbms.find("sqlite") != std::string::npos && timeouts_.querySeconds > 0) {
+    sql = "PRAGMA busy_timeout = " + std::to_string(timeouts_.querySeconds * 1000);
+  } else {
+    return true;
+  }
   SQLHSTMT statement = SQL_NULL_HSTMT;
   if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &statement))) {
     RecordFailure(SQL_HANDLE_DBC, dbc_);
     return false;
   }
-  static char kSet[] = "SET standard_conforming_strings = on";
-  const bool ok = Succeeded(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(kSet), SQL_NTS));
+  SetQueryTimeout(statement);
+  const bool ok =
+      Succeeded(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
   if (!ok) RecordFailure(SQL_HANDLE_STMT, statement);
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
   return ok;
@@ -110,6 +126,13 @@ void DbConnection::Disconnect() {
   dbc_ = nullptr;
   connected_ = false;
   ++generation_;
+}
+
+void DbConnection::SetQueryTimeout(void* statement) const {
+  SQLSetStmtAttr(static_cast<SQLHSTMT>(statement), SQL_ATTR_QUERY_TIMEOUT,
+                 reinterpret_cast<SQLPOINTER>(
+                     static_cast<SQLULEN>(std::max(timeouts_.querySeconds, 0))),
+                 SQL_IS_UINTEGER);
 }
 
 void DbConnection::RecordFailure(short handleType, void* handle) {

@@ -33,6 +33,12 @@ struct IdentifierQuoting {
   std::string Quote(std::string_view name) const;
 };
 
+// How long the driver may wait. Zero waits as long as the driver itself waits.
+struct DbTimeouts {
+  int loginSeconds = 10;  // SQL_ATTR_LOGIN_TIMEOUT of the connect
+  int querySeconds = 30;  // SQL_ATTR_QUERY_TIMEOUT of every statement (a lock wait included)
+};
+
 class DbConnection {
  public:
   // Allocates the ODBC environment (ODBC 3). A failure shows later as Connect giving kConnect.
@@ -48,11 +54,13 @@ class DbConnection {
   // open connection is left as it is); kConnect when the environment or the connection handle
   // could not be allocated or the driver refused, with the driver's native error recorded. The
   // connection handle is allocated on the first call and kept until Disconnect; it uses the
-  // driver's own cursors (SQL_ODBC_CURSORS = SQL_CUR_USE_DRIVER) and no login time-out.
+  // driver's own cursors (SQL_ODBC_CURSORS = SQL_CUR_USE_DRIVER) and the login time-out of
+  // timeouts().
   // On success the identifier quoting of the data source is decided once. On PostgreSQL the
   // session's standard_conforming_strings is set on, so that a backslash inside a literal is an
   // ordinary character whatever the server's own setting: literals then need only their quotes
-  // doubled. A session that refuses the setting is not kept (kConnect).
+  // doubled. A session that refuses the setting is not kept (kConnect). On SQLite a locked
+  // database is waited for no longer than the query time-out.
   EngineError Connect(std::string_view dsn, std::string_view userId, std::string_view password);
 
   // Disconnects and frees the connection handle. Statements still allocated on it become dead
@@ -60,6 +68,10 @@ class DbConnection {
   void Disconnect();
 
   bool connected() const { return connected_; }
+
+  // The time limits of the next Connect and of every statement allocated after the call.
+  void setTimeouts(const DbTimeouts& timeouts) { timeouts_ = timeouts; }
+  const DbTimeouts& timeouts() const { return timeouts_; }
 
   // The driver's native error code of the most recent failed call on this connection or one of
   // its statements; 0 until something failed. Success never resets it.
@@ -72,6 +84,10 @@ class DbConnection {
   // SQL_DBMS_NAME as the driver reported it on connect ("SQLite", "PostgreSQL", ...).
   const std::string& dbmsName() const { return dbmsName_; }
 
+  // Gives a new statement handle (SQLHSTMT) the query time-out; a driver that cannot set it keeps
+  // its own. Used by DbStatement.
+  void SetQueryTimeout(void* statement) const;
+
   // Records the first diagnostic record of a failed call on an ODBC handle (handleType is an ODBC
   // SQL_HANDLE_* code) as the last native error. Used by DbStatement.
   void RecordFailure(short handleType, void* handle);
@@ -80,8 +96,11 @@ class DbConnection {
   friend class DbStatement;
 
   void DecideQuoting();
-  // On PostgreSQL sets standard_conforming_strings on for the session; false when that fails.
-  bool MakeLiteralsStandard();
+  // The session settings every connection starts with: on PostgreSQL standard_conforming_strings
+  // on; on SQLite the wait for a locked database (PRAGMA busy_timeout) is the query time-out,
+  // since the SQLite driver waits its own 100 s whatever SQL_ATTR_QUERY_TIMEOUT says. False when
+  // the data source refuses.
+  bool SetUpSession();
 
   void* env_ = nullptr;  // SQLHENV
   void* dbc_ = nullptr;  // SQLHDBC
@@ -93,6 +112,7 @@ class DbConnection {
   std::string lastMessage_;
   IdentifierQuoting quoting_;
   std::string dbmsName_;
+  DbTimeouts timeouts_;
 };
 
 }  // namespace zelto

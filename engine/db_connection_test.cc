@@ -74,6 +74,26 @@ TEST_P(DbConnectionTest, RefusedConnectGives6AndTheNativeError) {
   EXPECT_EQ(connection.lastNativeError(), native);  // success does not clear it
 }
 
+// A database that another session has locked: a statement gives up after the query time-out
+// (the drivers' own waits are 100 s on SQLite and unbounded on PostgreSQL) and fails.
+TEST_P(DbConnectionTest, LockedDatabaseFailsAfterTheQueryTimeout) {
+  const std::string table = dbtest::UniqueTableName("locked");
+  ASSERT_EQ(dbtest::ExecuteSql(source_, {"CREATE TABLE " + table + " (A INTEGER)",
+                                         "INSERT INTO " + table + " VALUES (1)"}),
+            "");
+  DbConnection connection;
+  connection.setTimeouts(DbTimeouts{2, 1});
+  ASSERT_EQ(connection.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone);
+  dbtest::HeldLock lock(source_, table);
+  ASSERT_TRUE(lock.held()) << lock.why();
+  DbStatement statement(connection);
+  ASSERT_TRUE(statement.Allocate());
+  const bool read = statement.ExecuteDirect("SELECT A FROM " + table) && statement.BindColumns() &&
+                    statement.Fetch();
+  EXPECT_FALSE(read);
+  EXPECT_FALSE(connection.lastMessage().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DbConnectionTest,
                          ::testing::Values(Driver::kSqlite, Driver::kPostgres),
                          [](const ::testing::TestParamInfo<Driver>& param) {

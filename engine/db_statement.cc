@@ -192,6 +192,7 @@ bool DbStatement::Allocate() {
   }
   stmt_ = stmt;
   generation_ = connection_.generation_;
+  connection_.SetQueryTimeout(stmt_);
   return true;
 }
 

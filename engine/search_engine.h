@@ -66,6 +66,8 @@ class CSearchEngine {
   // Connection. Connect fails with engine error 10 when already connected (the open connection
   // stays), 6 when the driver refuses (driverError() then holds the native error).
   bool Connect(std::string_view dsn, std::string_view userId, std::string_view password);
+  // Time limits of the next Connect and of every statement after it (DbConnection).
+  void setTimeouts(const DbTimeouts& timeouts) { connection_.setTimeouts(timeouts); }
   bool Disconnect();  // always true
   bool connected() const { return connection_.connected(); }
   int engineError() const { return EngineErrorNumber(error_); }
@@ -128,8 +130,13 @@ class CSearchEngine {
   // Operator conditions of the active columns, joined with " and "; empty when none.
   std::string OperatorConditions() const;
 
-  // Pre-selection of large tables: the condition that narrows the statement, or nothing.
-  std::optional<std::string> Preselect();
+  // Pre-selection of large tables: the condition that narrows the statement (empty: none); not ok
+  // when a COUNT statement failed (the engine error says how).
+  struct PreselectOutcome {
+    bool ok = true;
+    std::string condition;
+  };
+  PreselectOutcome Preselect();
 
   // Range statistics: MIN/MAX of the targeted columns under `restriction`.
   bool RefreshRanges(std::string_view restriction);

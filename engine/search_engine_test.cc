@@ -87,14 +87,15 @@ class SearchEngineTest : public ::testing::TestWithParam<Driver> {
   }
 
   // Hands the columns and settings to the engine the way the driver does.
-  void Prepare(int rowLimit = 10, int minimumRank = 0) {
-    for (auto& c : columns_) engine_.AddSearchColumn(*c);
-    engine_.setTable(table_);
-    engine_.setWalkMode(0);
-    engine_.setMinimumRank(minimumRank);
-    engine_.setRowLimit(rowLimit);
-    engine_.setThresholdRank(91);
-    engine_.setRowsToSearch(kRows);
+  void Prepare(int rowLimit = 10, int minimumRank = 0) { PrepareEngine(engine_, rowLimit, minimumRank); }
+  void PrepareEngine(CSearchEngine& engine, int rowLimit = 10, int minimumRank = 0) {
+    for (auto& c : columns_) engine.AddSearchColumn(*c);
+    engine.setTable(table_);
+    engine.setWalkMode(0);
+    engine.setMinimumRank(minimumRank);
+    engine.setRowLimit(rowLimit);
+    engine.setThresholdRank(91);
+    engine.setRowsToSearch(kRows);
   }
 
   // The expected statement text: brackets on SQLite, double quotes on PostgreSQL.
@@ -456,6 +457,51 @@ TEST_P(SearchEngineTest, ConnectionErrors) {
   engine_.setTable("no_such_table");
   EXPECT_FALSE(engine_.RunSearch().ok);
   EXPECT_EQ(engine_.engineError(), 2);
+}
+
+// A locked database: the first statement gives up after the query time-out and the search stops
+// there, whether that statement reads ranges under an operator or counts rows for narrowing.
+TEST_P(SearchEngineTest, LockedDatabaseStopsTheSearchAtTheFirstStatement) {
+  struct Case {
+    const char* label;
+    const char* column;
+    const char* target;
+    bool withOperator;
+  } cases[] = {
+      {"ranges under an operator", "ID", "10", true},
+      {"pre-selection counts", "MAKE", "Ford", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (auto& column : columns_) {
+      column->targetText.clear();
+      column->operatorSet = 0;
+    }
+    col("PRICE").targetText = "50";
+    col(c.column).targetText = c.target;
+    if (!c.withOperator) col("STATE").targetText = "CA";  // a second condition to count
+    if (c.withOperator) {
+      col(c.column).operatorSet = 1;
+      col(c.column).operatorCode = 4;
+    }
+    {  // Control: without the lock the search runs and sends its side statement.
+      CSearchEngine engine;
+      ASSERT_TRUE(engine.Connect(source_.dsn, source_.userId, source_.password));
+      PrepareEngine(engine);
+      ASSERT_TRUE(engine.RunSearch().ok) << engine.driverMessage();
+      EXPECT_GE(engine.sideStatements().size(), 1u);
+    }
+    CSearchEngine engine;
+    engine.setTimeouts(DbTimeouts{2, 1});
+    ASSERT_TRUE(engine.Connect(source_.dsn, source_.userId, source_.password));
+    PrepareEngine(engine);
+    dbtest::HeldLock lock(source_, table_);
+    ASSERT_TRUE(lock.held()) << lock.why();
+    EXPECT_FALSE(engine.RunSearch().ok);
+    EXPECT_NE(engine.engineError(), 0);
+    EXPECT_EQ(engine.sideStatements().size(), 1u);
+    EXPECT_EQ(engine.statement(), "") << "the search statement was not sent";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SearchEngineTest,

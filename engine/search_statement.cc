@@ -55,21 +55,29 @@ std::string CSearchEngine::OperatorConditions() const {
   return joined;
 }
 
-std::optional<std::string> CSearchEngine::Preselect() {
+CSearchEngine::PreselectOutcome CSearchEngine::Preselect() {
   const PreselectSettings settings{rowsToSearch_, rowLimit_, preselectMinimum_, thresholdRank_};
   // A failed COUNT keeps its engine error; a successful one leaves the earlier error as it was.
-  const RowCounter counter = [this](std::string_view condition) -> std::optional<int> {
+  // After the first failure no further statement is sent: a locked or vanished database would
+  // hold the request once per condition.
+  bool failed = false;
+  const RowCounter counter = [this, &failed](std::string_view condition) -> std::optional<int> {
+    if (failed) return std::nullopt;
     const EngineError before = error_;
     error_ = EngineError::kNone;
     const int count = CountRows(condition);
-    if (error_ != EngineError::kNone) return std::nullopt;
+    if (error_ != EngineError::kNone) {
+      failed = true;
+      return std::nullopt;
+    }
     error_ = before;
     return count;
   };
   const PreselectResult result = BuildPreselection(columns_, settings, counter);
   preselectCount_ = result.count;
-  if (!result.used) return std::nullopt;
-  return result.condition;
+  if (failed) return PreselectOutcome{false, std::string()};
+  if (!result.used) return PreselectOutcome{true, std::string()};
+  return PreselectOutcome{true, result.condition};
 }
 
 bool CSearchEngine::BuildStatement() {
@@ -114,10 +122,13 @@ bool CSearchEngine::BuildStatement() {
 
   // Narrowing.
   preselection_.clear();
+  // A failed statement fails the search: nothing further is sent to the database.
   if (!conditions.empty()) {
-    RefreshRanges(searchRestriction_);  // the search goes on with whatever ranges are in place
+    if (!RefreshRanges(searchRestriction_)) return false;
   } else if (candidateCount > 0 && rowsToSearch_ > rowLimit_ && searchRestriction_.empty()) {
-    if (std::optional<std::string> condition = Preselect()) preselection_ = *condition;
+    const PreselectOutcome narrowed = Preselect();
+    if (!narrowed.ok) return false;
+    preselection_ = narrowed.condition;
   }
 
   selectList_ = list;

@@ -234,6 +234,54 @@ std::string ExecuteSql(const DataSource& source, const std::vector<std::string>&
   return error;
 }
 
+HeldLock::HeldLock(const DataSource& source, const std::string& table) {
+  OdbcSysIniDir();
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  env_ = env;
+  dbc_ = dbc;
+  std::string dsn = source.dsn, user = source.userId, password = source.password;
+  if (!SQL_SUCCEEDED(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(dsn.data()), SQL_NTS,
+                                reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
+                                reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS))) {
+    why_ = "connect: " + Diagnostic(SQL_HANDLE_DBC, dbc);
+    return;
+  }
+  char name[64] = {0};
+  SQLSMALLINT length = 0;
+  SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length);
+  const bool sqlite = std::string(name).find("SQLite") != std::string::npos;
+  std::string sql = "BEGIN EXCLUSIVE";
+  if (!sqlite) {
+    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                      SQL_IS_UINTEGER);
+    sql = "LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE";
+  }
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+  held_ = SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+  if (!held_) why_ = sql + ": " + Diagnostic(SQL_HANDLE_STMT, stmt);
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+HeldLock::~HeldLock() {
+  SQLHDBC dbc = static_cast<SQLHDBC>(dbc_);
+  if (held_) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    char rollback[] = "ROLLBACK";
+    SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(rollback), SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+  }
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
+}
+
 std::string UniqueTableName(std::string_view prefix) {
   static std::mutex mutex;
   static int count = 0;

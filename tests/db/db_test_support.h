@@ -75,6 +75,26 @@ std::optional<DataSource> TestDataSource(Driver driver, std::string_view name,
 // naming the failing statement and the driver's message.
 std::string ExecuteSql(const DataSource& source, const std::vector<std::string>& statements);
 
+// A lock that keeps every other session from reading `table` until the object is destroyed, held
+// on a connection of its own: on SQLite an exclusive lock on the whole database file
+// (BEGIN EXCLUSIVE), on PostgreSQL LOCK TABLE ... IN ACCESS EXCLUSIVE MODE in an open
+// transaction. held() tells whether the lock was taken; why() says why not.
+class HeldLock {
+ public:
+  HeldLock(const DataSource& source, const std::string& table);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool held() const { return held_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  void* env_ = nullptr;
+  void* dbc_ = nullptr;
+  bool held_ = false;
+  std::string why_;
+};
+
 // A table name unique to this process and call, e.g. "items_4711_3": tests that share the
 // fixture's database never meet.
 std::string UniqueTableName(std::string_view prefix);
