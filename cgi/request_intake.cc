@@ -45,8 +45,9 @@ const char* IntakeMessage(int status) {
       "No CGI Request Method",
       "No Request specified",
       "No Command Request specified",
+      "Request too large",
   };
-  if (status < 0 || status > 2) return nullptr;
+  if (status < 0 || status > 3) return nullptr;
   return kMessages[status];
 }
 
@@ -71,7 +72,10 @@ std::int64_t ParseContentLength(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::string ReadBody(cgienv::ByteSource& body, std::int64_t count, BodyForm form) {
+namespace {
+
+// ReadBody without the cut at the first NUL byte.
+std::string ReadStoredBytes(cgienv::ByteSource& body, std::int64_t count, BodyForm form) {
   std::string stored;
   if (count <= 0) return stored;
   const std::uint64_t limit = static_cast<std::uint64_t>(count);
@@ -94,12 +98,34 @@ std::string ReadBody(cgienv::ByteSource& body, std::int64_t count, BodyForm form
       lastWasCr = c == '\r';
     }
   }
-  std::size_t nul = stored.find('\0');
-  if (nul != std::string::npos) stored.resize(nul);
   return stored;
 }
 
-int ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body, BodyForm form) {
+void CutAtNul(std::string& text) {
+  std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+}
+
+}  // namespace
+
+std::string ReadBody(cgienv::ByteSource& body, std::int64_t count, BodyForm form) {
+  std::string stored = ReadStoredBytes(body, count, form);
+  CutAtNul(stored);
+  return stored;
+}
+
+std::optional<std::string> ReadBodyWithin(cgienv::ByteSource& body, std::int64_t count,
+                                          BodyForm form, std::int64_t limit) {
+  limit = std::max<std::int64_t>(limit, 0);
+  // One byte past the limit tells a body that is too long from one that just fits.
+  std::string stored = ReadStoredBytes(body, count > limit ? limit + 1 : count, form);
+  if (static_cast<std::int64_t>(stored.size()) > limit) return std::nullopt;
+  CutAtNul(stored);
+  return stored;
+}
+
+int ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body, BodyForm form,
+                   std::int64_t bodyLimit) {
   std::optional<std::string> method = cgienv::GetEnvironment("REQUEST_METHOD");
   if (!method) return kIntakeNoMethod;
   std::optional<std::string> query = cgienv::GetEnvironment("QUERY_STRING");
@@ -111,12 +137,30 @@ int ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body, BodyForm form)
   if (EqualsIgnoreCase(*method, "GET")) {
     request.parameters = end == std::string::npos ? std::string() : query->substr(end + 1);
   } else if (std::optional<std::string> length = cgienv::GetEnvironment("CONTENT_LENGTH")) {
-    request.parameters = ReadBody(body, ParseContentLength(*length), form);
+    std::optional<std::string> stored =
+        ReadBodyWithin(body, ParseContentLength(*length), form, bodyLimit);
+    if (!stored) return kIntakeTooLarge;
+    request.parameters = std::move(*stored);
   }
   if (std::optional<std::string> cookie = cgienv::GetEnvironment("HTTP_COOKIE")) {
     request.cookie = std::move(*cookie);
   }
   return kIntakeRead;
+}
+
+std::size_t CountParameters(std::string_view parameters) {
+  // The pairs that SplitPairs makes: one per '=' found after the end of the previous pair.
+  std::size_t count = 0;
+  std::size_t position = 0;
+  while (position < parameters.size()) {
+    std::size_t equals = parameters.find('=', position);
+    if (equals == std::string_view::npos) break;
+    ++count;
+    std::size_t amp = parameters.find('&', equals + 1);
+    if (amp == std::string_view::npos) break;
+    position = amp + 1;
+  }
+  return count;
 }
 
 void ParseParameters(std::string_view parameters, ParameterMap& map) {

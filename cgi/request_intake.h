@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ enum IntakeStatus : int {
   kIntakeNoMethod = 0,   // REQUEST_METHOD is not set
   kIntakeNoQuery = 1,    // QUERY_STRING is not set
   kIntakeNoCommand = 2,  // the command word is empty
+  kIntakeTooLarge = 3,   // the body is longer than the program takes, or has too many parameters
   kIntakeRead = 99,      // the request was read
 };
 
@@ -35,8 +37,14 @@ struct CgiRequest {
 enum class BodyForm { kRaw, kCrLf };
 
 // Fills `request` from the CGI variables (through cgienv::GetEnvironment) and, for any method
-// but GET, from `body`. Returns an IntakeStatus; on a failure nothing is read from `body`.
-int ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body, BodyForm form);
+// but GET, from `body`. Returns an IntakeStatus; on a failure nothing is read from `body`, except
+// for kIntakeTooLarge: the body held more than `bodyLimit` stored bytes (reading stops just past
+// the limit, the rest of the body is never read, and `request.parameters` stays empty).
+int ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body, BodyForm form,
+                   std::int64_t bodyLimit = INT64_MAX);
+
+// How many name=value pairs ParseParameters makes of `parameters` (either form).
+std::size_t CountParameters(std::string_view parameters);
 
 // CONTENT_LENGTH as a number: leading blanks skipped, an optional sign, then decimal digits up to
 // the first other character; no digits give 0. Values beyond the 64-bit range saturate.
@@ -47,6 +55,10 @@ std::int64_t ParseContentLength(std::string_view text);
 // as CR LF and the count is over the stored bytes (the last one may overshoot by one). The text
 // ends at the first NUL byte read. Memory grows with the bytes received.
 std::string ReadBody(cgienv::ByteSource& body, std::int64_t count, BodyForm form);
+// As ReadBody, but nothing when the body holds more than `limit` stored bytes (counted before the
+// cut at a NUL byte): then at most limit + 2 bytes have been read, never the rest.
+std::optional<std::string> ReadBodyWithin(cgienv::ByteSource& body, std::int64_t count,
+                                          BodyForm form, std::int64_t limit);
 
 // Search-server form: '+' becomes ' ' everywhere, the text is split into name=value pairs at '='
 // then '&', names are upper-cased (a-z only), values percent-decoded; the last of a repeated name

@@ -82,6 +82,7 @@ TEST(ReadCgiRequestTest, IntakeMessages) {
   EXPECT_STREQ(IntakeMessage(0), "No CGI Request Method");
   EXPECT_STREQ(IntakeMessage(1), "No Request specified");
   EXPECT_STREQ(IntakeMessage(2), "No Command Request specified");
+  EXPECT_STREQ(IntakeMessage(3), "Request too large");
   EXPECT_EQ(IntakeMessage(99), nullptr);
   EXPECT_EQ(IntakeMessage(-1), nullptr);
 }
@@ -130,6 +131,53 @@ TEST(ReadBodyTest, CrLfForm) {
       StringSource source(row.in, chunk);
       EXPECT_EQ(ReadBody(source, row.count, BodyForm::kCrLf), row.out) << row.label;
     }
+  }
+}
+
+// A body beyond the limit is refused after reading one byte past the limit, never the rest; the
+// limit counts stored bytes before the cut at a NUL byte.
+TEST(ReadBodyTest, WithinALimit) {
+  struct Row {
+    const char* label;
+    std::string in;
+    std::int64_t count, limit;
+    BodyForm form;
+    std::optional<std::string> out;
+    std::size_t consumed;
+  } rows[] = {
+      {"control: fits", "abcdef", 6, 6, BodyForm::kRaw, "abcdef", 6},
+      {"short body under a large count", "abc", INT64_MAX, 6, BodyForm::kRaw, "abc", 3},
+      {"one byte over", "abcdefg", 7, 6, BodyForm::kRaw, std::nullopt, 7},
+      {"far over: reading stops past the limit", std::string(1000, 'x'), 1000, 6,
+       BodyForm::kRaw, std::nullopt, 7},
+      {"NUL bytes count", std::string(10, '\0'), 10, 6, BodyForm::kRaw, std::nullopt, 7},
+      {"NUL within the limit cuts", std::string("ab\0cd", 5), 5, 6, BodyForm::kRaw, "ab", 5},
+      {"zero limit, empty body", "", 0, 0, BodyForm::kRaw, "", 0},
+      {"zero limit, one byte", "a", 1, 0, BodyForm::kRaw, std::nullopt, 1},
+      {"line ends count as stored", "a\nb\nc\n", 9, 6, BodyForm::kCrLf, std::nullopt, 6},
+      {"line ends within", "a\nb", 4, 6, BodyForm::kCrLf, "a\r\nb", 3},
+  };
+  for (std::size_t chunk : {1u, 0u}) {
+    for (const Row& row : rows) {
+      StringSource source(row.in, chunk);
+      EXPECT_EQ(ReadBodyWithin(source, row.count, row.form, row.limit), row.out) << row.label;
+      EXPECT_LE(source.consumed(), row.consumed) << row.label;
+    }
+  }
+}
+
+TEST(CountParametersTest, PairsAsTheParserMakesThem) {
+  struct Row {
+    const char* text;
+    std::size_t count;
+  } rows[] = {{"", 0},       {"a=1", 1},    {"a=1&b=2", 2},     {"flag&Project=x", 1},
+              {"a=1&", 1},   {"a=1&b", 1},  {"=&=&=", 3},       {"a==b&c=d", 2},
+              {"&&&", 0},    {"a=1&&b=2", 2}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(CountParameters(row.text), row.count) << row.text;
+    ParameterMap map;
+    ParseParameters(row.text, map);
+    EXPECT_LE(map.size(), row.count) << row.text;  // repeated names share one entry
   }
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cgi/administrator_settings.h"
 #include "cgi/request_intake.h"
 #include "cgi/response.h"
 #include "platform/cgi_environment.h"
@@ -15,9 +16,17 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input,
   env::ClockReading clock;  // one "today" for the whole request
   ProgramOutput output;
   CResponse response;
+  std::string pageText;
   try {
+    // The limits are known before a byte of the body is read.
+    const AdministratorSettings settings = ReadAdministratorSettings();
     CgiRequest request;
-    int status = ReadCgiRequest(request, input, BodyForm::kRaw);
+    int status = ReadCgiRequest(request, input, BodyForm::kRaw, settings.requestBodyLimit);
+    if (status == kIntakeRead &&
+        static_cast<std::int64_t>(CountParameters(request.parameters)) >
+            settings.requestParameterLimit) {
+      status = kIntakeTooLarge;
+    }
     if (status != kIntakeRead) {
       output.headerBlock = response.Header() + "\n\n";
       response.ErrorPage(IntakeMessage(status));
@@ -27,7 +36,9 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input,
         CServerRequest context;
         Dispatch(context, commands, request.command, request.parameters, request.cookie,
                  "ZeltoSrv.exe", response);
-        if (response.Used() == 0) response.AppendText(context.pageText);
+        std::string().swap(request.parameters);  // parsed into the map: the body is not needed
+        // The page text becomes the body as it stands (a large page is not copied twice).
+        if (response.Used() == 0) pageText = std::move(context.pageText);
         extraHeader = context.extraHeader;
       }  // the context (engine, project) is gone before anything is written
       // A body that could not grow is not the answer: the visitor gets the error page, not a cut one.
@@ -43,8 +54,13 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input,
     response = CResponse();
     output.headerBlock = response.Header() + "\n\n";
     response.ErrorPage("The request could not be completed.");
+    pageText.clear();
   }
-  output.body.assign(response.Body());
+  if (response.Used() == 0) {
+    output.body = std::move(pageText);
+  } else {
+    output.body.assign(response.Body());
+  }
   return output;
 }
 

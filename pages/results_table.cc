@@ -197,7 +197,12 @@ std::string CarriedParameters(const CServerRequest& request) {
   std::string pairs;
   for (const auto& [name, value] : request.parameters) {
     if (value.WasRead()) continue;
+    // Encoding never shortens a text: a pair too long as it stands is too long encoded.
+    if (pairs.size() + name.size() + value.Peek().size() + 2 > kCarriedParametersLimit) {
+      return std::string();
+    }
     pairs += "&" + CarriedPiece(name) + "=" + CarriedPiece(value.Peek());
+    if (pairs.size() > kCarriedParametersLimit) return std::string();
   }
   return pairs;
 }

@@ -81,6 +81,10 @@ std::string CellContent(const CGrades& grades, std::string_view iconsWebPath, in
 
 // "&name=value" for each parameter whose read flag is clear, in the parameter map's order, name
 // and value percent-encoded (UrlEncode, and '&' and '=' as well). Does not set the read flags.
+// Pairs longer than kCarriedParametersLimit in all are not carried at all: no web server takes a
+// request line that long, and a page repeats them in every link (a large request would come back
+// many times over).
+inline constexpr std::size_t kCarriedParametersLimit = 8192;
 std::string CarriedParameters(const CServerRequest& request);
 
 // Whether a key can stand in the keys cookie: it holds no control character, ';', ',' or '|'

@@ -267,6 +267,22 @@ TEST(TablePageTest, CarriedFieldsArePercentEncoded) {
   EXPECT_EQ(back.at("X").Peek(), hostile);
 }
 
+// A long request does not come back once per link: carried parameters longer than the limit in
+// all are not carried.
+TEST(TablePageTest, LongCarriedParametersAreNotCarried) {
+  CServerRequest request;
+  AddParameter(request, "A", std::string(100, 'a'));
+  EXPECT_EQ(CarriedParameters(request), "&A=" + std::string(100, 'a'));
+  AddParameter(request, "B", std::string(kCarriedParametersLimit, 'b'));
+  EXPECT_EQ(CarriedParameters(request), "");
+  CServerRequest quotes;  // short as it stands, too long once encoded
+  AddParameter(quotes, "Q", std::string(kCarriedParametersLimit / 2, '"'));
+  EXPECT_EQ(CarriedParameters(quotes), "");
+  CServerRequest fits;
+  AddParameter(fits, "Q", std::string(kCarriedParametersLimit - 3, 'q'));
+  EXPECT_EQ(CarriedParameters(fits).size(), kCarriedParametersLimit);
+}
+
 TEST(TablePageTest, RowDetailLinksSetTheKeysCookie) {
   auto name = PageColumn("Name");
   name->linkKind = kLinkDetail;

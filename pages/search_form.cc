@@ -233,8 +233,12 @@ void WriteSearchFormFooter(CServerRequest& request, const SearchPageSettings& se
   }
   for (const auto& [name, value] : request.parameters) {
     if (value.WasRead()) continue;
-    request.AppendPage("<INPUT TYPE= \"hidden\" NAME = \"" + HtmlEscape(name) + "\" VALUE = \"" +
-                       HtmlEscape(value.Peek()) + "\">\n");
+    // Escaped straight into the page: a large value is not copied on the way.
+    request.AppendPage("<INPUT TYPE= \"hidden\" NAME = \"");
+    AppendHtmlEscaped(request.pageText, name);
+    request.AppendPage("\" VALUE = \"");
+    AppendHtmlEscaped(request.pageText, value.Peek());
+    request.AppendPage("\">\n");
   }
   request.AppendPage("</form>\n");
   const std::string& footer = results ? project.resultsFooterFile : project.searchFooterFile;

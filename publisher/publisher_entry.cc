@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "cgi/administrator_settings.h"
 #include "cgi/request_intake.h"
 #include "cgi/response.h"
 #include "platform/cgi_environment.h"
@@ -15,9 +16,14 @@ ProgramOutput RunPublisherRequest(cgienv::ByteSource& input) {
   ProgramOutput output;
   CResponse response;
   try {
+    // The limit is known before a byte of the body is read. A body beyond it is answered with the
+    // word of an upload that could not be written.
+    const AdministratorSettings settings = ReadAdministratorSettings();
     CgiRequest request;
-    int status = ReadCgiRequest(request, input, BodyForm::kCrLf);
-    if (status != kIntakeRead) {
+    int status = ReadCgiRequest(request, input, BodyForm::kCrLf, settings.publisherBodyLimit);
+    if (status == kIntakeTooLarge) {
+      response.AppendText("ERROR1410");
+    } else if (status != kIntakeRead) {
       response.ErrorPage(IntakeMessage(status));
     } else {
       CPublishRequest context;

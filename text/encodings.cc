@@ -59,6 +59,11 @@ void QuoteEscapeInPlace(std::string& text) { text = QuoteEscape(text); }
 std::string HtmlEscape(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
+  AppendHtmlEscaped(escaped, text);
+  return escaped;
+}
+
+void AppendHtmlEscaped(std::string& escaped, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '&': escaped.append("&amp;"); break;
@@ -69,7 +74,6 @@ std::string HtmlEscape(std::string_view text) {
       default: escaped.push_back(c);
     }
   }
-  return escaped;
 }
 
 void UnescapeTagText(char* buffer) {

@@ -23,6 +23,8 @@ void QuoteEscapeInPlace(std::string& text);
 
 // Escapes a visitor's value for HTML text or a quoted attribute: & < > " ' become entities.
 std::string HtmlEscape(std::string_view text);
+// HtmlEscape(text) appended to `out`.
+void AppendHtmlEscaped(std::string& out, std::string_view text);
 
 // Inside braces only ('{' switches on before the character is handled, '}' switches off),
 // "&quot;" becomes '"' and "%20" becomes ' ' (case-sensitive). Never lengthens the text.

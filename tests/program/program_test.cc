@@ -78,7 +78,7 @@ struct Case {
 };
 
 TEST_F(ProgramTest, SearchServerAnswers) {
-  const std::string megabyte(1 << 20, '%');
+  const std::string megabyte((1 << 20) - 2, '%');  // with "x=", the largest body taken
   const Case cases[] = {
       {"version", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version"}}, "", kVersion},
       {"version with a parameter", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version&x=1"}},
@@ -136,6 +136,67 @@ TEST_F(ProgramTest, SearchServerAnswers) {
     EXPECT_EQ(result.exitCode, 0) << c.label;
     EXPECT_EQ(result.output, c.output) << c.label;
   }
+}
+
+// Bodies and parameter counts beyond the administrator's limits are refused before anything is
+// parsed: the error page in ZeltoSrv, the word of an upload that could not be written in ZeltoPub.
+TEST_F(ProgramTest, RequestLimits) {
+  auto post = [](const char* command, const std::string& body) {
+    return std::map<std::string, std::string>{{"REQUEST_METHOD", "POST"},
+                                              {"QUERY_STRING", command},
+                                              {"CONTENT_LENGTH", std::to_string(body.size())}};
+  };
+  auto pairs = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? "&p" : "p") + std::to_string(i) + "=1";
+    return text;
+  };
+  const std::string tooLarge = ErrorPage("Request too large");
+  struct Row {
+    const char* label;
+    const char* program;
+    std::string body;
+    std::string output;
+  } defaults[] = {
+      {"a body of 1 MiB", kSrv, "x=" + std::string((1 << 20) - 2, 'y'), kVersion},
+      {"a byte more", kSrv, "x=" + std::string((1 << 20) - 1, 'y'), tooLarge},
+      {"10,000 parameters", kSrv, pairs(10000), kVersion},
+      {"10,001 parameters", kSrv, pairs(10001), tooLarge},
+      {"publisher: 2 MiB", kPub, "Dir=zlt&x=" + std::string(2 << 20, 'y'),
+       kHtml + root_ + "/projects"},
+  };
+  for (const Row& row : defaults) {
+    std::map<std::string, std::string> env = post(row.program == kSrv ? "Version" : "Location",
+                                                  row.body);
+    env["ZELTO_CONFIG"] = config_;
+    Result result = Run(row.program, env, row.body);
+    EXPECT_EQ(result.exitCode, 0) << row.label;
+    EXPECT_EQ(result.output, row.output) << row.label;
+  }
+
+  // The limits are settings; a parameter string in the query counts as well.
+  ASSERT_TRUE(zelto::fs::WriteFileAtomic(
+      config_, "[Directories\\127.0.0.1]\nZLT = " + root_ + "/projects\n[Administrator]\n"
+               "Request Body Limit = 10\nRequest Parameter Limit = 2\nPublisher Body Limit = 10\n"));
+  Row configured[] = {
+      {"ten bytes", kSrv, "x=12345678", kVersion},
+      {"eleven bytes", kSrv, "x=123456789", tooLarge},
+      {"three parameters", kSrv, "a=1&b=2&c=3", tooLarge},
+      {"publisher: ten bytes", kPub, "Dir=zlt&xy", kHtml + root_ + "/projects"},
+      {"publisher: eleven bytes", kPub, "Dir=zlt&xyz", kHtml + "ERROR1410"},
+  };
+  for (const Row& row : configured) {
+    std::map<std::string, std::string> env = post(row.program == kSrv ? "Version" : "Location",
+                                                  row.body);
+    env["ZELTO_CONFIG"] = config_;
+    Result result = Run(row.program, env, row.body);
+    EXPECT_EQ(result.exitCode, 0) << row.label;
+    EXPECT_EQ(result.output, row.output) << row.label;
+  }
+  Result query = Run(kSrv, {{"REQUEST_METHOD", "GET"},
+                            {"QUERY_STRING", "Version&a=1&b=2&c=3"},
+                            {"ZELTO_CONFIG", config_}});
+  EXPECT_EQ(query.output, tooLarge);
 }
 
 TEST_F(ProgramTest, PublisherAnswers) {

@@ -1,0 +1,36 @@
+#include "cgi/administrator_settings.h"
+
+#include <optional>
+#include <string_view>
+
+namespace zelto {
+namespace {
+
+template <typename T>
+void ReadNonNegative(const config::ConfigKey& key, std::string_view name, T& into) {
+  std::optional<std::int32_t> value = key.ReadInteger(name);
+  if (value && *value >= 0) into = static_cast<T>(*value);
+}
+
+}  // namespace
+
+AdministratorSettings ReadAdministratorSettings(const config::ConfigStore& store) {
+  AdministratorSettings settings;
+  std::optional<config::ConfigKey> key = store.OpenKey("Administrator");
+  if (!key) return settings;
+  ReadNonNegative(*key, "Request Body Limit", settings.requestBodyLimit);
+  ReadNonNegative(*key, "Request Parameter Limit", settings.requestParameterLimit);
+  ReadNonNegative(*key, "Publisher Body Limit", settings.publisherBodyLimit);
+  ReadNonNegative(*key, "Query Timeout", settings.queryTimeoutSeconds);
+  ReadNonNegative(*key, "Login Timeout", settings.loginTimeoutSeconds);
+  int escape = 0;
+  ReadNonNegative(*key, "Escape Database Values", escape);
+  settings.escapeDatabaseValues = escape != 0;
+  return settings;
+}
+
+AdministratorSettings ReadAdministratorSettings() {
+  return ReadAdministratorSettings(config::ConfigStore::Open());
+}
+
+}  // namespace zelto

@@ -1,0 +1,34 @@
+// The administrator's limits and switches, read from the Administrator key of the configuration
+// store once at the start of a request, before the body is read:
+//
+//   Request Body Limit      ZeltoSrv: largest request body in bytes            (1048576)
+//   Request Parameter Limit ZeltoSrv: most name=value pairs in one request     (10000)
+//   Publisher Body Limit    ZeltoPub: largest request body in bytes            (104857600)
+//   Query Timeout           seconds a database statement may take, 0: no limit  (30)
+//   Login Timeout           seconds a database connect may take, 0: no limit    (10)
+//   Escape Database Values  nonzero: every database value in a page is HTML-escaped (0)
+//
+// A value that is missing, not a decimal number, or negative keeps its default (a limit of 0
+// takes no body or no parameter at all).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/config_store.h"
+
+namespace zelto {
+
+struct AdministratorSettings {
+  std::int64_t requestBodyLimit = 1 << 20;
+  std::int64_t requestParameterLimit = 10000;
+  std::int64_t publisherBodyLimit = 100 << 20;
+  int queryTimeoutSeconds = 30;
+  int loginTimeoutSeconds = 10;
+  bool escapeDatabaseValues = false;
+};
+
+AdministratorSettings ReadAdministratorSettings(const config::ConfigStore& store);
+// From the configuration store of this process (ZELTO_CONFIG or the default file).
+AdministratorSettings ReadAdministratorSettings();
+
+}  // namespace zelto
