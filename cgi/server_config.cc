@@ -55,6 +55,7 @@ std::optional<config::ConfigKey> OpenServerKey(const config::ConfigStore& store,
 ServerSettings ReadServerSettings(const HostResolver& resolver) {
   ServerSettings settings;
   config::ConfigStore store = config::ConfigStore::Open();
+  settings.administrator = ReadAdministratorSettings(store);
   if (std::optional<config::ConfigKey> key = OpenServerKey(store, ServerAddress(resolver))) {
     auto read = [&key](std::string_view name, std::string& into) {
       if (std::optional<std::string> value = key->ReadText(name)) into = std::move(*value);

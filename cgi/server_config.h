@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cgi/administrator_settings.h"
 #include "platform/config_store.h"
 
 namespace zelto {
@@ -59,6 +60,7 @@ struct ServerSettings {
   // Search server: whether a narrowed search of a large table is certified, so that it answers the
   // full scan's rows ("Certified Preselection" of Administrator; 0 turns it off, missing is 1).
   bool certifiedPreselection = true;
+  AdministratorSettings administrator;           // limits and switches of the Administrator key
 };
 
 // Opens the configuration store once and resolves the server address once.

@@ -12,6 +12,7 @@
 #include "model/zelto_doc.h"
 #include "pages/target_notices.h"
 #include "text/encodings.h"
+#include "text/link_address.h"
 
 namespace zelto {
 namespace {
@@ -62,11 +63,13 @@ struct RowWriter {
     std::string value = hasLinkColumn ? Text(column.linkColumnIndex) : ownValue;
     switch (column.linkKind) {
       case kLinkValue:
-        if (value.empty()) return false;
-        html += "<A HREF=" + value + TargetAttribute(column) + ">";
+        // A scheme that runs code leaves the cell as text without a link.
+        if (value.empty() || !IsPermittedLinkAddress(value)) return false;
+        html += "<A HREF=" + (settings.escapeDatabaseValues ? EscapedUnquotedAddress(value) : value) +
+                TargetAttribute(column) + ">";
         return true;
       case kLinkAddressValue:
-        if (column.linkAddress.empty()) return false;
+        if (column.linkAddress.empty() || !IsPermittedLinkAddress(column.linkAddress)) return false;
         UrlEncode(value);
         html += "<A HREF=" + column.linkAddress + value + CarriedParameters(request) +
                 TargetAttribute(column) + ">";
@@ -130,7 +133,8 @@ struct RowWriter {
       }
       bool close = OpenLink(column, own, cell.text, html);
       html += CellContent(grades, settings.iconsWebPath, cell.score, column.displayFlags,
-                          cell.text, !column.targetText.empty());
+                          settings.escapeDatabaseValues ? HtmlEscape(cell.text) : cell.text,
+                          !column.targetText.empty());
       if (close) html += "</A>";
       html += "</td>";
     }
@@ -237,6 +241,7 @@ void TableCommand(CServerRequest& request) {
   settings.iconsWebPath = request.Settings().iconsWebPath;
   settings.anyTargetInput = prepared.targetInputFlag;
   settings.anyImportanceInput = prepared.importanceInputFlag;
+  settings.escapeDatabaseValues = request.Settings().administrator.escapeDatabaseValues;
   EngineResultRows rows(*request.engine);
   WriteTablePage(request, settings, rows);
 }

@@ -5,7 +5,11 @@
 // (79), or to a row-detail page (80). When row-detail links are drawn the page also sets the keys
 // cookie, which lists the key of every row for the detail page's first/previous/next/last links.
 //
-// Database values are written as they are fetched. Request parameters that nothing has read are
+// Database values are written as they are fetched, unless the administrator's "Escape Database
+// Values" is set: then every value is HTML-escaped (and a link address from a value escaped for
+// its unquoted attribute). Links of kinds 78 and 79 lead only to http:, https:, mailto:, ftp: or
+// relative addresses; a cell whose link address has any other scheme is written without the link.
+// Request parameters that nothing has read are
 // carried on in links; they are percent-encoded there so that each pair arrives as it left and no
 // value can end the link's attribute.
 #pragma once

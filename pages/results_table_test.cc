@@ -196,6 +196,7 @@ TEST(TablePageTest, Links) {
     bool carried;  // the request carries an unread field
     std::string url, name;  // result texts of URL and Name
     std::string cell;
+    bool escape = false;  // the administrator's "Escape Database Values"
   } rows[] = {
       {"78 value is the address", kLinkValue, "URL", 2, "", "", "", false, "http://x/?a=1", "n",
        "<td><A HREF=http://x/?a=1>n</A></td>"},
@@ -222,6 +223,27 @@ TEST(TablePageTest, Links) {
        "<td>n</td>"},
       {"other kind: no link", 5, "URL", 2, "", "detail.htm", "", false, "http://x/", "n",
        "<td>n</td>"},
+      // Addresses whose scheme would run code: the cell is written without a link.
+      {"78 javascript:", kLinkValue, "URL", 2, "", "", "", false, "javascript:alert(1)", "n",
+       "<td>n</td>"},
+      {"78 scheme behind blanks and a tab", kLinkValue, "URL", 2, "", "", "", false,
+       " JaVa\tScRiPt:alert(1)", "n", "<td>n</td>"},
+      {"78 data:", kLinkValue, "URL", 2, "", "", "", false, "data:text/html,x", "n",
+       "<td>n</td>"},
+      {"78 relative", kLinkValue, "URL", 2, "", "", "", false, "cars/17.htm", "n",
+       "<td><A HREF=cars/17.htm>n</A></td>"},
+      {"78 mailto", kLinkValue, "URL", 2, "", "", "", false, "mailto:a@example.com", "n",
+       "<td><A HREF=mailto:a@example.com>n</A></td>"},
+      {"79 javascript: address", kLinkAddressValue, "", -1, "javascript:go('", "", "", false, "",
+       "x", "<td>x</td>"},
+      // Markup in cells stays as the designer stored it, unless every value is escaped.
+      {"78 markup as stored", kLinkValue, "URL", 2, "", "", "", false, "http://x/ onclick=y",
+       "<b>n</b>", "<td><A HREF=http://x/ onclick=y><b>n</b></A></td>"},
+      {"78 every value escaped", kLinkValue, "URL", 2, "", "", "", false,
+       "http://x/?a=1&b=<2> onclick=y", "<b>n</b>",
+       "<td><A HREF=http://x/?a=1&amp;b=&lt;2&gt;%20onclick=y>&lt;b&gt;n&lt;/b&gt;</A></td>", true},
+      {"79 every value escaped", kLinkAddressValue, "", -1, "/go?u=", "", "", false, "",
+       "\"'&", "<td><A HREF=/go?u=%22%27&>&quot;&#39;&amp;</A></td>", true},
   };
   for (const Row& row : rows) {
     auto name = PageColumn("Name");
@@ -243,7 +265,7 @@ TEST(TablePageTest, Links) {
     if (row.carried) AddParameter(*request, "MYFIELD", "1");
     FakeRows rows1;
     rows1.rows = {{50, {{-1, row.name}, {-1, "17"}, {-1, row.url}}}};
-    WriteTablePage(*request, SearchPageSettings{"", "", kIcons, false, false}, rows1);
+    WriteTablePage(*request, SearchPageSettings{"", "", kIcons, false, false, row.escape}, rows1);
     EXPECT_EQ(RowsOf(request->pageText), "<tr><td></td>" + row.cell + "\n</tr>\n") << row.label;
     EXPECT_EQ(request->extraHeader.empty(), row.kind != kLinkDetail || row.page.empty())
         << row.label;

@@ -25,6 +25,7 @@ struct SearchPageSettings {
   std::string iconsWebPath;          // the configured web path of the grade icons ("ZeltoIcons")
   bool anyTargetInput = false;       // some shown column offers a target input
   bool anyImportanceInput = false;   // some shown column offers an importance choice
+  bool escapeDatabaseValues = false;  // every database value is HTML-escaped where it is written
 };
 
 // The fixed submit button of the form.
