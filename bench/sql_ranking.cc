@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -57,7 +58,7 @@ std::string Number(double v) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::string projectPath, listed, colour, make, weights, dialect = "sqlite";
   double price = 0;
   bool havePrice = false;
@@ -150,4 +151,12 @@ int main(int argc, char** argv) {
               "Id LIMIT %d\n",
               score.c_str(), rowLimit);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
 }

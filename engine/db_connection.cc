@@ -141,7 +141,7 @@ void DbConnection::RecordFailure(short handleType, void* handle) {
   SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {0};
   SQLSMALLINT length = 0;
   SQLRETURN rc = handle == nullptr
-                     ? SQL_ERROR
+                     ? static_cast<SQLRETURN>(SQL_ERROR)
                      : SQLGetDiagRec(handleType, static_cast<SQLHANDLE>(handle), 1, state, &native,
                                      message, sizeof message, &length);
   if (Succeeded(rc)) {

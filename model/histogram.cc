@@ -37,7 +37,7 @@ void CZBucket::readFrom(ArchiveReader& archive) {
   low.readFrom(archive);
   high.readFrom(archive);
   rowCount = archive.readWord();
-  kindCode = (version >= 2) ? static_cast<std::int16_t>(archive.readWord()) : 0;
+  kindCode = (version >= 2) ? static_cast<std::int16_t>(archive.readWord()) : std::int16_t{0};
 }
 
 void CZHistogram::clearWorkingState() {

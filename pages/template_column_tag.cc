@@ -49,7 +49,8 @@ const CZeltoColumn* ResultColumn(const TemplatePage& page, int index) {
   if (project == nullptr || index < 0) return nullptr;
   const int projectColumns = static_cast<int>(project->columnCount());
   if (index < projectColumns - 1) return &project->column(static_cast<std::size_t>(index) + 1);
-  const std::size_t extra = static_cast<std::size_t>(index - projectColumns + 1);
+  const std::size_t extra =
+      static_cast<std::size_t>(index) + 1 - static_cast<std::size_t>(projectColumns);
   return extra < page.search.extraColumns.size() ? page.search.extraColumns[extra].get() : nullptr;
 }
 

@@ -172,7 +172,7 @@ Canvas Logo() {
 
 // The picture shown when a stored picture cannot be found: a grey frame with a red cross.
 Canvas MissingPicture() {
-  const int size = 48;
+  constexpr int size = 48;
   Canvas canvas(size, size, Rgb{238, 238, 238});
   for (int i = 0; i < size; ++i) {
     for (Rgb c : {Rgb{153, 153, 153}}) {
@@ -182,7 +182,7 @@ Canvas MissingPicture() {
       canvas.Set(size - 1, i, c);
     }
   }
-  auto cross = [size](double x, double y) {
+  auto cross = [](double x, double y) {
     const double m = 12, half = 2.0;
     if (x < m || x > size - m || y < m || y > size - m) return false;
     return std::fabs(x - y) <= half * std::sqrt(2.0) || std::fabs(x + y - size) <= half * std::sqrt(2.0);

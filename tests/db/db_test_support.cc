@@ -131,7 +131,7 @@ void WriteDataSource(const std::string& dsn, const std::string& driver, const Se
 
 std::string NewSqliteDatabase(std::string_view name) {
   const std::string path = ScratchDir() + "/" + std::string(name) + ".db";
-  std::ofstream(path, std::ios::binary | std::ios::trunc);
+  std::ofstream created(path, std::ios::binary | std::ios::trunc);
   return path;
 }
 

@@ -168,9 +168,11 @@ std::string CarPicture(int width, int height, std::uint8_t r, std::uint8_t g, st
   palette[3] = {25, 25, 25};
   palette[4] = {170, 210, 235};
 
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height), 0);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                   0);
   auto at = [&](int x, int y) -> std::uint8_t& {
-    return pixels[static_cast<std::size_t>(y * width + x)];
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
   };
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
