@@ -85,7 +85,7 @@ std::string DateText(long days) {
   const long d = doy - (153 * mp + 2) / 5 + 1;
   const long m = mp < 10 ? mp + 3 : mp - 9;
   if (m <= 2) ++y;
-  char text[48];
+  char text[72];  // room for three longs of any size: the compiler checks it
   std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld", y, m, d);
   return text;
 }
