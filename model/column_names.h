@@ -1,9 +1,9 @@
-// The fixed name tables of a column's enumerated text fields: target kinds, display formats and
-// importances, and the link kinds. Each table exists once, here. A name turns into its code by a
-// lookup that ignores case and takes the first matching entry; the code is the entry's position.
-// A lookup says "not a known word" as an empty optional, and the table lists the words it accepts.
-// The data-type names share their table with the scalar value's type codes (DataTypeCode in
-// model/sc_value.h).
+// The fixed name tables of a column's enumerated fields: target kinds, display formats and
+// importances, the link kinds, the table display modes and the hard comparison operators. Each
+// table exists once, here. A name turns into its code by a lookup that ignores case and takes the
+// first matching entry; the code is the entry's position. A lookup says "not a known word" as an
+// empty optional, and the table lists the words it accepts. The data-type names share their
+// table with the scalar value's type codes (DataTypeCode in model/sc_value.h).
 #pragma once
 
 #include <array>
@@ -95,5 +95,17 @@ inline constexpr std::int32_t kLinkNone = 77;          // no link
 inline constexpr std::int32_t kLinkValue = 78;         // the link column's value is the address
 inline constexpr std::int32_t kLinkAddressValue = 79;  // link address + the link column's value
 inline constexpr std::int32_t kLinkDetail = 80;        // a row-detail link to the detail page
+// Their names, by code minus kLinkNone.
+inline constexpr NameTable<std::int32_t, 4> kLinkKindNames{
+    {"no link", "value link", "address and value link", "row-detail link"}};
+
+// Table display modes of a column, by code.
+inline constexpr NameTable<std::int32_t, 3> kDisplayModeNames{
+    {"hidden", "always shown", "shown when it has a target"}};
+
+// Hard comparison operators, by code: the words of a request's operator field. Code 0 is "=",
+// then "<>", ">", ">=", "<", "<=".
+inline constexpr NameTable<std::int32_t, 6> kOperatorNames{
+    {"EQUAL", "NOTEQUAL", "GREATERTHAN", "GREATERTHANEQUAL", "LESSTHAN", "LESSTHANEQUAL"}};
 
 }  // namespace zelto

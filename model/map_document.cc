@@ -103,9 +103,11 @@ void CMapDocument::readFrom(ArchiveReader& archive) {
   for (auto& text : mapTexts) text.clear();
   unplacedNames.clear();
   points.clear();
-  trailerWords.clear();
-  trailerTexts.clear();
-  trailerEndWords.clear();
+  // Versions before 4 store no trailing fields: they keep what a new document holds.
+  const CMapDocument fresh;
+  trailerWords = fresh.trailerWords;
+  trailerTexts = fresh.trailerTexts;
+  trailerEndWords = fresh.trailerEndWords;
   if (version < 1 || version > 6) return;  // a document of an unknown version is an empty map
 
   for (auto& text : mapTexts) text = archive.readString();
@@ -122,6 +124,11 @@ void CMapDocument::readFrom(ArchiveReader& archive) {
 
   points.readFrom(archive, version == 3 ? &unplacedNames : nullptr);
 
+  if (version >= 4) {
+    trailerWords.clear();
+    trailerTexts.clear();
+    trailerEndWords.clear();
+  }
   if (version == 4) {
     ReadWords(archive, 4, trailerWords);
   } else if (version >= 5) {

@@ -68,9 +68,10 @@ class CMapDocument {
 
   // Trailing fields of versions 4 to 6, not interpreted, kept so the file can be written back:
   // version 4: four words; 5: eleven words, three strings, three words; 6: the same with four.
-  std::vector<std::uint16_t> trailerWords;
-  std::vector<std::string> trailerTexts;
-  std::vector<std::uint16_t> trailerEndWords;
+  // A new document holds what the newest version writes for them (zeros and empty strings).
+  std::vector<std::uint16_t> trailerWords = std::vector<std::uint16_t>(11, 0);
+  std::vector<std::string> trailerTexts = std::vector<std::string>(3);
+  std::vector<std::uint16_t> trailerEndWords = std::vector<std::uint16_t>(4, 0);
 
   // Reads the document from the first byte of a value-map archive. Throws CArchiveException.
   void readFrom(ArchiveReader& archive);

@@ -101,8 +101,9 @@ projects=${projects:-$out/projects}
 mkdir -p "$projects/Cars"
 "$tool" init --dsn ZeltoCars --table Cars -o "$out/work/cars-init.json" 2>"$out/work/init-notes.txt"
 "$tool" apply "$out/work/cars-init.json" "$design/cars-design.json" -o "$out/work/cars.json"
-"$tool" build "$out/work/cars.json" -o "$projects/Cars/Cars.zlt"
+# The files the project names go beside it first, so that its build finds them.
 "$tool" build "$design/colours-map.json" -o "$projects/Cars/colours.zlm"
 install -m 644 "$design/detail.htz" "$projects/Cars/detail.htz"
 install -m 644 "$design/cars.htz" "$projects/Cars/cars.htz"
+"$tool" build "$out/work/cars.json" -o "$projects/Cars/Cars.zlt"
 echo "make-sample.sh: sample project in $projects/Cars (data source ZeltoCars, ODBCSYSINI=$odbc)"

@@ -2,13 +2,16 @@
 # Serves ZeltoSrv and ZeltoPub through lighttpd on 127.0.0.1 as /cgi-bin/ZeltoSrv.exe and
 # /cgi-bin/ZeltoPub.exe, and /ZeltoGraphics/ from a directory.
 #
-#   scripts/serve.sh [start] --build DIR --base DIR --config FILE [--port N] [--graphics DIR]
-#                    [--publisher-users FILE] [--foreground | -D]
+#   scripts/serve.sh [start] --build DIR --base DIR (--config FILE | --projects DIR) [--port N]
+#                    [--graphics DIR] [--publisher-users FILE] [--foreground | -D]
 #   scripts/serve.sh stop --base DIR
 #
 # --build     build directory that holds apps/ZeltoSrv and apps/ZeltoPub
 # --base      directory for the generated lighttpd.conf, htdocs/, cgi-bin/, log/, run/, tmp/
 # --config    Zelto configuration file, passed to the programs as ZELTO_CONFIG
+# --projects  instead of --config: the project directory to serve (one subdirectory per project);
+#             writes BASE/zelto.conf for it and draws the system's pictures and the grade icons
+#             grade1.gif .. grade5.gif into BASE/htdocs (needs tools/zelto-make-graphics built)
 # --port      port on 127.0.0.1 (default 8080)
 # --graphics  directory served as /ZeltoGraphics/ (default BASE/htdocs/ZeltoGraphics)
 # --publisher-users  htpasswd file (NAME:CRYPT-HASH lines): ZeltoPub.exe then answers only
@@ -19,16 +22,17 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 action=start
 if [[ $# -gt 0 && ( "$1" == start || "$1" == stop ) ]]; then action=$1; shift; fi
-build="" base="" config="" port=8080 graphics="" users="" foreground=0
+build="" base="" config="" projects="" port=8080 graphics="" users="" foreground=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --base) base=$2; shift 2 ;;
     --config) config=$2; shift 2 ;;
+    --projects) projects=$2; shift 2 ;;
     --port) port=$2; shift 2 ;;
     --graphics) graphics=$2; shift 2 ;;
     --publisher-users) users=$2; shift 2 ;;
@@ -53,11 +57,22 @@ if [[ "$action" == stop ]]; then
   exit 0
 fi
 
-[[ -n "$build" && -n "$config" ]] || { echo "serve.sh: --build and --config are required" >&2; usage; }
+[[ -n "$config" && -n "$projects" ]] && { echo "serve.sh: give --config or --projects, not both" >&2; usage; }
+[[ -n "$build" && -n "$config$projects" ]] || { echo "serve.sh: --build and --config (or --projects) are required" >&2; usage; }
 [[ "$port" =~ ^[0-9]+$ ]] || { echo "serve.sh: bad port: $port" >&2; exit 2; }
 build=$(cd "$build" && pwd)
-case "$config" in /*) ;; *) config="$PWD/$config" ;; esac
 graphics=${graphics:-$base/htdocs/ZeltoGraphics}
+escape_sed() { printf '%s' "$1" | sed 's/[&|\\]/\\&/g'; }
+if [[ -n "$projects" ]]; then
+  [[ -d "$projects" ]] || { echo "serve.sh: $projects is not a directory" >&2; exit 1; }
+  projects=$(cd "$projects" && pwd)
+  config="$base/zelto.conf"
+  sed -e "s|^ZLT = @BASE@/projects|ZLT = $(escape_sed "$projects")|" \
+      -e "s|@BASE@|$(escape_sed "$base")|g" "$top/config/sample.conf" > "$config"
+  "$build/tools/zelto-make-graphics" --graphics "$graphics" --icons "$base/htdocs/ZeltoIcons" \
+    --grade-base grade --grade-ext gif --grades 5
+fi
+case "$config" in /*) ;; *) config="$PWD/$config" ;; esac
 lighttpd_bin=$(command -v lighttpd || echo /usr/sbin/lighttpd)
 [[ -x "$lighttpd_bin" ]] || { echo "serve.sh: lighttpd is not installed" >&2; exit 1; }
 for program in ZeltoSrv ZeltoPub; do
@@ -74,7 +89,6 @@ setenv="\"ZELTO_CONFIG\" => $(quote "$config")"
 for name in ODBCSYSINI ODBCINI TZ; do
   if [[ -n "${!name:-}" ]]; then setenv+=", \"$name\" => $(quote "${!name}")"; fi
 done
-escape_sed() { printf '%s' "$1" | sed 's/[&|\\]/\\&/g'; }
 sed -e "s|@BASE@|$(escape_sed "$base")|g" -e "s|@PORT@|$port|g" \
     -e "s|@GRAPHICS@|$(escape_sed "$graphics")|g" -e "s|@SETENV@|$(escape_sed "$setenv")|g" \
     "$top/scripts/lighttpd.conf.in" > "$base/lighttpd.conf"

@@ -104,12 +104,10 @@ unsigned ImportanceFieldWeight(std::string_view value) {
 }
 
 std::optional<int> OperatorFieldCode(std::string_view value) {
-  static constexpr std::string_view kWords[] = {"EQUAL",    "NOTEQUAL", "GREATERTHAN",
-                                                "GREATERTHANEQUAL", "LESSTHAN",
-                                                "LESSTHANEQUAL"};
+  if (std::optional<std::int32_t> code = kOperatorNames.Find(value)) return *code;
   static constexpr std::string_view kDigits[] = {"0", "1", "2", "3", "4", "5"};
   for (int code = 0; code < 6; ++code) {
-    if (EqualsIgnoreCase(value, kWords[code]) || value == kDigits[code]) return code;
+    if (value == kDigits[code]) return code;
   }
   return std::nullopt;
 }

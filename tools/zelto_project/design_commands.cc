@@ -10,6 +10,7 @@
 #include "model/project_writer.h"
 #include "platform/file_system.h"
 #include "tools/project_json.h"
+#include "tools/zelto_project/design_check.h"
 #include "tools/zelto_project/design_merge.h"
 #include "tools/zelto_project/project_design.h"
 #include "tools/zelto_project/table_survey.h"
@@ -22,11 +23,15 @@ const char* const kDesignCommandsUsage =
     "       zelto-project scan FILE [-o OUT] [--user U] [--password P] [--range-buckets N]\n"
     "                          [--text-buckets N]\n"
     "       zelto-project apply PROJECT.json DESIGN.json [-o OUT]\n"
+    "       zelto-project check PROJECT\n"
     "  init   connects to the data source and writes the JSON description of a new project for\n"
     "         the table (standard output without -o)\n"
     "  scan   re-reads column types, ranges, histograms and the row count of a project (JSON or\n"
     "         .zlt) from its data source, keeping the designer's choices; rewrites FILE unless -o\n"
-    "  apply  merges a design file (the designer's choices) into a project description\n";
+    "  apply  merges a design file (the designer's choices) into a project description\n"
+    "  check  prints the errors and warnings of a project (.zlt or JSON): words outside the\n"
+    "         accepted ones, and value maps, row-detail pages and template columns missing beside\n"
+    "         it; exit 1 when there is an error\n";
 
 namespace {
 
@@ -157,6 +162,30 @@ bool ProjectFromDescription(Json json, const std::string& path, CR7zeltoDoc& pro
   return true;
 }
 
+// Reads a project file or a project description (JSON); false with a message on failure.
+bool ReadProjectInput(const std::string& input, CR7zeltoDoc& project, bool& isJson,
+                      bool& passwordOmitted, std::string& error) {
+  auto bytes = fs::ReadFile(input);
+  if (!bytes) {
+    error = input + ": cannot read the file";
+    return false;
+  }
+  isJson = LooksLikeJson(*bytes);
+  if (isJson) {
+    Json json;
+    if (!project_json::ParseJsonText(*bytes, input, json, error)) return false;
+    return ProjectFromDescription(std::move(json), input, project, &passwordOmitted, error);
+  }
+  try {
+    ArchiveReader reader(*bytes);
+    project.readFrom(reader);
+  } catch (const CArchiveException& e) {
+    error = input + ": not a readable project file: " + e.what();
+    return false;
+  }
+  return true;
+}
+
 bool WriteOutput(const std::string& path, const std::string& bytes, std::ostream& out,
                  std::string& error) {
   if (path.empty() || path == "-") {
@@ -242,26 +271,11 @@ int RunScanCommand(const std::vector<std::string>& args, std::ostream& out, std:
     return Usage(err, "scan", problem);
   }
 
-  auto bytes = fs::ReadFile(input);
-  if (!bytes) return Fail(err, input + ": cannot read the file");
-  const bool isJson = LooksLikeJson(*bytes);
   CR7zeltoDoc project;
+  bool isJson = false;
   bool passwordOmitted = false;
   std::string error;
-  if (isJson) {
-    Json json;
-    if (!project_json::ParseJsonText(*bytes, input, json, error)) return Fail(err, error);
-    if (!ProjectFromDescription(std::move(json), input, project, &passwordOmitted, error)) {
-      return Fail(err, error);
-    }
-  } else {
-    try {
-      ArchiveReader reader(*bytes);
-      project.readFrom(reader);
-    } catch (const CArchiveException& e) {
-      return Fail(err, input + ": not a readable project file: " + e.what());
-    }
-  }
+  if (!ReadProjectInput(input, project, isJson, passwordOmitted, error)) return Fail(err, error);
 
   const CZeltoConnection& connection = project.grid.connection;
   if (connection.dataSource.empty()) return Fail(err, input + ": the project names no data source");
@@ -322,11 +336,31 @@ int RunApplyCommand(const std::vector<std::string>& args, std::ostream& out, std
                               error)) {
     return Fail(err, error);
   }
+  if (!PrintDesignErrors(err, designPath + " applied to " + projectPath, check)) return 1;
   const std::string* output = Option(options, "-o");
   if (!WriteOutput(output ? *output : "", project.dump(2) + "\n", out, error)) {
     return Fail(err, error);
   }
   return 0;
+}
+
+int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  std::string problem;
+  if (!ParseOptions(args, {}, options, problem)) return Usage(err, "check", problem);
+  if (options.positional.size() != 1) return Usage(err, "check", "check takes one project file");
+  const std::string& input = options.positional[0];
+  CR7zeltoDoc project;
+  bool isJson = false;
+  bool passwordOmitted = false;
+  std::string error;
+  if (!ReadProjectInput(input, project, isJson, passwordOmitted, error)) return Fail(err, error);
+  const std::vector<std::string> errors = DesignErrors(project);
+  const std::vector<std::string> warnings = DesignWarnings(project, DirectoryOfPath(input));
+  for (const std::string& line : errors) out << input << ": error: " << line << "\n";
+  for (const std::string& line : warnings) out << input << ": warning: " << line << "\n";
+  if (errors.empty() && warnings.empty()) out << input << ": no problems found\n";
+  return errors.empty() ? 0 : 1;
 }
 
 }  // namespace zelto

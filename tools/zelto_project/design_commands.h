@@ -7,7 +7,12 @@
 //       re-reads the column types, ranges, histograms and row count of a project (JSON or .zlt)
 //       from its data source, keeping every other choice; writes FILE again unless -o is given;
 //   zelto-project apply PROJECT.json DESIGN.json [-o OUT]
-//       merges a designer's choices (design_merge.h) into a project description.
+//       merges a designer's choices (design_merge.h) into a project description;
+//   zelto-project check PROJECT
+//       prints the errors and warnings of design_check.h for a project (JSON or .zlt).
+//
+// apply refuses, and build refuses, a project whose enumerated fields hold words outside the
+// model's name tables (design_check.h); build warns of files missing beside the built project.
 //
 // Histograms whose counts had to be split or capped to 16 bits, or whose values were cut, carry a
 // "note" member in the JSON. Outputs are written whole or not at all.
@@ -24,8 +29,10 @@ namespace zelto {
 int RunInitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunApplyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// check: exit 0 also with warnings, 1 when the project has an error or does not read.
+int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Usage lines of the three commands, for the tool's help text.
+// Usage lines of the four commands, for the tool's help text.
 extern const char* const kDesignCommandsUsage;
 
 }  // namespace zelto

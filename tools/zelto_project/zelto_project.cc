@@ -2,10 +2,12 @@
 
 #include <iostream>
 #include <iterator>
+#include <memory>
 
 #include "platform/file_system.h"
 #include "tools/project_json.h"
-#include "tools/zelto_project/design_commands.h"  // init, scan, apply
+#include "tools/zelto_project/design_check.h"
+#include "tools/zelto_project/design_commands.h"  // init, scan, apply, check
 
 namespace zelto {
 
@@ -57,6 +59,14 @@ int Dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   return 0;
 }
 
+// Whether a JSON file describes a project, as BuildFileBytes decides it: "file" says so, or, without
+// it, the object has no "points".
+bool DescribesProject(const project_json::Json& json) {
+  if (!json.is_object()) return false;
+  auto file = json.find("file");
+  return file != json.end() ? *file == "project" : !json.contains("points");
+}
+
 int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string input, output;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -96,7 +106,18 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     err << "zelto-project: " << input << ": " << error << "\n";
     return 1;
   }
+  // A project whose fields hold unknown words is refused; files it names are looked for beside it.
+  std::unique_ptr<CR7zeltoDoc> project;
+  if (DescribesProject(json)) {
+    project = std::make_unique<CR7zeltoDoc>();
+    if (!project_json::ProjectFromJson(json, *project, error)) {
+      err << "zelto-project: " << input << ": " << error << "\n";
+      return 1;
+    }
+    if (!PrintDesignErrors(err, input, *project)) return 1;
+  }
   for (const std::string& warning : warnings) err << "zelto-project: warning: " << warning << "\n";
+  if (project) PrintDesignWarnings(err, *project, DirectoryOfPath(output));
   if (!fs::WriteFileAtomic(output, bytes)) {
     err << "zelto-project: " << output << ": cannot write the file\n";
     return 1;
@@ -114,6 +135,7 @@ int RunZeltoProject(const std::vector<std::string>& args, std::ostream& out, std
   if (args[0] == "init") return RunInitCommand(args, out, err);
   if (args[0] == "scan") return RunScanCommand(args, out, err);
   if (args[0] == "apply") return RunApplyCommand(args, out, err);
+  if (args[0] == "check") return RunCheckCommand(args, out, err);
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     out << kUsage << kDesignCommandsUsage;
     return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -249,6 +250,9 @@ TEST_F(ZeltoProjectTest, BuildAfterDumpRoundTrips) {
     map.points.version = v <= 4 ? v : 4;
     rows.push_back({"value map version " + std::to_string(v), MapDocumentBytes(map), false});
   }
+  // The value map and row-detail page the project names are beside it: no warning of them.
+  Put("makes.zlm", MapDocumentBytes(MakesMap()));
+  Put("offer.htm", "<p>{ZELTO Column=Make}</p>");
   for (const Row& row : rows) {
     std::string file = Put("in.bin", row.bytes);
     ToolRun first = Tool({"dump", file, "--with-secrets"});
@@ -348,6 +352,133 @@ TEST_F(ZeltoProjectTest, CodePageTextSurvives) {
   EXPECT_EQ(json["grid"]["columns"][1]["heading"]["latin1"], "Marke \xC3\xA4\xC3\xB6\xC3\xBC");
   ASSERT_EQ(Tool({"build", Put("cp.json", dump.out), "-o", Path("cp2.zlt")}).code, 0);
   EXPECT_EQ(*fs::ReadFile(Path("cp2.zlt")), *fs::ReadFile(file));
+}
+
+// Each enumerated field of a column, given a word or code outside its table, stops build and
+// apply with a message naming the column, the field, the word and the accepted words.
+TEST_F(ZeltoProjectTest, WordsOutsideTheNameTablesAreRefused) {
+  const std::string dump = Tool({"dump", Put("cars.zlt", ProjectFileBytes(*CarProject())),
+                                 "--with-secrets"}).out;
+  struct Row {
+    std::string label;
+    std::string column;  // a column's name; its index in the car project below
+    std::string field;
+    Json value;
+    std::string message;  // "" for a control row that builds
+  } rows[] = {
+      {"control: known words", "Price", "targetKindName", "more is best", ""},
+      {"control: no format", "Price", "formatName", "", ""},
+      {"control: no target kind (none)", "Make", "targetKindName", "", ""},
+      {"target kind", "Price", "targetKindName", "Bigger is Best",
+       "column \"Price\": targetKindName \"Bigger is Best\" is not a target kind; accepted: "
+       "\"Target is Best\", \"More is Best\", \"Less is Best\", \"SUB STRING LOOKUP\", "
+       "\"STRING LOOKUP\", \"ZIP CODE\", \"NONE\""},
+      {"format", "Price", "formatName", "Money",
+       "column \"Price\": formatName \"Money\" is not a format; accepted: \"General Number\", "
+       "\"Currency\", \"Fixed\", \"Standard\", \"Percent\", \"Scientific\", \"Date & Time\", "
+       "\"Date\", \"Time\", or \"\" for the column's default"},
+      {"importance", "Mileage", "importance", 200,
+       "column \"Mileage\": importance 200 is not an importance; accepted: 0 (reads as 8) to 100, "
+       "1 (Least), 4 (Little), 8 (Some), 16 (Very), 32 (Most)"},
+      {"display mode", "Mileage", "tableDisplayMode", 3,
+       "column \"Mileage\": tableDisplayMode 3 is not a display mode; accepted: 0 (hidden), "
+       "1 (always shown), 2 (shown when it has a target)"},
+      {"link kind", "FirstRegistered", "linkKind", 81,
+       "column \"FirstRegistered\": linkKind 81 is not a link kind; accepted: 77 (no link), "
+       "78 (value link), 79 (address and value link), 80 (row-detail link)"},
+      {"operator", "Mileage", "operatorCode", 6,
+       "column \"Mileage\": operatorCode 6 is not an operator; accepted: 0 (EQUAL), 1 (NOTEQUAL), "
+       "2 (GREATERTHAN), 3 (GREATERTHANEQUAL), 4 (LESSTHAN), 5 (LESSTHANEQUAL)"},
+  };
+  const std::vector<std::string> order = {"", "Make", "Price", "FirstRegistered", "Mileage"};
+  for (const Row& row : rows) {
+    const std::size_t index = std::find(order.begin(), order.end(), row.column) - order.begin();
+    Json project = Json::parse(dump);
+    project["grid"]["columns"][index][row.field] = row.value;
+    const std::string projectPath = Put("p.json", project.dump(2));
+    const std::string zlt = Path("out.zlt");
+    ToolRun build = Tool({"build", projectPath, "-o", zlt});
+
+    Json design = {{"grid", {{"columns", Json::array({{{"name", row.column}, {row.field, row.value}}})}}}};
+    const std::string designPath = Put("design.json", design.dump());
+    const std::string merged = Path("merged.json");
+    ToolRun apply = Tool({"apply", Put("base.json", dump), designPath, "-o", merged});
+    if (row.message.empty()) {
+      EXPECT_EQ(build.code, 0) << row.label << ": " << build.err;
+      EXPECT_EQ(apply.code, 0) << row.label << ": " << apply.err;
+    } else {
+      EXPECT_EQ(build.code, 1) << row.label;
+      EXPECT_NE(build.err.find(row.message), std::string::npos) << row.label << ": " << build.err;
+      EXPECT_FALSE(fs::FileExists(zlt)) << row.label;
+      EXPECT_EQ(apply.code, 1) << row.label;
+      EXPECT_NE(apply.err.find(row.message), std::string::npos) << row.label << ": " << apply.err;
+      EXPECT_FALSE(fs::FileExists(merged)) << row.label;
+    }
+    fs::RemoveFile(zlt);
+    fs::RemoveFile(merged);
+  }
+}
+
+// check: a value map and a row-detail page missing beside the project, and a template and report
+// form naming columns the project lacks, are warnings (exit 0); an unknown word is an error.
+TEST_F(ZeltoProjectTest, CheckNamesMissingFilesAndUnknownWords) {
+  const std::string zlt = Put("cars.zlt", ProjectFileBytes(*CarProject()));
+  Put("list.htz", "{Zelto BeginDetail}{Zelto Column Make} {Zelto Column Rank Display=Score} "
+                  "{Zelto Column Colour} {Zelto Column colour}{Zelto EndDetail}");
+  Put("card.htz", "{ZELTO_Column=Price} {ZELTO Column=Engine WIDTH=4} {ZELTO Column=mileage}");
+  ToolRun check = Tool({"check", zlt});
+  EXPECT_EQ(check.code, 0) << check.err;
+  EXPECT_EQ(check.out,
+            zlt + ": warning: column \"Make\": value map \"makes.zlm\" is not in " + dir_ + "\n" +
+            zlt + ": warning: column \"FirstRegistered\": row-detail page \"offer.htm\" is not in " +
+                dir_ + "\n" +
+            zlt + ": warning: card.htz: names column \"Engine\", which the project does not have\n" +
+            zlt + ": warning: list.htz: names column \"Colour\", which the project does not have\n");
+
+  // The same project as JSON, with the files beside it and one unknown word.
+  Put("makes.zlm", MapDocumentBytes(MakesMap()));
+  Put("offer.htm", "<p>{ZELTO Column=Make}</p>");
+  fs::RemoveFile(Path("list.htz"));
+  fs::RemoveFile(Path("card.htz"));
+  ToolRun clean = Tool({"check", zlt});
+  EXPECT_EQ(clean.code, 0);
+  EXPECT_EQ(clean.out, zlt + ": no problems found\n");
+  Json project = Json::parse(Tool({"dump", zlt}).out);
+  project["grid"]["columns"][2]["targetKindName"] = "Bigger is Best";
+  const std::string json = Put("cars.json", project.dump(2));
+  ToolRun bad = Tool({"check", json});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.out.rfind(json + ": error: column \"Price\": targetKindName \"Bigger is Best\"", 0),
+            0u)
+      << bad.out;
+  EXPECT_EQ(Tool({"check"}).code, 2);
+  EXPECT_EQ(Tool({"check", Path("none.zlt")}).code, 1);
+}
+
+// A project built where the files it names are not yet warns of each, and is written.
+TEST_F(ZeltoProjectTest, BuildWarnsOfFilesMissingBesideTheProject) {
+  const std::string json = Put("cars.json", Tool({"dump", Put("c.zlt", ProjectFileBytes(*CarProject())),
+                                                 "--with-secrets"}).out);
+  ToolRun build = Tool({"build", json, "-o", Path("cars.zlt")});
+  EXPECT_EQ(build.code, 0);
+  EXPECT_EQ(build.err,
+            "zelto-project: warning: column \"Make\": value map \"makes.zlm\" is not in " + dir_ +
+                "\nzelto-project: warning: column \"FirstRegistered\": row-detail page "
+                "\"offer.htm\" is not in " + dir_ + "\n");
+  EXPECT_TRUE(fs::FileExists(Path("cars.zlt")));
+}
+
+// A value map written the short way (only its points, of the newest or an older version) builds
+// without a warning: the trailing fields it leaves out are those the file holds.
+TEST_F(ZeltoProjectTest, ShortValueMapsBuildWithoutWarnings) {
+  for (const std::string& version : {std::string(), std::string("\"version\": 2, ")}) {
+    const std::string json = Put("m.json", "{\"file\": \"valueMap\", " + version +
+                                               "\"points\": [{\"key\": \"RED\", \"x\": 4000, "
+                                               "\"y\": 1000, \"listFlag\": 0}]}");
+    ToolRun build = Tool({"build", json, "-o", Path("colours.zlm")});
+    EXPECT_EQ(build.code, 0) << version;
+    EXPECT_EQ(build.err, "") << version;
+  }
 }
 
 }  // namespace
