@@ -199,7 +199,10 @@ int RowDisplay(TemplatePage& page, TemplateText& tag, const std::string& name, i
     }
     default: {  // kAnchor
       std::string link = tag.TakeParameter("Link");
-      if (!value.empty()) page.Write(ValueLinkOpening(value) + (link.empty() ? value : link) + "</a>");
+      if (value.empty()) break;
+      const std::string opening = ValueLinkOpening(value);
+      const std::string text = link.empty() ? value : link;
+      page.Write(opening.empty() ? text : opening + text + "</a>");
       break;
     }
   }
@@ -259,8 +262,9 @@ int ColumnTag(TemplatePage& page, TemplateText& tag, std::string_view) {
     if (resolved.result != kTagDone) return resolved.result;
     std::string target = resolved.index == -1 ? std::to_string(page.currentRow + 1)
                                               : page.Cell(resolved.index).text;
-    if (!target.empty()) {
-      page.Write(ValueLinkOpening(target));
+    const std::string opening = target.empty() ? std::string() : ValueLinkOpening(target);
+    if (!opening.empty()) {
+      page.Write(opening);
       linked = true;
     }
   }

@@ -15,6 +15,10 @@ TEST(TemplateLinkTest, SchemeByTheValue) {
       {"sales@example.com", "<a href=mailto:sales@example.com>"},
       {"https://example.com/x", "<a href=https://example.com/x>"},
       {"mailto:a@b", "<a href=mailto:a@b>"},
+      {"javascript:alert(1)", ""},
+      {" JavaScript:alert(1)", ""},
+      {"data:text/html,x", ""},
+      {"javascript&#58;alert(1)", "<a href=http://javascript&#58;alert(1)>"},  // an http address
   };
   for (const auto& c : cases) EXPECT_EQ(ValueLinkOpening(c.value), c.opening) << c.value;
 }
