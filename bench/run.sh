@@ -190,8 +190,9 @@ median() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "inf"; else printf "%.2f", a / b }'; }
 # Data answer -> the Id of each of the first N rows (Id is the first project column).
-data_ids() { tail -n +4 "$1" | head -n "$2" | cut -f3; }
-fetch_ids() { tail -n +2 "$1" | head -n "$2" | cut -f1; }
+# (awk reads the whole answer: a pipe that closes early would end the script under pipefail)
+data_ids() { awk -v n="$2" 'NR >= 4 && NR < 4 + n' "$1" | cut -f3; }
+fetch_ids() { awk -v n="$2" 'NR >= 2 && NR < 2 + n' "$1" | cut -f1; }
 common() { sort "$1" > "$1.s"; sort "$2" > "$2.s"; comm -12 "$1.s" "$2.s" | wc -l | tr -d ' '; }
 data_count() { sed -n 3p "$1"; }
 
@@ -448,8 +449,8 @@ echo "Full scan: project rowsToSearch set to its row limit (100), so pre-selecti
 
 if [[ $table_done -eq 1 ]]; then
   # ids FILE N: the Ids of the first N rows; ranks FILE N: their integer ranks.
-  ids() { tail -n +4 "$1" | head -n "$2" | cut -f3; }
-  ranks() { tail -n +4 "$1" | head -n "$2" | cut -f1; }
+  ids() { data_ids "$1" "$2"; }
+  ranks() { awk -v n="$2" 'NR >= 4 && NR < 4 + n' "$1" | cut -f1; }
   fig() { sed -n "s/.* $2 \([^ ]*\).*/\1/p; s/^$2 \([^ ]*\).*/\1/p" "$1" | head -1; }
   agree() {  # agree MODEFILE FULLFILE K -> "t10/10 tk/k same|DIFF"
     local k=$3 a b
