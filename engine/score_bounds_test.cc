@@ -274,7 +274,9 @@ TEST(ScoreBoundsTest, TextValuesAgainstTheForwardScore) {
                                     : upper.find(t) != std::string::npos);
           }
           const bool reaches = TextScore(c, cell) >= level;
-          if (reaches) EXPECT_TRUE(inside) << label << " " << cell;
+          if (reaches) {
+            EXPECT_TRUE(inside) << label << " " << cell;
+          }
         }
       }
     }
