@@ -48,7 +48,8 @@ struct StoredValue {
 };
 
 StoredValue ReadStoredValue(const CR7zeltoDoc& project, std::string_view binaryName,
-                            std::string_view keyName, std::string_view key) {
+                            std::string_view keyName, std::string_view key,
+                            const DbTimeouts& timeouts) {
   StoredValue stored;
   const CZeltoColumn* binaryColumn = ProjectColumn(project, binaryName);
   const CZeltoColumn* keyColumn = ProjectColumn(project, keyName);
@@ -56,6 +57,7 @@ StoredValue ReadStoredValue(const CR7zeltoDoc& project, std::string_view binaryN
 
   const CZeltoConnection& settings = project.grid.connection;
   DbConnection connection;
+  connection.setTimeouts(timeouts);
   if (connection.Connect(settings.dataSource, settings.userId, settings.password) !=
       EngineError::kNone) {
     return stored;
@@ -156,7 +158,10 @@ void BinaryCommand(CServerRequest& request, CResponse& response) {
     SendFallbackImage(request, response);
     return;
   }
-  StoredValue stored = ReadStoredValue(*loaded.project, binaryColumn, keyColumn, key);
+  const AdministratorSettings& administrator = request.Settings().administrator;
+  StoredValue stored = ReadStoredValue(
+      *loaded.project, binaryColumn, keyColumn, key,
+      DbTimeouts{administrator.loginTimeoutSeconds, administrator.queryTimeoutSeconds});
   if (!stored.found || !stored.bytes) {
     SendFallbackImage(request, response);
     return;

@@ -207,6 +207,7 @@ bool ReportForm::Open(std::string_view projectName, std::string_view keyColumn) 
 
   const CZeltoConnection& settings = project.grid.connection;
   connection_ = std::make_unique<DbConnection>();
+  connection_->setTimeouts(timeouts_);
   if (connection_->Connect(settings.dataSource, settings.userId, settings.password) !=
       EngineError::kNone) {
     Close();

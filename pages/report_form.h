@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/db_connection.h"
 #include "model/project_loader.h"
 #include "pages/report_navigation.h"
 #include "pages/report_tag.h"
@@ -31,6 +32,9 @@ class ReportForm {
   ~ReportForm();
   ReportForm(const ReportForm&) = delete;
   ReportForm& operator=(const ReportForm&) = delete;
+
+  // The time limits of the form's database connection (the administrator's settings).
+  void SetTimeouts(const DbTimeouts& timeouts) { timeouts_ = timeouts; }
 
   // The request's PROJECT and KEYCOLUMN values, when it has them.
   void SetRequestProject(std::string_view projectName);
@@ -84,6 +88,7 @@ class ReportForm {
   bool open_ = false;
   LoadedProject loaded_;
   std::unique_ptr<DbConnection> connection_;
+  DbTimeouts timeouts_;
   std::unique_ptr<DbStatement> cursor_;                  // holds the key row
   std::vector<std::optional<std::string>> longTexts_;    // long text values of the key row
   std::string lastLink_;

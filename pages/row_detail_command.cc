@@ -18,6 +18,9 @@ void RowDetailCommand(CServerRequest& request) {
   if (key->empty()) return request.MessagePage("Key field value not specified.");
 
   ReportForm form(request.programName, request.Settings().projectDirectory);
+  const AdministratorSettings& administrator = request.Settings().administrator;
+  form.SetTimeouts(
+      DbTimeouts{administrator.loginTimeoutSeconds, administrator.queryTimeoutSeconds});
   if (std::optional<std::string> project = request.GetValue("PROJECT")) {
     form.SetRequestProject(*project);
   }

@@ -41,6 +41,9 @@ int SqlTag(TemplatePage& page, TemplateText& tag, std::string_view) {
   }
   const CZeltoConnection& settings = loaded.project->grid.connection;
   DbConnection connection;
+  const AdministratorSettings& administrator = page.request.Settings().administrator;
+  connection.setTimeouts(
+      DbTimeouts{administrator.loginTimeoutSeconds, administrator.queryTimeoutSeconds});
   if (connection.Connect(settings.dataSource, settings.userId, settings.password) !=
       EngineError::kNone) {
     return 10;
