@@ -269,7 +269,8 @@ std::string ReportForm::RenderColumn(std::string_view name, int formatCode, int 
     if (!attributes.empty()) tag += " " + std::string(attributes);
     return tag + ">";
   }
-  return FormatByType(type, RawValue(cursor_->rowBuffer(), column), formatCode, precision);
+  std::string value = FormatByType(type, RawValue(cursor_->rowBuffer(), column), formatCode, precision);
+  return escapeValues_ ? HtmlEscape(value) : value;
 }
 
 }  // namespace zelto

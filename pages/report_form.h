@@ -35,6 +35,8 @@ class ReportForm {
 
   // The time limits of the form's database connection (the administrator's settings).
   void SetTimeouts(const DbTimeouts& timeouts) { timeouts_ = timeouts; }
+  // Whether every database value is HTML-escaped (the administrator's "Escape Database Values").
+  void SetEscapeValues(bool escape) { escapeValues_ = escape; }
 
   // The request's PROJECT and KEYCOLUMN values, when it has them.
   void SetRequestProject(std::string_view projectName);
@@ -89,6 +91,7 @@ class ReportForm {
   LoadedProject loaded_;
   std::unique_ptr<DbConnection> connection_;
   DbTimeouts timeouts_;
+  bool escapeValues_ = false;
   std::unique_ptr<DbStatement> cursor_;                  // holds the key row
   std::vector<std::optional<std::string>> longTexts_;    // long text values of the key row
   std::string lastLink_;

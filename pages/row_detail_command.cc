@@ -19,6 +19,7 @@ void RowDetailCommand(CServerRequest& request) {
 
   ReportForm form(request.programName, request.Settings().projectDirectory);
   const AdministratorSettings& administrator = request.Settings().administrator;
+  form.SetEscapeValues(administrator.escapeDatabaseValues);
   form.SetTimeouts(
       DbTimeouts{administrator.loginTimeoutSeconds, administrator.queryTimeoutSeconds});
   if (std::optional<std::string> project = request.GetValue("PROJECT")) {

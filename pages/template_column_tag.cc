@@ -13,6 +13,7 @@
 #include "pages/template_page.h"
 #include "platform/ascii_text.h"
 #include "text/encodings.h"
+#include "text/link_address.h"
 
 namespace zelto {
 namespace {
@@ -180,7 +181,8 @@ int RowDisplay(TemplatePage& page, TemplateText& tag, const std::string& name, i
   }
   switch (kind) {
     case kValue:
-      page.Write(value);
+      page.Write(page.request.Settings().administrator.escapeDatabaseValues ? HtmlEscape(value)
+                                                                            : value);
       break;
     case kScore:
       page.Write(std::to_string(score));
@@ -200,8 +202,9 @@ int RowDisplay(TemplatePage& page, TemplateText& tag, const std::string& name, i
     default: {  // kAnchor
       std::string link = tag.TakeParameter("Link");
       if (value.empty()) break;
-      const std::string opening = ValueLinkOpening(value);
-      const std::string text = link.empty() ? value : link;
+      const bool escape = page.request.Settings().administrator.escapeDatabaseValues;
+      const std::string opening = ValueLinkOpening(escape ? EscapedUnquotedAddress(value) : value);
+      const std::string text = link.empty() ? (escape ? HtmlEscape(value) : value) : link;
       page.Write(opening.empty() ? text : opening + text + "</a>");
       break;
     }
@@ -262,7 +265,10 @@ int ColumnTag(TemplatePage& page, TemplateText& tag, std::string_view) {
     if (resolved.result != kTagDone) return resolved.result;
     std::string target = resolved.index == -1 ? std::to_string(page.currentRow + 1)
                                               : page.Cell(resolved.index).text;
-    const std::string opening = target.empty() ? std::string() : ValueLinkOpening(target);
+    const bool escape = page.request.Settings().administrator.escapeDatabaseValues;
+    const std::string opening =
+        target.empty() ? std::string()
+                       : ValueLinkOpening(escape ? EscapedUnquotedAddress(target) : target);
     if (!opening.empty()) {
       page.Write(opening);
       linked = true;
