@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Target{"configuration", &ConfigurationText},
                       Target{"restriction_template", &RestrictionTemplate},
                       Target{"upload", &UploadText}),
-    [](const auto& info) { return std::string(info.param.corpus); });
+    [](const auto& target) { return std::string(target.param.corpus); });
 
 }  // namespace
 }  // namespace zelto::fuzz
