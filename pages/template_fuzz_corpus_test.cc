@@ -1,34 +1,14 @@
-// Replays every file of the template fuzzer's seed corpus through the fuzz entry, with every
-// prefix of it, so the corpus and the entry keep working in the normal test run.
+// Replays the template fuzzer's seed corpus, and prefixes of each seed, through the fuzz entry.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
 #include "pages/template_fuzz_entry.h"
-#include "platform/file_system.h"
+#include "tests/support/fuzz_corpus.h"
 
 namespace zelto {
 namespace {
 
 TEST(TemplateFuzzCorpusTest, EverySeedRunsThroughTheEntry) {
-  const char* source = std::getenv("ZELTO_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::string directory = std::string(source) + "/pages/fuzz_corpus";
-  auto entries = fs::ListDirectory(directory);
-  ASSERT_TRUE(entries.has_value()) << directory;
-  int files = 0;
-  for (const auto& entry : *entries) {
-    auto bytes = fs::ReadFile(directory + "/" + entry.name);
-    if (!bytes.has_value()) continue;
-    ++files;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-    EXPECT_EQ(FuzzTemplateBytes(data, bytes->size()), 0) << entry.name;
-    for (std::size_t cut = 0; cut < bytes->size(); cut += 1 + bytes->size() / 64) {
-      FuzzTemplateBytes(data, cut);
-    }
-  }
-  EXPECT_GE(files, 5);
+  test::ReplayFuzzCorpus("pages/fuzz_corpus", &FuzzTemplateBytes, 64, 5);
 }
 
 }  // namespace

@@ -3,42 +3,24 @@
 // test run. Crashing inputs found by fuzzing are kept in the corpora as seeds.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "platform/file_system.h"
 #include "tests/fuzz/fuzz_entries.h"
+#include "tests/support/fuzz_corpus.h"
 
 namespace zelto::fuzz {
 namespace {
 
-using Entry = int (*)(const std::uint8_t*, std::size_t);
-
 struct Target {
   const char* corpus;
-  Entry entry;
+  test::FuzzEntry entry;
 };
 
 class FuzzCorpusTest : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzCorpusTest, EverySeedAndEveryPrefixRunsThroughTheEntry) {
-  const char* source = std::getenv("ZELTO_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const std::string directory = std::string(source) + "/tests/fuzz/corpus/" + GetParam().corpus;
-  auto entries = fs::ListDirectory(directory);
-  ASSERT_TRUE(entries.has_value()) << directory;
-  int files = 0;
-  for (const auto& entry : *entries) {
-    auto bytes = fs::ReadFile(directory + "/" + entry.name);
-    if (!bytes.has_value()) continue;
-    ++files;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-    EXPECT_EQ(GetParam().entry(data, bytes->size()), 0) << entry.name;
-    for (std::size_t cut = 0; cut < bytes->size(); cut += 1 + bytes->size() / 16) {
-      GetParam().entry(data, cut);
-    }
-  }
-  EXPECT_GE(files, 3) << directory;
+  test::ReplayFuzzCorpus(std::string("tests/fuzz/corpus/") + GetParam().corpus, GetParam().entry,
+                         16, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
