@@ -19,6 +19,7 @@
 #include "publisher/project_directories.h"
 #include "publisher/publish_command.h"
 #include "publisher/publish_request.h"
+#include "tests/support/base64_lines.h"
 
 namespace zelto {
 namespace {
@@ -26,28 +27,11 @@ namespace {
 using cgienv::ScopedEnvironment;
 using cgienv::Variables;
 
-std::string Base64(const std::string& bytes) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string flat;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-    flat += kAlphabet[(n >> 18) & 63];
-    flat += kAlphabet[(n >> 12) & 63];
-    flat += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
-    flat += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-  }
-  std::string lines;
-  for (std::size_t i = 0; i < flat.size(); i += 76) lines += flat.substr(i, 76) + "\r\n";
-  return lines;
-}
 
 // The "data" value the design tool sends for `bytes`, as it arrives: every '+' is a space.
 std::string UploadData(const std::string& bytes, const std::string& fileName = "x.bin") {
   std::string data = "Content-Type: application/octet-stream; name=\"" + fileName +
-                     "\"\r\nContent-transfer-encoding: base64\r\n\r\n" + Base64(bytes);
+                     "\"\r\nContent-transfer-encoding: base64\r\n\r\n" + testing::Base64Lines(bytes);
   for (char& c : data) c = c == '+' ? ' ' : c;
   return data;
 }

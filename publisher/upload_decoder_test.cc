@@ -7,28 +7,11 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "tests/support/base64_lines.h"
 
 namespace zelto {
 namespace {
 
-// Standard base64 of `bytes`, in lines of `width` characters ended by `lineEnd`.
-std::string Base64(const std::string& bytes, std::size_t width, const std::string& lineEnd) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string flat;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-    flat += kAlphabet[(n >> 18) & 63];
-    flat += kAlphabet[(n >> 12) & 63];
-    flat += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
-    flat += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-  }
-  std::string lines;
-  for (std::size_t i = 0; i < flat.size(); i += width) lines += flat.substr(i, width) + lineEnd;
-  return lines;
-}
 
 std::string Bytes(std::size_t count) {
   std::string bytes;
@@ -76,9 +59,9 @@ TEST_F(UploadDecoderTest, DecodesPartsAndReportsCodes) {
        "content-type: text/plain\r\nCONTENT-TRANSFER-ENCODING: BASE64\r\n\r\nQUJD\r\n", 0, "ABC"},
       {"no headers at all", "QUJD\n", 0, "ABC"},
       {"line feeds only", "Content-transfer-encoding: base64\n\nQUJD\nREVG\n", 0, "ABCDEF"},
-      {"76-character lines", kHeaders + Base64(stream, 76, "\r\n"), 0, stream},
-      {"100-character line", kHeaders + Base64(long100, 100, "\r\n"), 0, long100},
-      {"79-character line then more", kHeaders + Base64(long120, 79, "\r\n"), 0, long120},
+      {"76-character lines", kHeaders + testing::Base64Lines(stream, 76, "\r\n"), 0, stream},
+      {"100-character line", kHeaders + testing::Base64Lines(long100, 100, "\r\n"), 0, long100},
+      {"79-character line then more", kHeaders + testing::Base64Lines(long120, 79, "\r\n"), 0, long120},
       {"plus and slash", kHeaders + "+/8=\r\n", 0, "\xfb\xff"},
       {"last line without a line end", kHeaders + "QUJD", 0, "ABC"},
       {"a character outside the alphabet ends the part", kHeaders + "QUJD\r\nREVG-REVG\r\n", 0,
@@ -126,13 +109,13 @@ TEST_F(UploadDecoderTest, LineEndsAcrossReadBlocks) {
   for (std::size_t pad = 0; pad < 80; ++pad) {
     SCOPED_TRACE(pad);
     const std::string text = "X-Pad: " + std::string(pad, 'p') + "\r\n" + kHeaders +
-                             Base64(bytes, 76, "\r\n") + "\r\n" + Base64("tail", 76, "\r\n");
+                             testing::Base64Lines(bytes, 76, "\r\n") + "\r\n" + testing::Base64Lines("tail", 76, "\r\n");
     ASSERT_GT(text.size(), 65536u);
     ASSERT_TRUE(fs::WriteFileAtomic(path, text));
     EXPECT_EQ(DecodeUploadFile(path), 0);
     EXPECT_EQ(fs::ReadFile(path), "tail");  // the second part replaced the first whole
     const std::string single = "X-Pad: " + std::string(pad, 'p') + "\r\n" + kHeaders +
-                               Base64(bytes, 76, "\r\n");
+                               testing::Base64Lines(bytes, 76, "\r\n");
     ASSERT_TRUE(fs::WriteFileAtomic(path, single));
     EXPECT_EQ(DecodeUploadFile(path), 0);
     EXPECT_EQ(fs::ReadFile(path), bytes);
