@@ -4,49 +4,14 @@
 # information pages of both programs, and Location with and without a configuration file.
 #   tests/e2e/lighttpd_test.sh BUILD_DIR
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
-work=$(mktemp -d /tmp/zelto-e2e-XXXXXX)
+# shellcheck source=../support/e2e.sh
+source "$(dirname "$0")/../support/e2e.sh"
+e2e_workdir zelto-e2e
 base="$work/serve"
-failures=0
-
-cleanup() {
-  "$top/scripts/serve.sh" stop --base "$base" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-port_is_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # Starts lighttpd on a free port with configuration file $1; sets $port.
-start() {
-  for _ in $(seq 1 20); do
-    port=$(( 20000 + RANDOM % 40000 ))
-    port_is_free "$port" || continue
-    if "$top/scripts/serve.sh" --build "$build" --base "$base" --config "$1" --port "$port"; then
-      for _ in $(seq 1 100); do port_is_free "$port" || return 0; sleep 0.05; done
-    fi
-    "$top/scripts/serve.sh" stop --base "$base" || true
-  done
-  echo "could not start lighttpd" >&2
-  exit 1
-}
-
-# check LABEL EXPECTED CURL-ARGS...: the body must equal EXPECTED byte for byte.
-check() {
-  local label=$1 expected=$2; shift 2
-  local got
-  got=$(curl -sS --max-time 20 "$@"; printf x)
-  got=${got%x}
-  if [[ "$got" == "$expected" ]]; then
-    echo "ok: $label"
-  else
-    echo "FAILED: $label"
-    echo "  expected: $(printf '%q' "$expected")"
-    echo "  got:      $(printf '%q' "$got")"
-    failures=$((failures + 1))
-  fi
-}
+start() { e2e_serve "$base" --build "$build" --config "$1"; }
 
 about() {
   printf '%s' "<html>
@@ -80,38 +45,34 @@ start "$work/zelto.conf"
 url="http://127.0.0.1:$port/cgi-bin"
 printf 'GIF89a-test' > "$base/htdocs/ZeltoGraphics/test.gif"
 
-check "server About" "$(about 'Zelto Server')" "$url/ZeltoSrv.exe?About"
-check "server version with parameters" "$version" "$url/ZeltoSrv.exe?version&Project=Cars&X=1"
+check_body "server About" "$(about 'Zelto Server')" "$url/ZeltoSrv.exe?About"
+check_body "server version with parameters" "$version" "$url/ZeltoSrv.exe?version&Project=Cars&X=1"
 message Zelto 'No Command Specified.'
-check "server unknown command" "$page" "$url/ZeltoSrv.exe?Nothing&a=%zz"
+check_body "server unknown command" "$page" "$url/ZeltoSrv.exe?Nothing&a=%zz"
 message Zelto 'Error reading project file Cars.'
-check "server missing project" "$page" "$url/ZeltoSrv.exe?Table&Project=Cars"
-check "server POST form" "$version" --data 'Project=Trucks&Name=a+b%21' "$url/ZeltoSrv.exe?Version&Project=Cars"
-check "server cookie" "$version" --cookie 'ZeltoKeys=1,2,3' "$url/ZeltoSrv.exe?Version"
+check_body "server missing project" "$page" "$url/ZeltoSrv.exe?Table&Project=Cars"
+check_body "server POST form" "$version" --data 'Project=Trucks&Name=a+b%21' "$url/ZeltoSrv.exe?Version&Project=Cars"
+check_body "server cookie" "$version" --cookie 'ZeltoKeys=1,2,3' "$url/ZeltoSrv.exe?Version"
 error_page 'No Command Request specified'
-check "server empty command" "$page" "$url/ZeltoSrv.exe?&Project=x"
-check "server no query" "$page" "$url/ZeltoSrv.exe"
-check "publisher About" "$(about 'Zelto Publisher Server')" "$url/ZeltoPub.exe?About"
-check "publisher Version" "$version" "$url/ZeltoPub.exe?Version"
-check "publisher Location all" "$work\\projects,$base/htdocs,/ZeltoIcons/,/ZeltoGraphics/,/graphics/,/zprojects" \
+check_body "server empty command" "$page" "$url/ZeltoSrv.exe?&Project=x"
+check_body "server no query" "$page" "$url/ZeltoSrv.exe"
+check_body "publisher About" "$(about 'Zelto Publisher Server')" "$url/ZeltoPub.exe?About"
+check_body "publisher Version" "$version" "$url/ZeltoPub.exe?Version"
+check_body "publisher Location all" "$work\\projects,$base/htdocs,/ZeltoIcons/,/ZeltoGraphics/,/graphics/,/zprojects" \
   "$url/ZeltoPub.exe?Location&Dir=all"
-check "publisher POST Location" "$work\\projects" --data 'Dir=ZLT' "$url/ZeltoPub.exe?location"
-check "publisher cookie ignored" "$version" --cookie 'a=b' "$url/ZeltoPub.exe?Version"
+check_body "publisher POST Location" "$work\\projects" --data 'Dir=ZLT' "$url/ZeltoPub.exe?location"
+check_body "publisher cookie ignored" "$version" --cookie 'a=b' "$url/ZeltoPub.exe?Version"
 message 'Zelto Publisher' 'No Command Specified.'
-check "publisher unknown command" "$page" "$url/ZeltoPub.exe?Nothing"
-check "graphics directory" "GIF89a-test" "http://127.0.0.1:$port/ZeltoGraphics/test.gif"
+check_body "publisher unknown command" "$page" "$url/ZeltoPub.exe?Nothing"
+check_body "graphics directory" "GIF89a-test" "http://127.0.0.1:$port/ZeltoGraphics/test.gif"
 headers=$(curl -sS -D - -o /dev/null "$url/ZeltoSrv.exe?Version" | tr -d '\r')
-if grep -qx 'Content-type: text/html' <<<"$headers"; then echo "ok: version header"; else
-  echo "FAILED: version header"; echo "$headers"; failures=$((failures + 1)); fi
+if grep -qx 'Content-type: text/html' <<<"$headers"; then pass "version header"; else
+  fail "version header"; echo "$headers"; fi
 
-"$top/scripts/serve.sh" stop --base "$base"
+e2e_stop "$base"
 start "$work/missing.conf"
 url="http://127.0.0.1:$port/cgi-bin"
-check "publisher Location without configuration" ",,,,," "$url/ZeltoPub.exe?Location&Dir=all"
-check "server About without configuration" "$(about 'Zelto Server')" "$url/ZeltoSrv.exe?about"
+check_body "publisher Location without configuration" ",,,,," "$url/ZeltoPub.exe?Location&Dir=all"
+check_body "server About without configuration" "$(about 'Zelto Server')" "$url/ZeltoSrv.exe?about"
 
-if [[ $failures -ne 0 ]]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all end-to-end checks passed"
+e2e_finish "all end-to-end checks passed"

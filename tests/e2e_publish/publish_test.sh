@@ -8,22 +8,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
-work=$(mktemp -d /tmp/zelto-publish-XXXXXX)
+# shellcheck source=../support/e2e.sh
+source "$top/tests/support/e2e.sh"
+e2e_workdir zelto-publish
 base="$work/server"
-failures=0
 export TZ=UTC
-
-cleanup() {
-  "$top/scripts/serve.sh" stop --base "$base" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-# expect LABEL EXPECTED GOT
-expect() {
-  if [[ "$3" == "$2" ]]; then pass "$1"; else fail "$1: expected $(printf '%q' "$2"), got $(printf '%q' "$3")"; fi
-}
 
 # --- The designer's side: the sample's files and its database.
 "$top/scripts/make-sample.sh" "$build" "$work/designer" >/dev/null
@@ -47,19 +36,7 @@ printf '%s\n' "$password" | "$build/tools/zelto-account" --config "$work/zelto.c
 printf 'designer:%s\n' "$(sed -n 's/^designer = //p' "$work/zelto.conf")" > "$base/auth/users"
 export ODBCSYSINI="$base/odbc" ODBCINI="$base/odbc/user.ini"
 
-port_is_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-started=0
-for _ in $(seq 1 20); do
-  port=$(( 20000 + RANDOM % 40000 ))
-  port_is_free "$port" || continue
-  if "$top/scripts/serve.sh" --build "$build" --base "$base" --config "$work/zelto.conf" \
-       --port "$port" --publisher-users "$base/auth/users"; then
-    for _ in $(seq 1 100); do port_is_free "$port" || { started=1; break; }; sleep 0.05; done
-    [[ $started -eq 1 ]] && break
-  fi
-  "$top/scripts/serve.sh" stop --base "$base" || true
-done
-[[ $started -eq 1 ]] || { echo "could not start lighttpd" >&2; exit 1; }
+e2e_serve "$base" --build "$build" --config "$work/zelto.conf" --publisher-users "$base/auth/users"
 pub="http://127.0.0.1:$port/cgi-bin/ZeltoPub.exe"
 login=(-u "designer:$password")
 
@@ -123,5 +100,4 @@ rows=$(grep -o 'RowDetail&Page=detail.htz&Key=[0-9]*' <<<"$page" | wc -l)
 [[ $rows -gt 0 ]] && pass "search answers $rows ranked rows" || fail "no ranked rows: ${page:0:400}"
 [[ "$page" == *'<INPUT NAME="Price" size="9" value="9000">'* ]] && pass "search form shown" || fail "search form"
 
-if [[ $failures -ne 0 ]]; then echo "$failures check(s) failed"; exit 1; fi
-echo "All publishing checks passed."
+e2e_finish "All publishing checks passed."

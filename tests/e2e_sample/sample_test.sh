@@ -10,24 +10,9 @@ build=$(cd "$1" && pwd)
 # shellcheck source=site.sh
 source "$here/site.sh"
 start_sample_site "$build"
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-# fetch CURL-ARGS...: leaves the header block in $head and the body in $body.
-fetch() {
-  local answer
-  answer=$(curl -sS --max-time 30 -i "$@" | tr -d '\r'; printf x)
-  answer=${answer%x}
-  head=${answer%%$'\n\n'*}
-  body=${answer#*$'\n\n'}
-}
-has() { [[ "$body" == *"$1"* ]]; }
-expect_has() { if has "$2"; then pass "$1"; else fail "$1: no $(printf '%q' "$2")"; fi; }
-expect_not() { if has "$2"; then fail "$1: found $(printf '%q' "$2")"; else pass "$1"; fi; }
 
 # --- First visit: the form, no rows, no cookie.
-fetch "$search_url"
+e2e_fetch "$search_url"
 [[ "$head" == "HTTP/1.1 200 OK"* ]] && pass "first visit answers 200" || fail "first visit: $head"
 expect_has "form posts to Table" '<FORM ACTION="ZeltoSrv.exe?Table" METHOD="post">'
 expect_has "project carried" '<INPUT TYPE="hidden" NAME="Project" VALUE="Cars/Cars">'
@@ -44,7 +29,7 @@ expect_not "no grade symbols" '/ZeltoIcons/'
 form='Project=Cars%2FCars&Make=Honda&Model=&Price=9000&Year=&Mileage=&Colour=RED&ZipCode=&ListingDate='
 form+='&RI_Make=Very&RI_Model=Some&RI_Price=Most&RI_Year=Some&RI_Mileage=Some&RI_Colour=Little'
 form+='&RI_ZipCode=Little&RI_ListingDate=Least&ZltHdr2=ZltHdr2'
-fetch --data "$form" "${search_url%%&*}"
+e2e_fetch --data "$form" "${search_url%%&*}"
 expect_has "targets shown again" '<INPUT NAME="Make" size="19" value="Honda">'
 expect_has "price target shown again" '<INPUT NAME="Price" size="9" value="9000">'
 expect_has "chosen colour selected" '<OPTION SELECTED>RED<OPTION>'
@@ -85,14 +70,14 @@ first_row=$(grep -m1 '<td align=center><A HREF="ZeltoSrv.exe?RowDetail' <<<"$bod
 [[ "$body" == *$'</form>\n</body>\n</html>\n' ]] && pass "results page ends" || fail "results page end"
 
 # Targets that no car meets well give lower grades.
-fetch --data "Project=Cars%2FCars&Make=Honda&Price=9000&Colour=RED&Year=2024&Mileage=0" "${search_url%%&*}"
+e2e_fetch --data "Project=Cars%2FCars&Make=Honda&Price=9000&Colour=RED&Year=2024&Mileage=0" "${search_url%%&*}"
 check_ranked "new and unused"
-fetch --data 'Project=Cars%2FCars&Make=Morgan&Model=Clio&Price=250000&Year=2025&Colour=PINK&RI_Price=Most' "${search_url%%&*}"
+e2e_fetch --data 'Project=Cars%2FCars&Make=Morgan&Model=Clio&Price=250000&Year=2025&Colour=PINK&RI_Price=Most' "${search_url%%&*}"
 check_ranked "a pink Morgan Clio for \$250,000"
 [[ ${#grades_seen} -ge 3 ]] && pass "three grades drawn ($grades_seen)" || fail "grades drawn: $grades_seen"
 
 # --- From the results to one car's report form, then NEXT and LAST with the cookie the page set.
-fetch --data "$form" "${search_url%%&*}"
+e2e_fetch --data "$form" "${search_url%%&*}"
 keys_cookie=$(grep '^Set-Cookie: ' <<<"$head" | sed 's/^Set-Cookie: \([^;]*\);.*/\1/')
 keys=${keys_cookie#ZeltoKeys=|}; keys=${keys%|}
 IFS='|' read -r -a key_list <<<"$keys"
@@ -120,33 +105,33 @@ check_car() {
 link_of() { grep -o "<a href=\"[^\"]*\">$1</a>" <<<"$body" | sed 's/^<a href="\([^"]*\)".*/\1/'; }
 [[ "$detail_link" == *"&Key=${key_list[0]}&"* ]] && pass "first row links to the first key" ||
   fail "first row's link: $detail_link (keys $keys)"
-fetch -b "$keys_cookie" "$cgi/$detail_link"
+e2e_fetch -b "$keys_cookie" "$cgi/$detail_link"
 check_car "row detail" "${key_list[0]}"
 expect_not "row detail: no line feeds" $'\n'
-fetch -b "$keys_cookie" "$cgi/$(link_of Next)"
+e2e_fetch -b "$keys_cookie" "$cgi/$(link_of Next)"
 check_car "next" "${key_list[1]}"
 [[ "$(link_of Previous)" == *"&Key=${key_list[0]}&"* ]] && pass "next: previous leads back" ||
   fail "next: previous link $(link_of Previous)"
-fetch -b "$keys_cookie" "$cgi/$(link_of Last)"
+e2e_fetch -b "$keys_cookie" "$cgi/$(link_of Last)"
 check_car "last" "${key_list[-1]}"
 [[ "$(link_of Next)" == *"&Key=${key_list[-1]}&"* ]] && pass "last: next stays on the last" ||
   fail "last: next link $(link_of Next)"
 # Without the cookie every link stays on the car; hostile request values come back escaped.
-fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=detail&Key=${key_list[1]}&Project=Cars/Cars&KeyColumn=Id"
+e2e_fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=detail&Key=${key_list[1]}&Project=Cars/Cars&KeyColumn=Id"
 expect_has "without the cookie: the car" "<tr><td>Car no.</td><td>${key_list[1]}</td></tr>"
 [[ "$(link_of First)" == *"&Key=${key_list[1]}&"* ]] && pass "without the cookie: first stays" ||
   fail "without the cookie: first link $(link_of First)"
-fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=%3Cscript%3E&Key=1&Project=Cars/Cars"
+e2e_fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=%3Cscript%3E&Key=1&Project=Cars/Cars"
 expect_not "script in the page name" "<script>"
 expect_has "missing form named as text" "File Open Error: "
-fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=Cars.zlt&Key=1&Project=Cars/Cars"
+e2e_fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=Cars.zlt&Key=1&Project=Cars/Cars"
 expect_has "project file not shown" "File Open Error: "
-fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=detail.htz&Key=1&Project=Cars/Cars&KeyColumn=Id"
+e2e_fetch "$cgi/ZeltoSrv.exe?RowDetail&Page=detail.htz&Key=1&Project=Cars/Cars&KeyColumn=Id"
 expect_has "README's address" "<tr><td>Car no.</td><td>1</td></tr>"
 
 # --- The template page: ranked cars five to a page, photos through Binary, paging links.
 template_url="$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000"
-fetch "$template_url"
+e2e_fetch "$template_url"
 [[ "$head" == "HTTP/1.1 200 OK"* ]] && pass "template page answers 200" || fail "template page: $head"
 expect_has "template: viewport line" '<meta name="viewport" content="width=device-width, initial-scale=1">'
 expect_has "template: the visitor's make" '<p class="ask">Looking for a Honda? These come closest.</p>'
@@ -175,29 +160,29 @@ rm -f /tmp/zelto-photo-head.$$
 [[ $photos -eq 5 && $photos_ok -eq 5 ]] && pass "template: every photo is its car's picture" ||
   fail "template: photos $photos_ok of $photos"
 next=$(grep -o '<a href=[^>]*>Next &rsaquo;</a>' <<<"$body" | sed 's/^<a href=\([^>]*\)>.*/\1/')
-fetch "http://127.0.0.1:$port$next"
+e2e_fetch "http://127.0.0.1:$port$next"
 expect_has "template: second page starts at car 6" '<span class="place">6.</span>'
 expect_has "template: previous link back to the start" '&Start=0>&lsaquo; Previous</a>'
-fetch "$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000&Start=15"
+e2e_fetch "$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000&Start=15"
 expect_has "template: last page greys next" '<span class="off">Next &rsaquo;</span>'
-fetch "$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=%3Cscript%3Ealert(1)%3C%2Fscript%3E"
+e2e_fetch "$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=%3Cscript%3Ealert(1)%3C%2Fscript%3E"
 expect_not "template: script in a ^NAME^ value" "<script>alert(1)</script>"
 expect_has "template: hostile make kept as text" 'Looking for a &lt;script&gt;alert(1)&lt;/script&gt;?'
 for name in Cars/Cars.zlt ../zelto.conf %2Fetc%2Fpasswd; do
-  fetch "$cgi/ZeltoSrv.exe?Template&Page=$name&Project=Cars/Cars"
+  e2e_fetch "$cgi/ZeltoSrv.exe?Template&Page=$name&Project=Cars/Cars"
   expect_has "template: page $name refused" "Invalid or Missing Template file: "
 done
-fetch "$cgi/ZeltoSrv.exe?Template&Page=%3Cb%3Ex&Project=Cars/Cars"
+e2e_fetch "$cgi/ZeltoSrv.exe?Template&Page=%3Cb%3Ex&Project=Cars/Cars"
 expect_not "template: page name escaped" "<b>x"
 # The template page's Details links reach the report form, which steps through the template's
 # result by the cookie that page set.
-fetch "$template_url"
+e2e_fetch "$template_url"
 template_keys=$(sed -n 's/^Set-Cookie: \(ZeltoKeys=[^;]*\);.*/\1/p' <<<"$head")
 IFS='|' read -r -a key_list <<<"${template_keys#ZeltoKeys=|}"
 details=$(grep -o '<a class="details" href="[^"]*">' <<<"$body" | head -1 | sed 's/.*href="\([^"]*\)".*/\1/; s/&amp;/\&/g')
-fetch -b "$template_keys" "$cgi/$details"
+e2e_fetch -b "$template_keys" "$cgi/$details"
 check_car "template's details" "${key_list[0]}"
-fetch -b "$template_keys" "$cgi/$(link_of Next)"
+e2e_fetch -b "$template_keys" "$cgi/$(link_of Next)"
 check_car "template's details, next" "${key_list[1]}"
 
 # --- The pictures the pages point at.
@@ -208,16 +193,15 @@ done
 
 # --- Hostile values in carried parameters and in a target come back escaped.
 script='<script>alert(1)</script>' image='"><img src=x onerror=alert(1)>'
-fetch "$search_url&Make=Honda&Note=%3Cscript%3Ealert(1)%3C%2Fscript%3E"
+e2e_fetch "$search_url&Make=Honda&Note=%3Cscript%3Ealert(1)%3C%2Fscript%3E"
 expect_not "script in a carried parameter" "$script"
 expect_has "carried parameter kept as text" '<INPUT TYPE= "hidden" NAME = "NOTE" VALUE = "&lt;script&gt;alert(1)&lt;/script&gt;">'
 expect_has "rows still ranked" '<IMG SRC="/ZeltoIcons/grade1.gif" BORDER=0> Honda</td>'
-fetch --data "Project=Cars%2FCars&Model=%22%3E%3Cimg+src%3Dx+onerror%3Dalert(1)%3E&Extra=%22%3E%3Cimg+src%3Dx+onerror%3Dalert(1)%3E" "${search_url%%&*}"
+e2e_fetch --data "Project=Cars%2FCars&Model=%22%3E%3Cimg+src%3Dx+onerror%3Dalert(1)%3E&Extra=%22%3E%3Cimg+src%3Dx+onerror%3Dalert(1)%3E" "${search_url%%&*}"
 expect_not "markup in a posted target and parameter" "$image"
 expect_has "posted target kept as text" '<INPUT NAME="Model" size="19" value="&quot;&gt;&lt;img src=x onerror=alert(1)&gt;">'
-fetch "${search_url%%&*}&Project=%3Cscript%3Ealert(1)%3C%2Fscript%3E"
+e2e_fetch "${search_url%%&*}&Project=%3Cscript%3Ealert(1)%3C%2Fscript%3E"
 expect_not "script in the project name" "$script"
 expect_has "missing project named as text" 'Error reading project file &lt;script&gt;alert(1)&lt;/script&gt;.'
 
-if [[ $failures -ne 0 ]]; then echo "$failures check(s) failed"; exit 1; fi
-echo "all sample checks passed"
+e2e_finish "all sample checks passed"

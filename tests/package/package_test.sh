@@ -11,9 +11,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=../support/e2e.sh
+source "$top/tests/support/e2e.sh"
 check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }
 finish() {
   if [[ $failures -ne 0 ]]; then echo "$failures check(s) failed"; exit 1; fi
@@ -113,7 +112,7 @@ cleanup() {
   fi
   rm -rf "$work"
 }
-trap cleanup EXIT
+e2e_on_exit cleanup
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=300 "$@"; }
 
 installed=1
@@ -184,11 +183,8 @@ for module in $(sed -n 's/^# -\*- depends: \(.*\) -\*-$/\1/p' "$snippet" | tr ',
 done
 mkdir -p "$work/htdocs" "$work/run" "$work/log" "$work/tmp"
 chown www-data:www-data "$work/tmp" "$work/log"
-port_is_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-started=0
-for _ in $(seq 1 20); do
-  port=$(( 20000 + RANDOM % 40000 ))
-  port_is_free "$port" || continue
+# Starts lighttpd on $port with the enabled snippets, as the web server's user.
+start_lighttpd() {
   {
     echo "server.bind = \"127.0.0.1\""
     echo "server.port = $port"
@@ -202,33 +198,26 @@ for _ in $(seq 1 20); do
     echo 'mimetype.assign = ( ".gif" => "image/gif", ".html" => "text/html" )'
     printf 'include "%s"\n' $(printf '%s\n' "${enabled[@]}" | sort -t/ -k5)
   } > "$work/lighttpd.conf"
-  if lighttpd -f "$work/lighttpd.conf" 2>>"$work/log/start.log" 9>&-; then
-    for _ in $(seq 1 100); do port_is_free "$port" || { started=1; break; }; sleep 0.05; done
-  fi
-  [[ $started -eq 1 ]] && break
+  lighttpd -f "$work/lighttpd.conf" 2>>"$work/log/start.log" 9>&-
+}
+stop_lighttpd() {
   if [[ -f "$work/run/lighttpd.pid" ]]; then kill "$(cat "$work/run/lighttpd.pid")" 2>/dev/null || true; fi
-done
+}
+started=0
+e2e_listen start_lighttpd stop_lighttpd && started=1
 if [[ $started -eq 1 ]]; then pass "lighttpd serves the enabled snippet on 127.0.0.1:$port"; else
   fail "lighttpd did not start:"; cat "$work/log/"*.log "$work/lighttpd.conf"; finish; fi
 
 site="http://127.0.0.1:$port"
 cgi="$site/cgi-bin/zelto"
-# fetch CURL-ARGS...: leaves the status line in $status and the body in $body.
-fetch() {
-  local answer
-  answer=$(curl -sS --max-time 30 -i "$@" | tr -d '\r'; printf x)
-  answer=${answer%x}
-  status=${answer%%$'\n'*}
-  body=${answer#*$'\n\n'}
-}
-fetch "$cgi/ZeltoSrv.exe?Table&Project=Cars/Cars"
+e2e_fetch "$cgi/ZeltoSrv.exe?Table&Project=Cars/Cars"
 check "search page answers 200" '[[ "$status" == "HTTP/1.1 200 OK" ]]'
 check "search form of the sample" '[[ "$body" == *"<th align=center colspan=8>Find a used car</th></tr>"* ]]'
-fetch --data 'Project=Cars%2FCars&Make=Honda&Price=9000&Colour=RED&RI_Price=Most' "$cgi/ZeltoSrv.exe?Table"
+e2e_fetch --data 'Project=Cars%2FCars&Make=Honda&Price=9000&Colour=RED&RI_Price=Most' "$cgi/ZeltoSrv.exe?Table"
 check "a search ranks a red Honda first" \
   '[[ "$(grep -m1 "RowDetail" <<<"$body")" == *"<IMG SRC=\"/ZeltoIcons/grade1.gif\" BORDER=0> Honda</td>"*"> Red</td>"* ]]'
 check "twenty ranked rows" '[[ $(grep -c "<td align=center><A HREF=\"ZeltoSrv.exe?RowDetail" <<<"$body") -eq 20 ]]'
-fetch "$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000"
+e2e_fetch "$cgi/ZeltoSrv.exe?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000"
 check "the sample's template page lists ranked cars" '[[ "$status" == "HTTP/1.1 200 OK" && "$body" == *"Honda"* && "$body" == *"/ZeltoIcons/grade1.gif"* ]]'
 check "the template page's style sheet served" \
   '[[ "$(curl -sS --max-time 10 -o /dev/null -w "%{http_code}" "$site/zprojects/Cars/cars.css")" == 200 ]]'
@@ -238,11 +227,11 @@ done
 
 # The publisher: behind the web server's authentication, then its own.
 location="/var/lib/zelto/projects,/var/lib/zelto/htdocs,/ZeltoIcons/,/ZeltoGraphics/,/graphics/,/zprojects"
-fetch "$cgi/ZeltoPub.exe?Location&Dir=all"
+e2e_fetch "$cgi/ZeltoPub.exe?Location&Dir=all"
 check "publisher refused without a web server account" '[[ "$status" == "HTTP/1.1 401 Unauthorized" ]]'
-fetch -u "tester:wrong" "$cgi/ZeltoPub.exe?Location&Dir=all"
+e2e_fetch -u "tester:wrong" "$cgi/ZeltoPub.exe?Location&Dir=all"
 check "publisher refused with a wrong password" '[[ "$status" == "HTTP/1.1 401 Unauthorized" ]]'
-fetch -u "tester:$password" "$cgi/ZeltoPub.exe?Location&Dir=all"
+e2e_fetch -u "tester:$password" "$cgi/ZeltoPub.exe?Location&Dir=all"
 check "publisher Location with the account: the package's directories" '[[ "$body" == "$location" ]]'
 
 # A publishing conversation as the design tool holds it: the sample's files as a new project
@@ -258,7 +247,7 @@ publish() {
     printf 'Content-transfer-encoding: base64\r\n\r\n'
     base64 -w 76 "$4" | sed 's/$/\r/'
   } > "$work/upload.txt"
-  fetch -u "tester:$password" --data-binary "@$work/upload.txt" "$cgi/ZeltoPub.exe?Publish"
+  e2e_fetch -u "tester:$password" --data-binary "@$work/upload.txt" "$cgi/ZeltoPub.exe?Publish"
 }
 cars=/var/lib/zelto/projects/Cars
 publish Shop project 'C:\design\Cars.zlt' "$cars/Cars.zlt" "not the password"
@@ -277,14 +266,14 @@ check "the published graphic is served as /graphics/" \
 publish Shop icon 'C:\design\shop1.gif' /usr/share/zelto/ZeltoGraphics/zbutton.gif
 check "the published icon is served as /ZeltoIcons/" \
   'cmp -s <(curl -sS --max-time 10 "$site/ZeltoIcons/shop1.gif") /usr/share/zelto/ZeltoGraphics/zbutton.gif'
-fetch -u "tester:$password" "$cgi/ZeltoPub.exe?ProjectNames"
+e2e_fetch -u "tester:$password" "$cgi/ZeltoPub.exe?ProjectNames"
 check "ProjectNames lists both projects" '[[ "$body" == *$'"'"'Cars\t'"'"'* && "$body" == *$'"'"'Shop\t'"'"'* ]]'
-fetch -u "tester:$password" "$cgi/ZeltoPub.exe?DSNexists&DataSource=ZeltoCars"
+e2e_fetch -u "tester:$password" "$cgi/ZeltoPub.exe?DSNexists&DataSource=ZeltoCars"
 check "DSNexists finds the sample's data source (empty answer)" '[[ "$status" == "HTTP/1.1 200 OK" && -z "$body" ]]'
-fetch -u "tester:$password" "$cgi/ZeltoPub.exe?CreateDSN&Driver=SQLite3&Request=1&DSNline=DSN=ShopCars;Database=/var/lib/zelto/sample/data/cars.db;NoCreat=1"
+e2e_fetch -u "tester:$password" "$cgi/ZeltoPub.exe?CreateDSN&Driver=SQLite3&Request=1&DSNline=DSN=ShopCars;Database=/var/lib/zelto/sample/data/cars.db;NoCreat=1"
 check "CreateDSN adds a data source" '[[ "$body" == ok ]] && grep -qx "\[ShopCars\]" /var/lib/zelto/odbc/odbc.ini'
 expect_owner "the data-source file stays the web server's" /var/lib/zelto/odbc/odbc.ini "www-data:www-data 6?0"
-fetch --data 'Project=Shop%2FCars&Make=Honda&Price=9000&Colour=RED&RI_Price=Most' "$cgi/ZeltoSrv.exe?Table"
+e2e_fetch --data 'Project=Shop%2FCars&Make=Honda&Price=9000&Colour=RED&RI_Price=Most' "$cgi/ZeltoSrv.exe?Table"
 check "the published project is searched at once" \
   '[[ "$(grep -m1 "RowDetail" <<<"$body")" == *"<IMG SRC=\"/ZeltoIcons/grade1.gif\" BORDER=0> Honda</td>"*"> Red</td>"* ]]'
 
