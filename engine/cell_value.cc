@@ -1,6 +1,8 @@
 #include "engine/cell_value.h"
 
+#include "model/value_display.h"
 #include "text/number_text.h"
+#include "text/value_format.h"
 
 namespace zelto {
 
@@ -20,6 +22,23 @@ ZTime CellTime(const Cell& cell) {
     case CellKind::kDate: return ZTime::FromDateCell(m.year, m.month, m.day);
     case CellKind::kTime: return ZTime::FromTimeCell(m.hour, m.minute, m.second);
     default: return ZTime::FromTimestampCell(m.year, m.month, m.day, m.hour, m.minute, m.second);
+  }
+}
+
+std::string CellText(const Cell& cell, int formatCode, int precision) {
+  if (cell.isNull) return std::string();
+  switch (cell.kind) {
+    case CellKind::kText:
+    case CellKind::kLongText:
+      return std::string(cell.text);
+    case CellKind::kNumber:
+      return FormatNumber(cell.number, formatCode, precision);
+    case CellKind::kDate:
+    case CellKind::kTime:
+    case CellKind::kTimestamp:
+      return FormatDateTime(CellTime(cell), formatCode);
+    default:
+      return std::string();
   }
 }
 

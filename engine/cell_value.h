@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/db_statement.h"
@@ -95,6 +96,11 @@ std::optional<double> CellNumber(const Cell& cell);
 
 // The date-time of a kDate, kTime or kTimestamp cell (only the parts its type has).
 ZTime CellTime(const Cell& cell);
+
+// The text a cell shows on pages by a column's display format code and precision: texts (long
+// texts included) as read, numbers by FormatNumber, date-times by FormatDateTime with only the
+// parts the type has; "" for NULL and other types (binary).
+std::string CellText(const Cell& cell, int formatCode, int precision);
 
 // Whether two cells of the same column hold the same value, for the best-of rule: equal texts,
 // equal numbers, equal date and time parts. Long texts and other types always count as the same.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/time_zone.h"
+#include "text/value_format.h"
+
 namespace zelto {
 namespace {
 
@@ -49,6 +52,42 @@ TEST(CellValueTest, NumberOfACell) {
   Cell date;
   date.kind = CellKind::kDate;
   EXPECT_FALSE(CellNumber(date).has_value());
+}
+
+TEST(CellValueTest, TextOfACellByKind) {
+  zelto::testing::ScopedTimeZone zone("Europe/Berlin");
+  Cell number;
+  number.kind = CellKind::kNumber;
+  number.number = 1234.5;
+  Cell stamp;
+  stamp.kind = CellKind::kTimestamp;
+  stamp.moment = {1976, 7, 4, 8, 0, 0, 0};
+  Cell date = stamp;
+  date.kind = CellKind::kDate;
+  Cell time = stamp;
+  time.kind = CellKind::kTime;
+  Cell null = TextCell("abc");
+  null.isNull = true;
+  const struct {
+    const char* label;
+    Cell cell;
+    int code;
+    const char* expected;
+  } rows[] = {
+      {"text", TextCell("abc"), kFormatCurrency, "abc"},
+      {"long text", TextCell("abc", CellKind::kLongText), kFormatCurrency, "abc"},
+      {"currency", number, kFormatCurrency, "$1,234.50"},
+      {"no format", number, kFormatNone, "1234.5"},
+      {"timestamp", stamp, kFormatNone, "07/04/76 08:00:00"},
+      {"date only", date, kFormatNone, "07/04/76 "},
+      {"time only", time, kFormatNone, "08:00:00"},
+      {"date format of a time", time, kFormatDate, ""},
+      {"null", null, kFormatCurrency, ""},
+      {"binary", TextCell("abc", CellKind::kOther), kFormatCurrency, ""},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(CellText(row.cell, row.code, -1), row.expected) << row.label;
+  }
 }
 
 TEST(CellValueTest, SameValueForBestOf) {

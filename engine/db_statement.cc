@@ -121,10 +121,8 @@ bool IsNull(const unsigned char* row, const DbColumn& column) {
 std::string_view Text(const unsigned char* row, const DbColumn& column) {
   if (column.storage != DbColumn::Storage::kBound || column.slotSize == 0) return {};
   const char* text = reinterpret_cast<const char*>(row + column.slotOffset);
-  switch (column.sqlType) {
-    case sqltype::kNumeric: case sqltype::kDecimal: case sqltype::kFloat: case sqltype::kDouble:
-    case sqltype::kInteger: case sqltype::kSmallint: case sqltype::kReal: case sqltype::kBit:
-    case sqltype::kTinyint: case sqltype::kDate: case sqltype::kTime: case sqltype::kTimestamp:
+  switch (CellKindOf(column.sqlType)) {
+    case CellKind::kNumber: case CellKind::kDate: case CellKind::kTime: case CellKind::kTimestamp:
       return {};
     default:
       return {text, strnlen(text, column.slotSize)};

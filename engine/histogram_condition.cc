@@ -27,14 +27,9 @@ enum class Scale {
   kUnscored,     // date or time cells of a column whose data type is not a date or time
 };
 
-bool IsDateTimeSql(int sqlType) {
-  return sqlType == sqltype::kDate || sqlType == sqltype::kTime ||
-         sqlType == sqltype::kTimestamp;
-}
-
 Scale ScaleOf(const CSearchColumn& column) {
   if (sqltype::IsCharacterType(static_cast<std::int16_t>(column.sqlType))) return Scale::kZip;
-  if (!IsDateTimeSql(column.sqlType)) return Scale::kNumber;
+  if (!sqltype::IsDateTimeType(static_cast<std::int16_t>(column.sqlType))) return Scale::kNumber;
   switch (column.typeCode) {
     case kTypeDate: return Scale::kDay;
     case kTypeTime: return Scale::kClock;

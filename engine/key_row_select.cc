@@ -7,23 +7,9 @@
 #include "text/number_text.h"
 
 namespace zelto {
-namespace {
-
-bool IsWholeNumberType(std::int16_t type) {
-  return type == sqltype::kInteger || type == sqltype::kSmallint || type == sqltype::kTinyint ||
-         type == sqltype::kBigint || type == sqltype::kBit;
-}
-
-}  // namespace
 
 bool KeyFitsType(std::int16_t sqlType, std::string_view key) {
-  switch (sqlType) {
-    case sqltype::kChar: case sqltype::kVarchar: case sqltype::kLongVarchar:
-    case sqltype::kDate: case sqltype::kTime: case sqltype::kTimestamp:
-      return true;
-    default:
-      break;
-  }
+  if (sqltype::IsCharacterType(sqlType) || sqltype::IsDateTimeType(sqlType)) return true;
   return IsPlainDecimal(key, /*exponent=*/false);
 }
 
@@ -54,7 +40,7 @@ bool SelectByKey(DbStatement& statement, std::string_view selectList, std::strin
   // a fraction ("13.5") matches no row.
   std::string value(key);
   const std::size_t point = value.find('.');
-  if (IsWholeNumberType(keyType.sqlType) && point != std::string::npos) {
+  if (sqltype::IsWholeNumberType(keyType.sqlType) && point != std::string::npos) {
     if (value.find_first_not_of('0', point + 1) != std::string::npos) return false;
     value.resize(point);
     if (value.empty() || value == "-" || value == "+") value += '0';

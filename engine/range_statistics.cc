@@ -60,7 +60,7 @@ std::optional<SCValue> ReadBound(const unsigned char* row, const DbColumn& colum
       value = SCValue(CellTime(cell));
       break;
     default: {
-      if (projectSqlType == kDate || projectSqlType == kTime || projectSqlType == kTimestamp) {
+      if (IsDateTimeType(static_cast<std::int16_t>(projectSqlType))) {
         ZTime time;
         if (!ParseSqlDateTime(cell.text, projectSqlType, time)) return std::nullopt;
         value = SCValue(time);
@@ -79,10 +79,10 @@ std::optional<SCValue> ReadBound(const unsigned char* row, const DbColumn& colum
 // The format code a new bound takes when it becomes a target text.
 int BoundFormat(int sqlType) {
   switch (sqlType) {
-    case sqltype::kDate: return 7;
-    case sqltype::kTime: return 8;
-    case sqltype::kTimestamp: return 6;
-    default: return 0;
+    case sqltype::kDate: return kFormatDate;
+    case sqltype::kTime: return kFormatTime;
+    case sqltype::kTimestamp: return kFormatDateTime;
+    default: return kFormatGeneralNumber;
   }
 }
 

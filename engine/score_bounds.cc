@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/cell_value.h"
 #include "engine/closeness_score.h"
 #include "engine/sql_text.h"
 #include "engine/sql_types.h"
@@ -15,31 +16,19 @@ namespace zelto {
 
 namespace {
 
-constexpr int kTargetIsBest = 0;
-constexpr int kMoreIsBest = 1;
-constexpr int kLessIsBest = 2;
-constexpr int kPartial = 3;
-constexpr int kExact = 4;
-constexpr int kZip = 5;
-
 // A level is lowered and an interval widened by these before they become conditions, so that
 // rounding in the scores can never leave out a row that reaches.
 constexpr double kLevelSlack = 1e-7;
 constexpr double kPositionSlack = 1e-9;
 
-int KindOf(const CSearchColumn& column) { return static_cast<int>(column.kind); }
-
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-bool IsIntegerCell(int type) {
-  using namespace sqltype;
-  return type == kBit || type == kTinyint || type == kSmallint || type == kInteger;
-}
-
+// Cells read as numbers, and those of them that hold whole numbers.
 bool IsNumericCell(int type) {
-  using namespace sqltype;
-  return IsIntegerCell(type) || type == kReal || type == kNumeric || type == kDecimal ||
-         type == kFloat || type == kDouble;
+  return CellKindOf(static_cast<std::int16_t>(type)) == CellKind::kNumber;
+}
+bool IsIntegerCell(int type) {
+  return IsNumericCell(type) && sqltype::IsWholeNumberType(static_cast<std::int16_t>(type));
 }
 
 double Lower(double x, double relative) {
@@ -65,18 +54,18 @@ ReachingValues CurveReaching(const CSearchColumn& column, const Curve& curve, do
   const double t = curve.target, lo = curve.low, hi = curve.high;
   const double share = level / 100.0;
   double from = -kInfinity, to = kInfinity;
-  const int kind = KindOf(column);
-  if (kind == kTargetIsBest || kind == kZip) {
+  const TargetKind kind = column.kind;
+  if (kind == TargetKind::kTargetIsBest || kind == TargetKind::kZipCode) {
     // ((R - d) / R)^p * 100 >= level  <=>  d <= R * (1 - share^(1/p)); the score depends on the
     // distance alone, inside the range and beyond it.
     if (!(curve.range > 0)) return out;
     const double reach = curve.range * (1.0 - std::pow(share, 1.0 / p));
     from = t - reach;
     to = t + reach;
-  } else if (kind == kMoreIsBest || kind == kLessIsBest) {
+  } else if (kind == TargetKind::kMoreIsBest || kind == TargetKind::kLessIsBest) {
     const double u = thresholdRank * 0.01;
     if (!(u > 0.0 && u < 1.0) || !(lo < hi)) return out;
-    if (kind == kMoreIsBest) {
+    if (kind == TargetKind::kMoreIsBest) {
       // Rising from 0 at the minimum to the threshold at the target, then to 100 at the maximum.
       double a = kInfinity;
       if (share <= u) {
@@ -102,8 +91,8 @@ ReachingValues CurveReaching(const CSearchColumn& column, const Curve& curve, do
       out.beyondRange = true;
       out.rangeLow = lo;
       out.rangeHigh = hi;
-      if (kind == kMoreIsBest) to = kInfinity;
-      if (kind == kLessIsBest) from = -kInfinity;
+      if (kind == TargetKind::kMoreIsBest) to = kInfinity;
+      if (kind == TargetKind::kLessIsBest) from = -kInfinity;
     }
   } else {
     return out;  // other kinds score 0 (no level above 0 is reached; left unbounded all the same)
@@ -123,13 +112,14 @@ ReachingValues CurveReaching(const CSearchColumn& column, const Curve& curve, do
 ReachingValues TextReaching(const CSearchColumn& column, double level) {
   ReachingValues out;
   const std::string& t = column.targetValue.text;
-  const int kind = KindOf(column);
-  if (kind != kPartial && kind != kExact) return out;
-  if (kind == kExact && !column.textCondition) {
+  const TargetKind kind = column.kind;
+  if (kind != TargetKind::kPartialMatch && kind != TargetKind::kExactMatch) return out;
+  if (kind == TargetKind::kExactMatch && !column.textCondition) {
     out.shape = ReachingValues::Shape::kNone;
     return out;
   }
-  out.shape = kind == kExact ? ReachingValues::Shape::kTexts : ReachingValues::Shape::kContaining;
+  out.shape = kind == TargetKind::kExactMatch ? ReachingValues::Shape::kTexts
+                                              : ReachingValues::Shape::kContaining;
   const MapXY* target = column.hasValueMap ? column.FindTargetPoint() : nullptr;
   if (column.hasValueMap && column.operatorSet) {
     if (column.operatorCode != 0) return ReachingValues{};  // "not equal" has no short form
@@ -142,9 +132,9 @@ ReachingValues TextReaching(const CSearchColumn& column, double level) {
   }
   // The target itself (an equal cell scores 100 even when it is no key), then every key whose
   // distance to the target still allows the level.
-  if (kind == kExact) out.texts.push_back(t);
+  if (kind == TargetKind::kExactMatch) out.texts.push_back(t);
   for (const auto& [key, point] : column.upperKeys) {
-    if (kind == kExact && key == t) continue;
+    if (kind == TargetKind::kExactMatch && key == t) continue;
     const double score =
         BoundedScore(MapPointScore(point, *target, column.maxDistance, column.exponent));
     if (score >= level) out.texts.push_back(key);
@@ -292,7 +282,7 @@ double ScoreAtPosition(const CSearchColumn& column, const Curve& curve, double p
 }
 
 bool CanScore(const CSearchColumn& column) {
-  return column.active && !(KindOf(column) == kExact && !column.textCondition &&
+  return column.active && !(column.kind == TargetKind::kExactMatch && !column.textCondition &&
                             IsTextColumn(column.sqlType, column.kind));
 }
 

@@ -9,10 +9,8 @@
 #include "engine/row_rank.h"
 #include "engine/sql_text.h"
 #include "model/column_names.h"
-#include "model/value_display.h"
 #include "model/zelto_column.h"
 #include "platform/ascii_text.h"
-#include "text/value_format.h"
 #include "text/number_text.h"
 
 namespace zelto {
@@ -242,42 +240,16 @@ ColumnText CSearchEngine::GetColumnText(int n, int column) {
   const bool hasSearchColumn = static_cast<std::size_t>(column) < columns_.size();
   const CSearchColumn* c = hasSearchColumn ? &columns_[static_cast<std::size_t>(column)] : nullptr;
   const double score = row.scores[column];
-  bool isNull = score == kNullScore;
-  if (!isNull) {
-    isNull = rc.storage == DbColumn::Storage::kLongText
-                 ? DbRow::LongTextPointer(row.buffer, rc) == nullptr
-                 : (rc.storage == DbColumn::Storage::kBound && DbRow::IsNull(row.buffer, rc));
-  }
+  const Cell cell = ReadCell(row.buffer, rc);
   out.ok = true;
-  if (isNull) {
+  if (score == kNullScore || cell.isNull) {
     out.score = static_cast<std::int16_t>(c != nullptr ? c->nullScore : -1);
     return out;
   }
   out.score = static_cast<std::int16_t>(std::trunc(score));
   const int format = c != nullptr ? c->formatCode : -1;
   const int precision = c != nullptr ? c->precision : -1;
-  const Cell cell = ReadCell(row.buffer, rc);
-  switch (cell.kind) {
-    case CellKind::kText:
-    case CellKind::kLongText:
-      out.text = std::string(cell.text);
-      break;
-    case CellKind::kDate:
-    case CellKind::kTime:
-    case CellKind::kTimestamp: {
-      SCValue value(CellTime(cell));
-      value.setType(cell.kind == CellKind::kDate   ? kTypeDate
-                    : cell.kind == CellKind::kTime ? kTypeTime
-                                                   : kTypeDateTime);
-      out.text = DisplayText(value, format, precision).value_or(std::string());
-      break;
-    }
-    case CellKind::kNumber:
-      out.text = FormatNumber(cell.number, format, precision);
-      break;
-    default:
-      break;
-  }
+  out.text = CellText(cell, format, precision);
   return out;
 }
 

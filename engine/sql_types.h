@@ -55,6 +55,17 @@ constexpr bool IsCharacterType(std::int16_t type) {
   return type == kChar || type == kVarchar || type == kLongVarchar;
 }
 
+// SQL_BIT, SQL_TINYINT, SQL_SMALLINT, SQL_INTEGER and SQL_BIGINT.
+constexpr bool IsWholeNumberType(std::int16_t type) {
+  return type == kBit || type == kTinyint || type == kSmallint || type == kInteger ||
+         type == kBigint;
+}
+
+// SQL_DATE, SQL_TIME and SQL_TIMESTAMP.
+constexpr bool IsDateTimeType(std::int16_t type) {
+  return type == kDate || type == kTime || type == kTimestamp;
+}
+
 // SQL_BINARY, SQL_VARBINARY and SQL_LONGVARBINARY.
 constexpr bool IsBinaryType(std::int16_t type) {
   return type == kBinary || type == kVarbinary || type == kLongVarbinary;

@@ -61,26 +61,6 @@ std::string FormatDateTime(const ZTime& value, int code) {
   }
 }
 
-std::string FormatByType(int sqlType, const RawColumnValue& value, int code, int precision) {
-  if (value.isNull) return std::string();
-  switch (sqlType) {
-    case 1: case 12: case -5: case -1:  // char, varchar, bigint, long varchar
-    case -8: case -9: case -10:         // their wide forms
-      return value.text;
-    case 2: case 3: case 6: case 8:     // numeric, decimal, float, double
-    case 4: case 5: case 7: case -6: case -7:  // integer, smallint, real, tinyint, bit
-      return FormatNumber(value.number, code, precision);
-    case 9: case 91:                    // date
-      return FormatDateTime(ZTime(value.time.day, 0), code);
-    case 10: case 92:                   // time
-      return FormatDateTime(ZTime(0, value.time.seconds), code);
-    case 11: case 93:                   // timestamp
-      return FormatDateTime(value.time, code);
-    default:
-      return std::string();
-  }
-}
-
 std::optional<std::string> DisplayText(const SCValue& value, int code, int precision) {
   if (value.isNull != 0) return std::nullopt;
   std::string text;

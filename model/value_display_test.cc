@@ -42,28 +42,6 @@ TEST(ValueDisplayTest, DateTimesUseTheCLocale) {
   std::setlocale(LC_ALL, "C");
 }
 
-TEST(ValueDisplayTest, DispatchBySqlType) {
-  RawColumnValue text;
-  text.isNull = false;
-  text.text = "abc";
-  RawColumnValue number;
-  number.isNull = false;
-  number.number = 1234.5;
-  RawColumnValue stamp;
-  stamp.isNull = false;
-  stamp.time.setFromText("7/4/1976 08:00:00");
-  RawColumnValue null;
-  EXPECT_EQ(FormatByType(12, text, 1, -1), "abc");
-  EXPECT_EQ(FormatByType(-1, text, 1, -1), "abc");
-  EXPECT_EQ(FormatByType(8, number, kFormatCurrency, -1), "$1,234.50");
-  EXPECT_EQ(FormatByType(4, number, kFormatNone, -1), "1234.5");
-  EXPECT_EQ(FormatByType(11, stamp, kFormatNone, -1), "07/04/76 08:00:00");
-  EXPECT_EQ(FormatByType(9, stamp, kFormatNone, -1), "07/04/76 ");
-  EXPECT_EQ(FormatByType(10, stamp, kFormatNone, -1), "08:00:00");
-  EXPECT_EQ(FormatByType(12, null, 1, -1), "");
-  EXPECT_EQ(FormatByType(-4, text, 1, -1), "");  // binary is not formatted here
-}
-
 TEST(ValueDisplayTest, DisplayTextOfValues) {
   EXPECT_EQ(DisplayText(SCValue(), kFormatNone, -1), std::nullopt);
   SCValue none(1.0);

@@ -95,19 +95,12 @@ StoredValue ReadStoredValue(const CR7zeltoDoc& project, std::string_view binaryN
 }  // namespace
 
 std::optional<std::string> KeyLiteral(std::string_view key, int sqlType) {
-  switch (sqlType) {
-    case sqltype::kBigint:
-    case sqltype::kLongVarchar:
-    case sqltype::kChar:
-    case sqltype::kDate:
-    case sqltype::kTime:
-    case sqltype::kTimestamp:
-    case sqltype::kVarchar:
-      return "'" + QuoteLiteral(key) + "'";
-    default:
-      if (!IsPlainDecimal(key, false)) return std::nullopt;
-      return std::string(key);
+  const auto type = static_cast<std::int16_t>(sqlType);
+  if (sqltype::IsCharacterType(type) || sqltype::IsDateTimeType(type) || type == sqltype::kBigint) {
+    return "'" + QuoteLiteral(key) + "'";
   }
+  if (!IsPlainDecimal(key, false)) return std::nullopt;
+  return std::string(key);
 }
 
 void SendFallbackImage(CServerRequest& request, CResponse& response) {

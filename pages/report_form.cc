@@ -6,7 +6,6 @@
 #include "engine/key_row_select.h"
 #include "engine/sql_types.h"
 #include "model/column_names.h"
-#include "model/value_display.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "platform/ascii_text.h"
@@ -31,21 +30,6 @@ const CZeltoColumn* ProjectColumn(const CR7zeltoDoc& project, std::string_view n
     if (EqualsIgnoreCase(project.column(i).name, name)) return &project.column(i);
   }
   return nullptr;
-}
-
-// A bound value of the key row as value formatting takes it.
-RawColumnValue RawValue(const unsigned char* row, const DbColumn& column) {
-  const Cell cell = ReadCell(row, column);
-  RawColumnValue value;
-  value.isNull = cell.isNull;
-  if (cell.isNull) return value;
-  value.text = std::string(cell.text);
-  value.number = CellNumber(cell).value_or(0);
-  if (cell.kind == CellKind::kDate || cell.kind == CellKind::kTime ||
-      cell.kind == CellKind::kTimestamp) {
-    value.time = CellTime(cell);
-  }
-  return value;
 }
 
 }  // namespace
@@ -254,7 +238,6 @@ std::string ReportForm::RenderColumn(std::string_view name, int formatCode, int 
   if (index < 0) return "<<Zelto Column Not Found>>";
   const DbColumn& column = cursor_->column(index);
   const std::int16_t type = column.sqlType;
-  if (type == 0 || type < sqltype::kBit || type > sqltype::kVarchar) return std::string();
   if (type == sqltype::kLongVarchar) {
     return longTexts_[static_cast<std::size_t>(index)].value_or(std::string());
   }
@@ -269,7 +252,7 @@ std::string ReportForm::RenderColumn(std::string_view name, int formatCode, int 
     if (!attributes.empty()) tag += " " + std::string(attributes);
     return tag + ">";
   }
-  std::string value = FormatByType(type, RawValue(cursor_->rowBuffer(), column), formatCode, precision);
+  std::string value = CellText(ReadCell(cursor_->rowBuffer(), column), formatCode, precision);
   return escapeValues_ ? HtmlEscape(value) : value;
 }
 

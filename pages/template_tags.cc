@@ -8,6 +8,7 @@
 #include "cgi/server_request.h"
 #include "engine/db_connection.h"
 #include "engine/db_statement.h"
+#include "engine/sql_types.h"
 #include "model/column_names.h"
 #include "model/project_loader.h"
 #include "model/zelto_column.h"
@@ -89,7 +90,7 @@ int TargetsTag(TemplatePage& page, TemplateText& tag, std::string_view) {
     std::optional<std::string> value = page.request.GetValue(name);
     if (!value) continue;
     if (!list.empty()) list += ", ";
-    const bool text = column.sqlType == 1 || column.sqlType == 12 || column.sqlType == -1;
+    const bool text = sqltype::IsCharacterType(static_cast<std::int16_t>(column.sqlType));
     list += name + (text ? "='" + HtmlEscape(*value) + "'" : "=" + HtmlEscape(*value));
     if (importance) {
       list += std::string("(") + ImportanceName(static_cast<std::int16_t>(column.importance)) + ")";

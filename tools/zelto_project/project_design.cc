@@ -44,12 +44,6 @@ const char* DataTypeNameOf(ColumnClass c) {
   }
 }
 
-bool IsIntegerType(std::int16_t sqlType) {
-  using namespace sqltype;
-  return sqlType == kInteger || sqlType == kSmallint || sqlType == kBigint ||
-         sqlType == kTinyint || sqlType == kBit;
-}
-
 // The histogram a column gets for its class and target kind; null for columns without one (long
 // text, binary). Range buckets of an unknown kind store "Target is Best", value buckets "STRING
 // LOOKUP".
@@ -117,7 +111,7 @@ std::shared_ptr<CZeltoColumn> DesignColumn(const ColumnSurvey& s, const DesignSe
   switch (s.columnClass) {
     case ColumnClass::kNumber:
       c.targetKindName = "Target is Best";
-      if (!IsIntegerType(s.sqlType) && s.decimalDigits > 0 &&
+      if (!sqltype::IsWholeNumberType(s.sqlType) && s.decimalDigits > 0 &&
           (s.sqlType == sqltype::kNumeric || s.sqlType == sqltype::kDecimal)) {
         c.formatName = "Fixed";
         c.precision = static_cast<std::uint16_t>(s.decimalDigits);
