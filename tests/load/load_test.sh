@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# Load on loopback: the bundled Cars sample served through lighttpd (SQLite), ZeltoPub behind an
+# account. A quiet run records the answer of every request of the mix (searches, template pages,
+# row details, pictures, publishes of the project's own files and of one page in three versions);
+# then wrk sends the mix from several connections at once for a fixed time and every answer must
+# equal its quiet answer byte for byte (status, Content-Type, Set-Cookie, body). Afterwards every
+# published file is whole and equal to one of its uploaded versions, no temporary file is left,
+# every program exited with 0, and the peak memory of each CGI process stays under a bound.
+#
+#   tests/load/load_test.sh BUILD_DIR [--duration SECONDS] [--threads N] [--keep DIR]
+#
+# --duration  how long wrk sends (default 15)
+# --threads   wrk threads, one connection each (default 8)
+# --keep DIR  keep the quiet answers, wrk's results and the memory log in DIR
+#
+# A publish answer never differs from its quiet one: uploads of the same target each write a
+# file of their own and replace the target by one rename, so every one of them answers "OK".
+# Only the Date header of an answer changes between runs; it is not compared.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+shift
+duration=15 threads=8 keep=""
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --duration) duration=$2; shift 2 ;;
+    --threads) threads=$2; shift 2 ;;
+    --keep) keep=$2; shift 2 ;;
+    *) echo "load_test.sh: unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+[[ "$duration" =~ ^[0-9]+$ && "$threads" =~ ^[0-9]+$ && $threads -gt 0 ]] ||
+  { echo "load_test.sh: bad --duration or --threads" >&2; exit 2; }
+export TZ=UTC LC_ALL=C
+command -v wrk >/dev/null || { echo "load_test.sh: wrk is not installed" >&2; exit 1; }
+wrapper="$build/tests/load/zelto-load-peak-rss"
+[[ -x "$wrapper" ]] || { echo "load_test.sh: $wrapper is missing (build zelto-load-peak-rss)" >&2; exit 1; }
+
+
+user=designer
+password="load-$(head -c 9 /dev/urandom | base64 | tr '+/' 'xy')"
+export ZELTO_PUBLISHER_PASSWORD=$password
+# shellcheck source=../e2e_sample/site.sh
+source "$here/../e2e_sample/site.sh"
+start_sample_site "$build"
+base="$site_dir/site"
+work="$site_dir/load"
+mkdir -p "$work/requests" "$work/quiet" "$work/again" "$work/wrk" "$work/uploads"
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Every CGI process runs through the stand-in that logs its peak memory and exit status.
+mkdir -p "$base/measured"
+for program in ZeltoSrv.exe ZeltoPub.exe; do
+  mv "$base/cgi-bin/$program" "$base/measured/$program"
+  install -m 755 "$wrapper" "$base/cgi-bin/$program"
+done
+rss_log="$base/measured/peak-rss.log"
+
+url="http://127.0.0.1:$port"
+srv="/cgi-bin/ZeltoSrv.exe"
+pub="/cgi-bin/ZeltoPub.exe"
+authorization="Basic $(printf '%s:%s' "$user" "$password" | base64 -w0)"
+list="$work/requests.txt"
+: > "$list"
+
+# add KIND NAME WEIGHT METHOD PATH [BODY-FILE [AUTHORIZATION]]: one request of the mix.
+add() {
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5" "${6:--}" "${7:--}" >> "$list"
+}
+
+# --- Searches: the results table for three posted forms.
+search() {
+  local name=$1 form=$2
+  printf '%s' "Project=Cars%2FCars&$form&ZltHdr2=ZltHdr2" > "$work/requests/$name"
+  add search "$name" 2 POST "$srv?Table" "$work/requests/$name"
+}
+search honda 'Make=Honda&Price=9000&Colour=RED&RI_Make=Very&RI_Price=Most&RI_Colour=Little'
+search newer 'Year=2020&Mileage=20000&RI_Year=Most&RI_Mileage=Very'
+search cheap 'Price=min&Colour=BLUE&ZipCode=10001&RI_Price=Very&RI_Colour=Some&RI_ZipCode=Little'
+
+# --- Template pages: the sample's page of five ranked cars, two targets and a later page.
+add template honda 2 GET "$srv?Template&Page=cars&Project=Cars/Cars&Make=Honda&Price=9000"
+add template red 2 GET "$srv?Template&Page=cars&Project=Cars/Cars&Colour=RED&Year=2020&START=6"
+
+# --- Row details and pictures.
+for key in 1 17 250; do
+  add rowdetail "key$key" 1 GET "$srv?RowDetail&Page=detail.htz&Key=$key&Project=Cars/Cars&KeyColumn=Id"
+done
+for key in 1 42; do
+  add binary "key$key" 1 GET "$srv?Binary&Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=$key"
+done
+
+# --- Publishes: the project's own files unchanged (the searches read them meanwhile) and a page
+# in three versions of different sizes, all to the same targets.
+publish_body() {
+  local type=$1 file=$2 out=$3 name
+  name=$(basename "$file")
+  { printf 'projectname=Cars&username=%s&password=%s&localfile=C:\\Design\\Cars\\%s&type=%s&FileSize=%s&data=' \
+      "$user" "$password" "$name" "$type" "$(stat -c %s "$file")"
+    printf 'Content-Type: application/octet-stream; name="%s"\r\nContent-transfer-encoding: base64\r\n\r\n' "$name"
+    base64 "$file" | sed 's/$/\r/'
+  } > "$out"
+}
+project_dir="$base/projects/Cars"
+pages_dir="$base/htdocs/zprojects/Cars"
+declare -A published=()   # target path -> the uploaded versions, separated by blanks
+for entry in project:Cars.zlt valuemap:colours.zlm ROWDETAIL:detail.htz TEMPLATE:cars.htz; do
+  type=${entry%%:*} file=${entry#*:}
+  cp "$project_dir/$file" "$work/uploads/$file"
+  publish_body "$type" "$work/uploads/$file" "$work/requests/publish-$file"
+  add publish "$file" 1 POST "$pub?Publish" "$work/requests/publish-$file" "$authorization"
+  published["$project_dir/$file"]="$work/uploads/$file"
+done
+for version in 1 2 3; do
+  dir="$work/uploads/v$version"
+  mkdir -p "$dir"
+  size=$(( version == 1 ? 262144 : version == 2 ? 3000 : 65536 ))
+  { printf '<html><body><pre>version %s\n' "$version"
+    head -c "$size" /dev/zero | tr '\0' "$(printf '\\%o' $((64 + version)))" | fold -w 100
+    printf '</pre></body></html>\n'
+  } > "$dir/load.html"
+  publish_body HTML "$dir/load.html" "$work/requests/publish-load-v$version"
+  add publish "load.html-v$version" 1 POST "$pub?Publish" "$work/requests/publish-load-v$version" "$authorization"
+  published["$pages_dir/load.html"]+="$dir/load.html "
+done
+
+# ask METHOD PATH BODY AUTHORIZATION OUT: one request with curl; OUT.head, OUT.body, OUT.status.
+ask() {
+  local method=$1 path=$2 body=$3 auth=$4 out=$5 args=(-sS --max-time 60 -X "$method")
+  [[ "$body" != - ]] && args+=(-H 'Content-Type: application/x-www-form-urlencoded' --data-binary "@$body")
+  [[ "$auth" != - ]] && args+=(-H "Authorization: $auth")
+  curl "${args[@]}" -D "$out.head" -o "$out.body" -w '%{http_code}' "$url$path" > "$out.status"
+  tr -d '\r' < "$out.head" > "$out.head.lf"
+}
+header() { sed -n "s/^$1: //Ip" "$2.head.lf" | head -1; }
+
+# --- The quiet run: each request alone, twice (its answer must not change by itself).
+expected="$work/expected.txt"
+: > "$expected"
+index=0
+while IFS=$'\t' read -r kind name weight method path body auth; do
+  index=$((index + 1))
+  out="$work/quiet/$index-$kind-$name"
+  ask "$method" "$path" "$body" "$auth" "$out"
+  ask "$method" "$path" "$body" "$auth" "$out.second"
+  status=$(cat "$out.status") type=$(header Content-Type "$out") cookie=$(header Set-Cookie "$out")
+  if [[ "$status" != 200 ]]; then fail "quiet $kind $name: status $status"; fi
+  if ! cmp -s "$out.body" "$out.second.body" || [[ "$cookie" != "$(header Set-Cookie "$out.second")" ]]; then
+    fail "quiet $kind $name: two quiet answers differ"
+  fi
+  # What makes each answer the real thing rather than an error page.
+  sound=1
+  case "$kind" in
+    search) grep -q 'RowDetail&Page=detail.htz&Key=' "$out.body" || sound=0 ;;
+    template) grep -q 'ZeltoSrv.exe?Binary' "$out.body" || sound=0 ;;
+    rowdetail) if grep -q 'ERROR' "$out.body"; then sound=0; fi ;;
+    binary) [[ "$type" == image/* && -s "$out.body" ]] || sound=0 ;;
+    publish) [[ "$(cat "$out.body")" == OK ]] || sound=0 ;;
+  esac
+  [[ $sound -eq 1 ]] || fail "quiet $kind $name: unexpected answer ($type): $(head -c 300 "$out.body")"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$kind" "$name" "$weight" "$method" "$path" \
+    "$body" "$auth" "$status" "$type" "${cookie:--}" "$out.body" >> "$expected"
+done < "$list"
+requests=$(wc -l < "$list")
+# Peak resident memory allowed to one process, in KiB: four times the largest request body of its
+# program plus 16 MiB; ZeltoPub 16 MiB more for the account check (a yescrypt hash works in
+# 16 MiB of its own).
+largest_body() {
+  awk -F '\t' -v p="$1" '$5 ~ p && $6 != "-" { print $6 }' "$list" | xargs -r stat -c %s |
+    sort -n | tail -1
+}
+srv_bound_kib=$(( (4 * $(largest_body ZeltoSrv) + 1023) / 1024 + 16 * 1024 ))
+pub_bound_kib=$(( (4 * $(largest_body ZeltoPub) + 1023) / 1024 + 32 * 1024 ))
+pass "quiet run: $requests requests, each answered alike twice"
+[[ $failures -eq 0 ]] || { echo "$failures check(s) failed before the load"; exit 1; }
+declare -A files_before=()
+for dir in "$project_dir" "$pages_dir"; do files_before[$dir]=$(ls -A "$dir"); done
+quiet_processes=$(wc -l < "$rss_log")
+
+# --- The load.
+echo "load: wrk, $threads threads with one connection each, $duration s"
+wrk -t "$threads" -c "$threads" -d "${duration}s" --timeout 60s -s "$here/mix.lua" "$url/" \
+  -- "$expected" "$work/wrk" > "$work/wrk/wrk.txt" 2>&1 || { cat "$work/wrk/wrk.txt"; fail "wrk failed"; }
+results="$work/wrk/results.txt"
+[[ -s "$results" ]] || { cat "$work/wrk/wrk.txt"; echo "wrk wrote no results"; exit 1; }
+read -r _ _ seconds _ total _ mismatches _ connect _ read_errors _ write_errors _ status_errors \
+  _ timeouts _ p50 _ p99 _ max < <(grep '^run ' "$results")
+printf '%-10s %8s %9s %10s %9s %9s %9s %9s\n' kind answers req/s mismatches mean_ms p50_ms p99_ms max_ms
+answered=0
+while read -r _ kind _ count _ kind_mismatches _ mean _ kind_p50 _ kind_p99 _ kind_max; do
+  answered=$((answered + count))
+  printf '%-10s %8d %9.1f %10d %9s %9s %9s %9s\n' "$kind" "$count" \
+    "$(awk -v n="$count" -v s="$seconds" 'BEGIN { print n / s }')" "$kind_mismatches" \
+    "$mean" "$kind_p50" "$kind_p99" "$kind_max"
+  [[ $count -gt 0 ]] || fail "no $kind answered under load"
+done < <(grep '^kind ' "$results")
+printf '%-10s %8d %9.1f %10d %9s %9s %9s %9s\n' all "$total" \
+  "$(awk -v n="$total" -v s="$seconds" 'BEGIN { print n / s }')" "$mismatches" - "$p50" "$p99" "$max"
+echo "errors: connect $connect, read $read_errors, write $write_errors, status $status_errors, timeout $timeouts"
+[[ $((connect + read_errors + write_errors + status_errors + timeouts)) -eq 0 ]] &&
+  pass "no socket or status errors" || fail "socket or status errors under load"
+[[ $mismatches -eq 0 ]] && pass "every answer under load equals its quiet answer" || {
+  fail "$mismatches answers differ from the quiet ones"
+  cat "$work/wrk"/mismatch-*.txt 2>/dev/null | head -20
+}
+[[ $answered -eq $total ]] && pass "every answer checked ($answered)" ||
+  fail "answers checked $answered, requests counted $total"
+
+# --- The published files: whole, one of the uploaded versions, nothing left over.
+for target in "${!published[@]}"; do
+  match=""
+  for version in ${published[$target]}; do
+    cmp -s "$target" "$version" && match=$version
+  done
+  [[ -n "$match" ]] && pass "$(basename "$target") equals an uploaded version" ||
+    fail "$target equals none of its uploaded versions (size $(stat -c %s "$target" 2>/dev/null || echo missing))"
+done
+for dir in "$project_dir" "$pages_dir"; do
+  [[ "$(ls -A "$dir")" == "${files_before[$dir]}" ]] && pass "no file left over in $dir" ||
+    fail "files in $dir changed: $(ls -A "$dir" | tr '\n' ' ')"
+done
+
+# --- The quiet answers once more, after the load.
+index=0
+while IFS=$'\t' read -r kind name weight method path body auth _ _ cookie answer; do
+  index=$((index + 1))
+  out="$work/again/$index-$kind-$name"
+  ask "$method" "$path" "$body" "$auth" "$out"
+  if [[ "$(cat "$out.status")" != 200 ]] || ! cmp -s "$out.body" "$answer" ||
+     [[ "$(header Set-Cookie "$out")" != "${cookie#-}" ]]; then
+    fail "after the load $kind $name answers otherwise"
+  fi
+done < "$expected"
+pass "after the load every request answers as in the quiet run"
+
+# --- Every process: exit status 0 and its peak memory.
+processes=$(wc -l < "$rss_log")
+[[ $((processes - quiet_processes)) -ge $total ]] &&
+  pass "$((processes - quiet_processes)) processes under load" ||
+  fail "only $((processes - quiet_processes)) processes logged for $total answers"
+bad_exits=$(awk '$4 != 0' "$rss_log" | wc -l)
+[[ $bad_exits -eq 0 ]] && pass "every process exited with 0" ||
+  fail "$bad_exits processes exited otherwise: $(awk '$4 != 0' "$rss_log" | sort | uniq -c | head -5)"
+echo "peak resident memory per process (KiB): program command processes max"
+awk '{ key = $1 " " $2; n[key]++; if ($3 > max[key]) max[key] = $3 }
+     END { for (key in n) printf "  %-24s %8d %8d\n", key, n[key], max[key] }' "$rss_log" | sort
+for entry in "ZeltoSrv.exe:$srv_bound_kib" "ZeltoPub.exe:$pub_bound_kib"; do
+  program=${entry%%:*} bound=${entry#*:}
+  peak=$(awk -v p="$program" '$1 == p && $3 > m { m = $3 } END { print m + 0 }' "$rss_log")
+  [[ $peak -gt 0 && $peak -le $bound ]] && pass "$program peak $peak KiB (bound $bound KiB)" ||
+    fail "$program peak $peak KiB over the bound of $bound KiB"
+done
+
+if [[ -n "$keep" ]]; then
+  mkdir -p "$keep"
+  cp -r "$work/." "$keep/"
+  cp "$rss_log" "$keep/"
+fi
+if [[ $failures -ne 0 ]]; then echo "$failures check(s) failed"; exit 1; fi
+echo "All load checks passed."
