@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto {
 namespace {
@@ -16,25 +17,23 @@ namespace {
 class DataSourcesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/zelto-dsn-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = new std::string(pattern);
-    ::setenv("ODBCSYSINI", root_->c_str(), 1);
-    ::setenv("ODBCINI", (*root_ + "/user.ini").c_str(), 1);
+    temp_ = new testing::TempDirectory("zelto-dsn");
+    ::setenv("ODBCSYSINI", temp_->path().c_str(), 1);
+    ::setenv("ODBCINI", temp_->Path("user.ini").c_str(), 1);
   }
   static void TearDownTestSuite() {
     ::unsetenv("ODBCSYSINI");
     ::unsetenv("ODBCINI");
-    std::system(("rm -rf '" + *root_ + "'").c_str());
-    delete root_;
+    delete temp_;
+    temp_ = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(fs::WriteFileAtomic(*root_ + "/odbcinst.ini",
+    ASSERT_TRUE(fs::WriteFileAtomic(temp_->Path("odbcinst.ini"),
                                     "[SQLite3]\nDescription = SQLite\nDriver = "
                                     "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"));
-    ASSERT_TRUE(fs::WriteFileAtomic(*root_ + "/odbc.ini",
+    ASSERT_TRUE(fs::WriteFileAtomic(temp_->Path("odbc.ini"),
                                     "[Existing]\nDriver = SQLite3\nDatabase = /x.db\n"));
-    fs::RemoveFile(*root_ + "/user.ini");
+    fs::RemoveFile(temp_->Path("user.ini"));
   }
 
   std::string Run(void (*command)(CPublishRequest&), RawParameterMap parameters) {
@@ -49,13 +48,13 @@ class DataSourcesTest : public ::testing::Test {
   std::string Create(const std::string& driver, const std::string& kind, const std::string& line) {
     return Run(&CreateDSN, {{"DRIVER", driver}, {"REQUEST", kind}, {"DSNLINE", line}});
   }
-  std::string System() { return fs::ReadFile(*root_ + "/odbc.ini").value_or(""); }
-  std::string User() { return fs::ReadFile(*root_ + "/user.ini").value_or(""); }
+  std::string System() { return fs::ReadFile(temp_->Path("odbc.ini")).value_or(""); }
+  std::string User() { return fs::ReadFile(temp_->Path("user.ini")).value_or(""); }
 
-  static std::string* root_;
+  static testing::TempDirectory* temp_;
 };
 
-std::string* DataSourcesTest::root_ = nullptr;
+testing::TempDirectory* DataSourcesTest::temp_ = nullptr;
 
 TEST_F(DataSourcesTest, ExistsAnswersTrueForAMissingName) {
   EXPECT_EQ(Exists("Existing"), "");
@@ -63,7 +62,7 @@ TEST_F(DataSourcesTest, ExistsAnswersTrueForAMissingName) {
   EXPECT_EQ(Exists("Cars"), "true");
   EXPECT_EQ(Exists(""), "true");
   EXPECT_EQ(Run(&DSNexists, {}), "true");
-  ASSERT_TRUE(fs::WriteFileAtomic(*root_ + "/user.ini", "[Mine]\nDriver = SQLite3\n"));
+  ASSERT_TRUE(fs::WriteFileAtomic(temp_->Path("user.ini"), "[Mine]\nDriver = SQLite3\n"));
   EXPECT_EQ(Exists("Mine"), "");
 }
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/cgi_environment.h"
 #include "platform/file_system.h"
 #include "publisher/publisher_entry.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto {
 namespace {
@@ -24,17 +24,12 @@ std::string PublisherMessagePage(const std::string& message) {
 class PublisherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelto-publisher-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    config_ = root_ + "/zelto.conf";
     ASSERT_TRUE(fs::WriteFileAtomic(
         config_,
         "[Directories\\127.0.0.1]\nZLT = C:\\zelto\\projects\nZeltoICONS = /ZeltoIcons/\n"
         "WebRootDir = D:\\web\nZELTOGRAPHICS = /ZeltoGraphics/\nGRAPHICS = /graphics/\n"
         "ServerProjectRootDir = /zprojects\n"));
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
   std::string Answer(const std::string& command, const std::string& parameters,
                      bool configured = true) {
@@ -48,7 +43,9 @@ class PublisherTest : public ::testing::Test {
     return request.pageText;
   }
 
-  std::string root_, config_;
+  testing::TempDirectory temp_{"zelto-publisher"};
+  const std::string root_ = temp_.path();
+  const std::string config_ = root_ + "/zelto.conf";
 };
 
 TEST_F(PublisherTest, Location) {

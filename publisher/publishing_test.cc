@@ -20,6 +20,7 @@
 #include "publisher/publish_command.h"
 #include "publisher/publish_request.h"
 #include "tests/support/base64_lines.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto {
 namespace {
@@ -54,12 +55,8 @@ class PublishingTest : public ::testing::Test {
   static void TearDownTestSuite() { delete hash_; }
 
   void SetUp() override {
-    char pattern[] = "/tmp/zelto-publishing-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     WriteConfig("[Publishers]\ndesigner = " + *hash_ + "\n");
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
   void WriteConfig(const std::string& extra) {
     ASSERT_TRUE(fs::WriteFileAtomic(
@@ -110,7 +107,8 @@ class PublishingTest : public ::testing::Test {
   }
 
   static std::string* hash_;
-  std::string root_;
+  testing::TempDirectory temp_{"zelto-publishing"};
+  const std::string root_ = temp_.path();
 };
 
 std::string* PublishingTest::hash_ = nullptr;
@@ -135,14 +133,15 @@ TEST_F(PublishingTest, EachKindGoesToItsDirectory) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
-    std::system(("rm -rf '" + root_ + "/projects' '" + root_ + "/web'").c_str());
+    temp_.Remove("projects");
+    temp_.Remove("web");
     EXPECT_EQ(Publish(row.type, "E:\\work\\cars\\x.bin", "ABC"), "OK");
     EXPECT_EQ(Files(), std::set<std::string>{row.stored});
     EXPECT_EQ(fs::ReadFile(root_ + row.stored), "ABC");
     for (const char* directory : row.directories) EXPECT_TRUE(fs::DirectoryExists(root_ + directory));
   }
   // "cgi" makes no directory: it needs the project directory to exist.
-  std::system(("rm -rf '" + root_ + "/projects'").c_str());
+  temp_.Remove("projects");
   EXPECT_EQ(Publish("cgi", "x.bin", "ABC"), "ERROR1416");
   EXPECT_FALSE(fs::DirectoryExists(root_ + "/projects"));
   ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/Cars"));
@@ -173,7 +172,8 @@ TEST_F(PublishingTest, DirectoryThatCannotBeMadeAnswersItsWord) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
-    std::system(("rm -rf '" + root_ + "/projects' '" + root_ + "/web'").c_str());
+    temp_.Remove("projects");
+    temp_.Remove("web");
     ASSERT_TRUE(fs::CreateDirectories(root_ + "/web"));
     ASSERT_TRUE(fs::WriteFileAtomic(root_ + row.fileInTheWay, "a file"));
     EXPECT_EQ(Publish(row.type, "x.bin", "ABC"), row.answer);

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "platform/file_system.h"
 #include "tests/support/base64_lines.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto {
 namespace {
@@ -24,12 +25,6 @@ const std::string kHeaders =
 
 class UploadDecoderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelto-decode-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
   // Files in the directory besides the stored text.
   std::size_t OtherFiles() {
     std::size_t count = 0;
@@ -40,7 +35,8 @@ class UploadDecoderTest : public ::testing::Test {
     }
     return count;
   }
-  std::string root_;
+  testing::TempDirectory temp_{"zelto-decode"};
+  const std::string root_ = temp_.path();
 };
 
 TEST_F(UploadDecoderTest, DecodesPartsAndReportsCodes) {

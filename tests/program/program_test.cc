@@ -4,13 +4,13 @@
 // Compares the exact output bytes and the exit code.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "tests/support/cgi_run.h"
+#include "tests/support/temp_directory.h"
 
 namespace {
 
@@ -22,10 +22,6 @@ struct Result {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelto-program-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    config_ = root_ + "/zelto.conf";
     ASSERT_TRUE(zelto::fs::WriteFileAtomic(
         config_,
         "; sample\n[Directories\\127.0.0.1]\nZLT = " + root_ +
@@ -33,7 +29,6 @@ class ProgramTest : public ::testing::Test {
             "/htdocs\nZELTOGRAPHICS = /ZeltoGraphics/\nGRAPHICS = /graphics/\n"
             "ServerProjectRootDir = /zprojects\n"));
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
   // Runs `program` with `env` as its environment and `input` on standard input.
   Result Run(const char* program, const std::map<std::string, std::string>& env,
@@ -44,7 +39,9 @@ class ProgramTest : public ::testing::Test {
     return {answer.exitCode, answer.raw};
   }
 
-  std::string root_, config_;
+  zelto::testing::TempDirectory temp_{"zelto-program"};
+  const std::string root_ = temp_.path();
+  const std::string config_ = root_ + "/zelto.conf";
 };
 
 const char kSrv[] = ZELTO_SRV_PATH;

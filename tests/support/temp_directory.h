@@ -34,6 +34,11 @@ class TempDirectory {
   const std::string& path() const { return path_; }
   // `name` inside the directory.
   std::string Path(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // Removes `name` inside the directory with everything in it; nothing happens when it is missing.
+  void Remove(std::string_view name) const {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path(name), ignored);
+  }
 
  private:
   std::string path_;

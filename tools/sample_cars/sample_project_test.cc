@@ -11,6 +11,7 @@
 #include "model/zelto_column.h"
 #include "platform/file_system.h"
 #include "tests/support/cgi_run.h"
+#include "tests/support/temp_directory.h"
 #include "tools/sample_cars/cars_generator.h"
 
 namespace zelto {
@@ -42,9 +43,8 @@ TEST(SampleCars, SameSeedSameRowsWithNullsApostrophesAndPictures) {
 }
 
 TEST(SampleProject, BuildsLoadsAndAnswersADataSearch) {
-  char pattern[] = "/tmp/zelto-sample-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string base = pattern;
+  const zelto::testing::TempDirectory temp("zelto-sample");
+  const std::string& base = temp.path();
   const std::string script = std::string(ZELTO_SOURCE_ROOT) + "/scripts/make-sample.sh";
   for (const char* run : {"one", "two"}) {
     std::string command = script + " " + ZELTO_BUILD_ROOT + " " + base + "/" + run + " >" + base +
@@ -99,7 +99,6 @@ TEST(SampleProject, BuildsLoadsAndAnswersADataSearch) {
   std::string first = rows.substr(3, rows.find('\n', 3) - 3);
   EXPECT_NE(first.find("\tRed\t"), std::string::npos) << first;
   EXPECT_NE(first.find("$"), std::string::npos) << first;
-  std::system(("rm -rf " + base).c_str());
 }
 
 }  // namespace

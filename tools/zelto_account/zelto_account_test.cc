@@ -10,20 +10,13 @@
 #include "platform/config_store.h"
 #include "platform/file_system.h"
 #include "publisher/publisher_accounts.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto {
 namespace {
 
 class ZeltoAccountTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelto-account-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    config_ = root_ + "/zelto.conf";
-  }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
-
   // Runs the command with `password` on a pipe as its standard input.
   int Run(std::vector<std::string> args, const std::string& password) {
     int fds[2];
@@ -38,7 +31,9 @@ class ZeltoAccountTest : public ::testing::Test {
     return code;
   }
 
-  std::string root_, config_;
+  testing::TempDirectory temp_{"zelto-account"};
+  const std::string root_ = temp_.path();
+  const std::string config_ = root_ + "/zelto.conf";
   std::ostringstream out_, err_;
 };
 

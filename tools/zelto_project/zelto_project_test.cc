@@ -12,6 +12,7 @@
 #include "model/map_document_writer.h"
 #include "model/project_writer.h"
 #include "platform/file_system.h"
+#include "tests/support/temp_directory.h"
 #include "tools/project_json.h"
 
 namespace zelto {
@@ -33,24 +34,14 @@ ToolRun Tool(const std::vector<std::string>& args) {
 
 class ZeltoProjectTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelto_project_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (auto entries = fs::ListDirectory(dir_)) {
-      for (const auto& e : *entries) fs::RemoveFile(dir_ + "/" + e.name);
-    }
-    rmdir(dir_.c_str());
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return temp_.Path(name); }
   std::string Put(const std::string& name, const std::string& bytes) {
     EXPECT_TRUE(fs::WriteFileAtomic(Path(name), bytes));
     return Path(name);
   }
 
-  std::string dir_;
+  testing::TempDirectory temp_{"zelto-project-tool"};
+  const std::string dir_ = temp_.path();
 };
 
 SCValue Number(double n) { return SCValue(n); }
