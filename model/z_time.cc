@@ -7,6 +7,7 @@
 
 #include "model/archive_reader.h"
 #include "platform/environment.h"
+#include "platform/local_time.h"
 
 namespace zelto {
 
@@ -110,27 +111,15 @@ std::uint32_t ZTime::LocalInstant(std::uint32_t julianDay, int hour, int minute,
   if (julianDay < kEpochDay - 1) return 0;
   int year, month, dayOfMonth;
   CalendarDate(julianDay, year, month, dayOfMonth);
-  tzset();  // a changed TZ takes effect
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = dayOfMonth;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  std::time_t t = std::mktime(&local);
-  std::int64_t instant = static_cast<std::int64_t>(t) + kUnixEpochOffset;
+  const std::int64_t instant =
+      LocalInstantOf(LocalClock{year, month, dayOfMonth, hour, minute, second}) + kUnixEpochOffset;
   if (instant < 0 || instant > 0xFFFFFFFFLL) return 0;
   return static_cast<std::uint32_t>(instant);
 }
 
 std::uint32_t ZTime::TodayJulianDay() {
-  tzset();
-  std::time_t now = static_cast<std::time_t>(env::Now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  return JulianDay(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+  const LocalClock today = LocalClockOf(env::Now()).value_or(LocalClock{});
+  return JulianDay(today.month, today.day, today.year);
 }
 
 ZTime ZTime::FromTimestampCell(int year, int month, int dayOfMonth, int hour, int minute,
@@ -181,13 +170,11 @@ bool ZTime::calendarDate(int& year, int& month, int& dayOfMonth) const {
 }
 
 void ZTime::localClock(int& hour, int& minute, int& second) const {
-  tzset();
-  std::time_t t = static_cast<std::time_t>(static_cast<std::int64_t>(seconds) - kUnixEpochOffset);
-  std::tm local{};
-  localtime_r(&t, &local);
-  hour = local.tm_hour;
-  minute = local.tm_min;
-  second = local.tm_sec;
+  const LocalClock local =
+      LocalClockOf(static_cast<std::int64_t>(seconds) - kUnixEpochOffset).value_or(LocalClock{});
+  hour = local.hour;
+  minute = local.minute;
+  second = local.second;
 }
 
 double ZTime::clockSeconds() const {

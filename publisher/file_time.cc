@@ -1,20 +1,18 @@
 #include "publisher/file_time.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "platform/file_system.h"
+#include "platform/local_time.h"
 
 namespace zelto {
 
 std::string FileTimeTextOf(std::int64_t secondsSinceEpoch) {
-  std::time_t seconds = static_cast<std::time_t>(secondsSinceEpoch);
-  ::tzset();
-  std::tm local{};
-  if (::localtime_r(&seconds, &local) == nullptr) return "00000000,000000";
+  const std::optional<LocalClock> local = LocalClockOf(secondsSinceEpoch);
+  if (!local) return "00000000,000000";
   char text[64];
-  std::snprintf(text, sizeof text, "%d%.2d%.2d,%d%.2d%.2d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec & ~1);
+  std::snprintf(text, sizeof text, "%d%.2d%.2d,%d%.2d%.2d", local->year, local->month, local->day,
+                local->hour, local->minute, local->second & ~1);
   return text;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/cgi_environment.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/local_time.h"
 #include "publisher/file_time.h"
 #include "publisher/password_hash.h"
 #include "publisher/project_directories.h"
@@ -37,16 +38,8 @@ std::string UploadData(const std::string& bytes, const std::string& fileName = "
   return data;
 }
 
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
+std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  return LocalInstantOf(LocalClock{year, month, day, hour, minute, second});
 }
 
 class PublishingTest : public ::testing::Test {
