@@ -100,6 +100,9 @@ if [[ -n "$users" ]]; then
 auth.backend = "htpasswd"
 auth.backend.htpasswd.userfile = $(quote "$users")
 \$HTTP["url"] =~ "/ZeltoPub\\.exe" {
+  # lighttpd checks a password hash in its one event loop, and no other request moves meanwhile
+  # (tens of milliseconds for a yescrypt hash): a login it has checked is kept for a minute.
+  auth.cache = ( "max-age" => "60" )
   auth.require = ( "" => ( "method" => "basic", "realm" => "Zelto Publisher", "require" => "valid-user" ) )
 }
 AUTH

@@ -7,7 +7,9 @@
 //   <program name> <command word> <peak resident KiB (ru_maxrss of the child)> <exit status>
 // The command word is QUERY_STRING up to its first '&' ("-" when empty). Each line is one write
 // to a file opened for appending, so lines of programs running at the same time never mix.
-// Exits with the program's exit status (126 when it cannot be started).
+// Exits with the program's exit status (126 when it cannot be started). It ignores SIGTERM
+// itself (the program does not), so that the line is written even when the web server ends the
+// process it started after a complete answer.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,8 +58,24 @@ int main(int /*argc*/, char** argv) {
 
   std::string programArgument = program;  // argv[0] of the real program: its own path
   argv[0] = programArgument.data();
+  // A web server ends a CGI process that is still running once its answer is complete (an
+  // answer with Content-Length); this stand-in outlives the program to log it, so it takes no
+  // SIGTERM, and the program gets the default action back.
+  std::signal(SIGTERM, SIG_IGN);
+  posix_spawnattr_t attributes;
+  sigset_t terminate;
+  sigemptyset(&terminate);
+  sigaddset(&terminate, SIGTERM);
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigdefault(&attributes, &terminate);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return 126;
+  const int spawned = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return 126;
+  // The answer ends when the program closes its output, as without the stand-in.
+  close(STDIN_FILENO);
+  close(STDOUT_FILENO);
   int status = 0;
   struct rusage usage {};
   pid_t waited = 0;
