@@ -86,18 +86,39 @@ std::shared_ptr<CZeltoColumn> FullColumn(std::uint16_t version) {
   return column;
 }
 
+std::unique_ptr<CZeltoColumn> TestColumn(const ColumnSpec& spec) {
+  auto c = std::make_unique<CZeltoColumn>();
+  c->name = spec.name;
+  c->heading = spec.heading.value_or(spec.name);
+  // Each given field replaces the new column's value.
+  auto take = [](auto& field, const auto& given) {
+    if (given) field = *given;
+  };
+  take(c->dataTypeName, spec.dataTypeName);
+  take(c->sqlType, spec.sqlType);
+  take(c->targetKindName, spec.targetKindName);
+  take(c->formatName, spec.formatName);
+  take(c->precision, spec.precision);
+  take(c->importance, spec.importance);
+  take(c->exponent, spec.exponent);
+  take(c->nullScore, spec.nullScore);
+  take(c->displayFlags, spec.displayFlags);
+  take(c->showTargetInput, spec.showTargetInput);
+  take(c->showImportanceInput, spec.showImportanceInput);
+  take(c->minimum, spec.minimum);
+  take(c->maximum, spec.maximum);
+  return c;
+}
+
 std::unique_ptr<CZeltoColumn> SearchableColumn(const char* name, const char* dataType, int sqlType,
                                                const char* targetKind) {
-  auto c = std::make_unique<CZeltoColumn>();
-  c->name = name;
-  c->heading = name;
-  c->dataTypeName = dataType;
-  c->sqlType = sqlType;
-  c->targetKindName = targetKind;
-  c->importance = 8;
-  c->exponent = 1.0;
-  c->nullScore = 0;
-  return c;
+  return TestColumn({.name = name,
+                     .dataTypeName = dataType,
+                     .sqlType = sqlType,
+                     .targetKindName = targetKind,
+                     .importance = 8,
+                     .exponent = 1.0,
+                     .nullScore = 0});
 }
 
 std::unique_ptr<CR7zeltoDoc> SampleProject() {

@@ -10,6 +10,7 @@
 #include "cgi/request_intake.h"
 #include "cgi/response.h"
 #include "cgi/server_request.h"
+#include "model/project_fixtures.h"
 #include "model/project_writer.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
@@ -47,11 +48,7 @@ std::string Hex(std::string_view bytes) {
 }
 
 std::shared_ptr<CZeltoColumn> Column(const char* name) {
-  auto column = std::make_shared<CZeltoColumn>();
-  column->name = name;
-  column->heading = name;
-  column->dataTypeName = "NONE";
-  return column;
+  return testing::TestColumn({.name = name, .dataTypeName = "NONE"});
 }
 
 class BinaryCommandTest : public ::testing::TestWithParam<Driver> {

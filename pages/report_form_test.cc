@@ -14,6 +14,7 @@
 #include "cgi/server_request.h"
 #include "engine/sql_types.h"
 #include "model/column_names.h"
+#include "model/project_fixtures.h"
 #include "model/project_writer.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
@@ -32,13 +33,8 @@ std::string DriverTestName(const ::testing::TestParamInfo<Driver>& info) {
 
 std::shared_ptr<CZeltoColumn> Column(const std::string& name, const std::string& format = "",
                                      std::uint16_t precision = CZeltoColumn::kPrecisionNone) {
-  auto column = std::make_shared<CZeltoColumn>();
-  column->name = name;
-  column->heading = name;
-  column->dataTypeName = "TEXT";
-  column->formatName = format;
-  column->precision = precision;
-  return column;
+  return testing::TestColumn(
+      {.name = name, .dataTypeName = "TEXT", .formatName = format, .precision = precision});
 }
 
 // The project directory of this process, with `file` written into it.

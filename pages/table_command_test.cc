@@ -9,6 +9,7 @@
 #include "cgi/server_request.h"
 #include "engine/sql_types.h"
 #include "model/column_names.h"
+#include "model/project_fixtures.h"
 #include "model/project_writer.h"
 #include "pages/results_table.h"
 #include "platform/environment.h"
@@ -19,19 +20,17 @@ namespace zelto {
 namespace {
 
 std::shared_ptr<CZeltoColumn> Column(const char* name, const char* type, int sqlType) {
-  auto column = std::make_shared<CZeltoColumn>();
-  column->name = name;
-  column->heading = name;
-  column->dataTypeName = type;
-  column->sqlType = sqlType;
-  column->targetKindName = type == std::string("NUMERIC") ? "Target is Best" : "STRING LOOKUP";
-  column->importance = 8;
-  column->exponent = 1.0;
-  column->nullScore = 0;
-  column->displayFlags = 7;
-  column->precision = 0;
-  column->formatName = "Fixed";
-  return column;
+  return testing::TestColumn(
+      {.name = name,
+       .dataTypeName = type,
+       .sqlType = sqlType,
+       .targetKindName = type == std::string("NUMERIC") ? "Target is Best" : "STRING LOOKUP",
+       .formatName = "Fixed",
+       .precision = 0,
+       .importance = 8,
+       .exponent = 1.0,
+       .nullScore = 0,
+       .displayFlags = 7});
 }
 
 class TableCommandTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include "cgi/server_request.h"
 #include "model/grades.h"
+#include "model/project_fixtures.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "pages/results_table.h"
@@ -19,16 +20,13 @@ namespace zelto::testing {
 // A column named `name` of type `type` (display mode 1, flags value only, no inputs).
 inline std::shared_ptr<CZeltoColumn> PageColumn(const std::string& name,
                                                 const std::string& type = "TEXT") {
-  auto column = std::make_shared<CZeltoColumn>();
-  column->name = name;
-  column->heading = name;
-  column->dataTypeName = type;
-  column->displayFlags = kShowValue;
-  column->showTargetInput = 0;
-  column->showImportanceInput = 0;
-  column->importance = 8;
-  column->precision = CZeltoColumn::kPrecisionNone;
-  return column;
+  return TestColumn({.name = name,
+                     .dataTypeName = type,
+                     .precision = CZeltoColumn::kPrecisionNone,
+                     .importance = 8,
+                     .displayFlags = kShowValue,
+                     .showTargetInput = 0,
+                     .showImportanceInput = 0});
 }
 
 // A project with a rank column (empty name and heading, display mode 1, flags 7) and the given

@@ -13,6 +13,7 @@
 #include "engine/sql_types.h"
 #include "model/map_document.h"
 #include "model/map_document_writer.h"
+#include "model/project_fixtures.h"
 #include "model/project_writer.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
@@ -27,18 +28,16 @@ using dbtest::Driver;
 
 std::shared_ptr<CZeltoColumn> Column(const char* name, const char* type, int sqlType,
                                      const char* kind) {
-  auto column = std::make_shared<CZeltoColumn>();
-  column->name = name;
-  column->heading = std::string(name) + " label";
-  column->dataTypeName = type;
-  column->sqlType = sqlType;
-  column->targetKindName = kind;
-  column->importance = 8;
-  column->exponent = 1.0;
-  column->nullScore = 0;
-  column->displayFlags = 7;
-  column->precision = CZeltoColumn::kPrecisionNone;
-  return column;
+  return testing::TestColumn({.name = name,
+                              .heading = std::string(name) + " label",
+                              .dataTypeName = type,
+                              .sqlType = sqlType,
+                              .targetKindName = kind,
+                              .precision = CZeltoColumn::kPrecisionNone,
+                              .importance = 8,
+                              .exponent = 1.0,
+                              .nullScore = 0,
+                              .displayFlags = 7});
 }
 
 // The answer of one template request: header, extra header (the cookie) and body.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cgi/server_request.h"
+#include "model/project_fixtures.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "text/comma_locale_guard.h"
@@ -16,13 +17,12 @@ namespace zelto {
 namespace {
 
 std::shared_ptr<CZeltoColumn> Column(const char* name, const char* type, const char* format = "") {
-  auto column = std::make_shared<CZeltoColumn>();
-  column->name = name;
-  column->dataTypeName = type;
-  column->formatName = format;
-  column->targetKindName = "Target is Best";
-  column->importance = 8;
-  return column;
+  return testing::TestColumn({.name = name,
+                              .heading = "",
+                              .dataTypeName = type,
+                              .targetKindName = "Target is Best",
+                              .formatName = format,
+                              .importance = 8});
 }
 
 // A request over a project with the rank column and the columns Price (numeric, minimum 5,

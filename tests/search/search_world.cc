@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "model/project_fixtures.h"
 #include "model/project_writer.h"
 #include "model/zelto_doc.h"
 #include "platform/file_system.h"
@@ -42,17 +43,14 @@ const Setup& TheSetup() {
 
 std::shared_ptr<CZeltoColumn> NumericColumn(const char* name, const char* kind, double low,
                                             double high, std::int32_t sqlType) {
-  auto column = std::make_shared<CZeltoColumn>();
-  column->name = name;
-  column->heading = name;
-  column->dataTypeName = "NUMERIC";
-  column->sqlType = sqlType;
-  column->formatName = "General Number";
-  column->targetKindName = kind;
-  column->importance = 8;
-  column->minimum = SCValue(low);
-  column->maximum = SCValue(high);
-  return column;
+  return TestColumn({.name = name,
+                     .dataTypeName = "NUMERIC",
+                     .sqlType = sqlType,
+                     .targetKindName = kind,
+                     .formatName = "General Number",
+                     .importance = 8,
+                     .minimum = SCValue(low),
+                     .maximum = SCValue(high)});
 }
 
 // Target is Best, More is Best and Less is Best, written from the ranking rules.
