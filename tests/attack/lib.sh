@@ -20,7 +20,8 @@
 #                                      was injected
 #   header_values NAME                 the values of the last reply's header lines NAME (case
 #                                      ignored), one a line, without CR
-#   tree_snapshot DIR                  every file below DIR as "path size sha256", sorted
+#   tree_snapshot DIR                  every file below DIR as "path size sha256", sorted; the
+#                                      path shell-quoted (printf %q) when it holds odd bytes
 #   expect_same LABEL BEFORE AFTER     two texts (snapshots, database dumps) are equal; shows the
 #                                      difference when not
 #   sqlite_state DB                    the database's full dump (sqlite3 .dump) and its file's
@@ -107,7 +108,7 @@ header_values() {
 tree_snapshot() {
   (cd "$1" && find . -type f -print0 | sort -z |
      while IFS= read -r -d '' file; do
-       printf '%s %s %s\n' "$file" "$(stat -c %s "$file")" "$(sha256sum < "$file" | cut -d' ' -f1)"
+       printf '%q %s %s\n' "$file" "$(stat -c %s "$file")" "$(sha256sum < "$file" | cut -d' ' -f1)"
      done)
 }
 
