@@ -25,19 +25,20 @@ std::string AboutPageHtml(std::string_view productName) {
   return page;
 }
 
+std::string HtmlPageOpening(std::string_view title) {
+  std::string opening = "<html><head>\n<title>";
+  opening += title;
+  opening += "</title>\n</head>\n<body>\n";
+  return opening;
+}
+
 std::string MessagePageHtml(std::string_view name, std::string_view message) {
-  std::string page;
-  page += "<html><head>\n";
-  page += "<title>";
-  page += name;
-  page += "</title>\n";
-  page += "</head>\n<body>\n";
+  std::string page = HtmlPageOpening(name);
   page += "<BR><B>";
   page += name;
   page += "</B><BR>";
   page += message;
-  page += "\n</body>\n";
-  page += "</html>\n\n";
+  page += kHtmlPageClosing;
   return page;
 }
 

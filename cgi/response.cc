@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "cgi/info_pages.h"
 #include "cgi/messages.h"
 #include "platform/file_system.h"
 
@@ -48,10 +49,10 @@ std::int32_t CResponse::AppendMessage(int number) {
 
 std::int32_t CResponse::ErrorPage(std::string_view text) {
   header_ = std::string(kHtmlHeader);
-  AppendText("<html><head>\n<title>Zelto</title>\n</head>\n<body>\n");
+  AppendText(HtmlPageOpening("Zelto"));
   AppendText("<b>Zelto Server error</b>:<br>\n");
   AppendText(text);
-  return AppendText("\n</body>\n</html>\n\n");
+  return AppendText(kHtmlPageClosing);
 }
 
 std::int32_t CResponse::ErrorPageMessage(int number) {

@@ -1,5 +1,6 @@
 #include "cgi/server_request.h"
 
+#include "cgi/command_table.h"
 #include "cgi/info_pages.h"
 #include "cgi/request_intake.h"
 #include "platform/ascii_text.h"
@@ -44,18 +45,14 @@ int Dispatch(CServerRequest& request, std::span<const ServerCommand> commands,
   request.cookie = std::string(cookie);
   request.programName = std::string(programName);
   ParseParameters(parameters, request.parameters);
-  for (const ServerCommand& entry : commands) {
-    if (entry.word == nullptr || !EqualsIgnoreCase(command, entry.word)) continue;
-    if (entry.page != nullptr) {
-      entry.page(request);
-    } else if (entry.response != nullptr) {
-      entry.response(request, response);
-    } else {
-      request.NoCommand();
-    }
-    return 1;
+  const ServerCommand* entry = FindCommand(commands, command);
+  if (entry != nullptr && entry->page != nullptr) {
+    entry->page(request);
+  } else if (entry != nullptr && entry->response != nullptr) {
+    entry->response(request, response);
+  } else {
+    request.NoCommand();
   }
-  request.NoCommand();
   return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "publisher/publish_request.h"
 
+#include "cgi/command_table.h"
 #include "cgi/info_pages.h"
 #include "cgi/request_intake.h"
 #include "platform/ascii_text.h"
@@ -85,16 +86,12 @@ int Dispatch(CPublishRequest& request, std::span<const PublishCommand> commands,
   request.directories = ReadServerSettings().directories;
   request.programName = std::string(programName);
   ParseParameters(parameters, request.parameters);
-  for (const PublishCommand& entry : commands) {
-    if (entry.word == nullptr || !EqualsIgnoreCase(command, entry.word)) continue;
-    if (entry.handler != nullptr) {
-      entry.handler(request);
-    } else {
-      request.MessagePage("No Command Specified.");
-    }
-    return 1;
+  const PublishCommand* entry = FindCommand(commands, command);
+  if (entry != nullptr && entry->handler != nullptr) {
+    entry->handler(request);
+  } else {
+    request.MessagePage("No Command Specified.");
   }
-  request.MessagePage("No Command Specified.");
   return 1;
 }
 
