@@ -7,8 +7,11 @@
 # published file is whole and equal to one of its uploaded versions, no temporary file is left,
 # every program exited with 0, and the peak memory of each CGI process stays under a bound.
 #
-#   tests/load/load_test.sh BUILD_DIR [--duration SECONDS] [--threads N] [--keep DIR]
+#   tests/load/load_test.sh BUILD_DIR [--duration SECONDS] [--threads N] [--postgresql]
+#                           [--keep DIR]
 #
+# --postgresql  the sample's table copied into a throwaway PostgreSQL server
+#               (scripts/pg-test-server.sh) and the project designed again on it
 # --duration  how long wrk sends (default 15)
 # --threads   wrk threads, one connection each (default 8)
 # --keep DIR  keep the quiet answers, wrk's results and the memory log in DIR
@@ -18,11 +21,13 @@
 # Only the Date header of an answer changes between runs; it is not compared.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
 shift
-duration=15 threads=8 keep=""
+duration=15 threads=8 keep="" postgresql=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
+    --postgresql) postgresql=1; shift ;;
     --duration) duration=$2; shift 2 ;;
     --threads) threads=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
@@ -46,9 +51,51 @@ start_sample_site "$build"
 base="$site_dir/site"
 work="$site_dir/load"
 mkdir -p "$work/requests" "$work/quiet" "$work/again" "$work/wrk" "$work/uploads"
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# finish: keeps the work folder when asked, and ends with the verdict.
+finish() {
+  if [[ -n "$keep" ]]; then
+    mkdir -p "$keep"
+    cp -r "$work/." "$keep/"
+    cp "$base/measured/peak-rss.log" "$keep/" 2>/dev/null || true
+  fi
+  e2e_finish "All load checks passed."
+  exit 0
+}
+
+if [[ $postgresql -eq 1 ]]; then
+  # The same table on PostgreSQL, and the project designed on it with the sample's choices.
+  pg_state="$site_dir/pg"
+  e2e_on_exit "$top/scripts/pg-test-server.sh" stop "$pg_state"
+  "$top/scripts/pg-test-server.sh" start "$pg_state" >/dev/null
+  # shellcheck disable=SC1091
+  source "$pg_state/pg.env"
+  # Unquoted names, folded to lower case as the programs' bare names are.
+  sqlite3 -csv "$base/data/cars.db" \
+    "SELECT Id, Make, Model, Price, Year, Mileage, Colour, ZipCode, ListingDate, Dealer, hex(Photo) FROM Cars" \
+    > "$work/cars.csv"
+  PGPASSWORD=$ZELTO_PG_PASSWORD psql -q -X -v ON_ERROR_STOP=1 -h "$ZELTO_PG_HOST" -p "$ZELTO_PG_PORT" \
+    -U "$ZELTO_PG_USER" -d "$ZELTO_PG_DATABASE" \
+    -c 'CREATE TABLE Cars (Id INTEGER PRIMARY KEY, Make VARCHAR(20), Model VARCHAR(40), Price INTEGER,
+          Year INTEGER, Mileage INTEGER, Colour VARCHAR(20), ZipCode VARCHAR(5), ListingDate DATE,
+          Dealer VARCHAR(40), Photo BYTEA)' \
+    -c 'CREATE TEMPORARY TABLE cars_csv (LIKE Cars); ALTER TABLE cars_csv ALTER Photo TYPE TEXT' \
+    -c "\\copy cars_csv FROM '$work/cars.csv' WITH (FORMAT csv)" \
+    -c "INSERT INTO Cars SELECT Id, Make, Model, Price, Year, Mileage, Colour, ZipCode, ListingDate,
+          Dealer, decode(Photo, 'hex') FROM cars_csv" \
+    -c 'ANALYZE Cars' >/dev/null
+  driver=$(sed -n 's/^Driver = \(.*\)libsqlite3odbc.so$/\1psqlodbca.so/p' "$base/odbc/odbcinst.ini")
+  printf '[PostgreSQL]\nDriver = %s\n' "$driver" >> "$base/odbc/odbcinst.ini"
+  printf '[ZeltoCarsPG]\nDriver = PostgreSQL\nServername = %s\nPort = %s\nDatabase = %s\n' \
+    "$ZELTO_PG_HOST" "$ZELTO_PG_PORT" "$ZELTO_PG_DATABASE" >> "$base/odbc/odbc.ini"
+  tool=(env ODBCSYSINI="$base/odbc" ODBCINI="$base/odbc/odbc.ini" "$build/tools/zelto-project")
+  "${tool[@]}" init --dsn ZeltoCarsPG --user "$ZELTO_PG_USER" --password "$ZELTO_PG_PASSWORD" \
+    --table Cars -o "$work/cars-pg.json" 2> "$work/init-notes.txt"
+  "${tool[@]}" apply "$work/cars-pg.json" "$top/sample/cars-design.json" -o "$work/cars-pg.json"
+  "${tool[@]}" build "$work/cars-pg.json" -o "$base/projects/Cars/Cars.zlt" > /dev/null
+  echo "database: PostgreSQL (port $ZELTO_PG_PORT)"
+else
+  echo "database: SQLite"
+fi
 
 # Every CGI process runs through the stand-in that logs its peak memory and exit status.
 mkdir -p "$base/measured"
@@ -174,7 +221,7 @@ largest_body() {
 srv_bound_kib=$(( (4 * $(largest_body ZeltoSrv) + 1023) / 1024 + 16 * 1024 ))
 pub_bound_kib=$(( (4 * $(largest_body ZeltoPub) + 1023) / 1024 + 32 * 1024 ))
 pass "quiet run: $requests requests, each answered alike twice"
-[[ $failures -eq 0 ]] || { echo "$failures check(s) failed before the load"; exit 1; }
+[[ $failures -eq 0 ]] || finish
 declare -A files_before=()
 for dir in "$project_dir" "$pages_dir"; do files_before[$dir]=$(ls -A "$dir"); done
 quiet_processes=$(wc -l < "$rss_log")
@@ -184,7 +231,7 @@ echo "load: wrk, $threads threads with one connection each, $duration s"
 wrk -t "$threads" -c "$threads" -d "${duration}s" --timeout 60s -s "$here/mix.lua" "$url/" \
   -- "$expected" "$work/wrk" > "$work/wrk/wrk.txt" 2>&1 || { cat "$work/wrk/wrk.txt"; fail "wrk failed"; }
 results="$work/wrk/results.txt"
-[[ -s "$results" ]] || { cat "$work/wrk/wrk.txt"; echo "wrk wrote no results"; exit 1; }
+[[ -s "$results" ]] || { cat "$work/wrk/wrk.txt"; fail "wrk wrote no results"; finish; }
 read -r _ _ seconds _ total _ mismatches _ connect _ read_errors _ write_errors _ status_errors \
   _ timeouts _ p50 _ p99 _ max < <(grep '^run ' "$results")
 printf '%-10s %8s %9s %10s %9s %9s %9s %9s\n' kind answers req/s mismatches mean_ms p50_ms p99_ms max_ms
@@ -253,10 +300,4 @@ for entry in "ZeltoSrv.exe:$srv_bound_kib" "ZeltoPub.exe:$pub_bound_kib"; do
     fail "$program peak $peak KiB over the bound of $bound KiB"
 done
 
-if [[ -n "$keep" ]]; then
-  mkdir -p "$keep"
-  cp -r "$work/." "$keep/"
-  cp "$rss_log" "$keep/"
-fi
-if [[ $failures -ne 0 ]]; then echo "$failures check(s) failed"; exit 1; fi
-echo "All load checks passed."
+finish
