@@ -50,9 +50,9 @@ bool CSearchEngine::FetchMore(const std::string& condition, FetchState& state) {
     error_ = EngineError::kResult;
     return false;
   }
-  FetchAndKeep(statement, state);
+  const bool walked = FetchAndKeep(statement, state);
   statement.Close();
-  return error_ != EngineError::kResult;
+  return walked;
 }
 
 void CSearchEngine::CertifyNarrowedSearch(FetchState& state) {

@@ -113,7 +113,8 @@ class CSearchEngine {
   void setRowsToSearch(int rows) { rowsToSearch_ = rows; }
   int rowsToSearch() const { return rowsToSearch_; }
 
-  // The search. RunSearch builds and executes the statement, fetches and keeps the best rows.
+  // The search. RunSearch builds and executes the statement, fetches and keeps the best rows. A
+  // statement or a fetch that fails before the last row fails the search and keeps no row.
   SearchResult RunSearch();
   // Selects row n (0 = best) for GetColumnText.
   RowPosition GoToRow(int n);
@@ -183,7 +184,9 @@ class CSearchEngine {
     std::size_t perfect = 0;   // rows of integer rank 100 so far
     bool untilFull = false;    // stop once the store holds the row limit
   };
-  void FetchAndKeep(DbStatement& statement, FetchState& state);
+  // False when a fetch failed before the end of the rows (the connection lost, for instance): the
+  // rows kept so far are not the statement's answer.
+  bool FetchAndKeep(DbStatement& statement, FetchState& state);
   // The certifying step after a narrowed fetch (engine/certified_search.cc).
   void CertifyNarrowedSearch(FetchState& state);
   // Fetches and keeps the rows of " SELECT list FROM table WHERE condition"; false when the

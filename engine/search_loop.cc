@@ -36,17 +36,19 @@ bool CSearchEngine::SameBestOf(const RankedRow& a, const RankedRow& b) const {
   return SameCellValue(ReadCell(a.buffer, rc), ReadCell(b.buffer, rc));
 }
 
-void CSearchEngine::FetchAndKeep(DbStatement& statement, FetchState& state) {
+bool CSearchEngine::FetchAndKeep(DbStatement& statement, FetchState& state) {
   const std::size_t limit = state.limit;
   const std::size_t rowSize = statement.rowSize();
   RankedRow* row = nullptr;
+  bool fetchFailed = false;
   while (true) {
     // Without scoring the first rows are enough; with enough perfect rows nothing better can come.
     if (fetchedCount_ > limit && !state.scored) break;
     if (walkMode_ == kWalkBestFirst && limit > 0 && state.perfect >= limit) break;
     if (state.untilFull && keptCount_ >= limit) break;
     if (!statement.Fetch()) {
-      if (statement.fetchFailed()) error_ = EngineError::kResult;
+      fetchFailed = statement.fetchFailed();
+      if (fetchFailed) error_ = EngineError::kResult;
       break;
     }
     ++fetchedCount_;
@@ -90,6 +92,7 @@ void CSearchEngine::FetchAndKeep(DbStatement& statement, FetchState& state) {
     if (kept) row = nullptr;
   }
   if (row != nullptr) store_.Free(row);
+  return !fetchFailed;
 }
 
 SearchResult CSearchEngine::RunSearch() {
@@ -145,10 +148,20 @@ SearchResult CSearchEngine::RunSearch() {
   state.limit = limit;
   state.scored = scored;
   state.otherBestOf = otherBestOf;
-  FetchAndKeep(*search_, state);
+  const bool walked = FetchAndKeep(*search_, state);
   search_->Close();
   certification_ = Certification{};
-  if (certifiedNarrowing_ && !preselection_.empty() && error_ != EngineError::kResult) {
+  if (!walked) {
+    // Part of the rows ranked is not the answer: the search fails as a failed statement does.
+    for (CSearchColumn& c : columns_) c.targetPointKnown = false;
+    search_.reset();
+    store_.Release();
+    keptCount_ = 0;
+    rankedCount_ = 0;
+    bestOfColumn_ = -1;
+    return result;
+  }
+  if (certifiedNarrowing_ && !preselection_.empty()) {
     CertifyNarrowedSearch(state);
   }
   for (CSearchColumn& c : columns_) c.targetPointKnown = false;

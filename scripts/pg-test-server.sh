@@ -6,7 +6,8 @@
 #   scripts/pg-test-server.sh status STATE_DIR  exit 0 when the server of STATE_DIR answers
 #
 # The server lives in a new folder /tmp/zelto-pg-XXXXXX (data, socket, log), listens on 127.0.0.1
-# only, and has one database "zelto" owned by the role "zelto" whose password is made up at start.
+# only, and has one database "zelto" owned by the role "zelto" whose password is made up at start;
+# its host rules refuse every connection to the database "zelto_refused".
 # STATE_DIR/pg.env (mode 600) holds shell assignments that tests read:
 #   ZELTO_PG_HOST, ZELTO_PG_PORT, ZELTO_PG_DATABASE, ZELTO_PG_USER, ZELTO_PG_PASSWORD, ZELTO_PG_DIR
 # Run as root, the server programs run as the postgres user (initdb refuses root); run as another
@@ -95,6 +96,11 @@ start_server() {
     false
   fi
   rm -f "$pwfile"
+  # The host rules turn every client of the database "zelto_refused" away: tests of a server that
+  # refuses a connection use it.
+  as_owner sh -c 'f=$1/pg_hba.conf; { echo "host zelto_refused all 127.0.0.1/32 reject";
+                                     cat "$f"; } > "$f.new" && chmod 600 "$f.new" && mv "$f.new" "$f"' \
+    sh "$dir/data"
 
   local port="" attempt candidate
   for attempt in $(seq 1 20); do

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,34 @@ std::map<std::string, std::string> ReadEnvFile(const std::string& path) {
   return values;
 }
 
+// The fixture server's pg.env values, or nothing (the reason in *why) when none is running.
+std::optional<std::map<std::string, std::string>> PostgresServer(std::string* why) {
+  const char* override = std::getenv("ZELTO_PG_STATE");
+  const std::string state = override != nullptr && *override != '\0' ? override
+                                                                      : ZELTO_DBTEST_PG_STATE;
+  auto values = ReadEnvFile(state + "/pg.env");
+  if (values["ZELTO_PG_PORT"].empty()) {
+    if (why != nullptr) {
+      *why = "no PostgreSQL test server (" + state +
+             "/pg.env is missing): run the test through ctest, which starts one, or start one "
+             "with scripts/pg-test-server.sh start DIR and set ZELTO_PG_STATE=DIR";
+    }
+    return std::nullopt;
+  }
+  return values;
+}
+
+// The odbc.ini keys of a data source on the fixture server.
+Section PostgresKeys(std::map<std::string, std::string>& values) {
+  return {{"Servername", values["ZELTO_PG_HOST"]},
+          {"Port", values["ZELTO_PG_PORT"]},
+          {"Database", values["ZELTO_PG_DATABASE"]},
+          {"UseDeclareFetch", "1"},
+          {"Fetch", "1000"},
+          {"MaxLongVarcharSize", "65536"},
+          {"ConnSettings", "SET client_encoding TO 'UTF8'"}};
+}
+
 std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
   SQLCHAR state[6] = {0}, message[1024] = {0};
   SQLINTEGER native = 0;
@@ -149,34 +178,35 @@ DataSource SqliteDataSource(const std::string& databaseFile) {
 }
 
 std::optional<DataSource> PostgresDataSource(std::string* why) {
-  const char* override = std::getenv("ZELTO_PG_STATE");
-  const std::string state = override != nullptr && *override != '\0' ? override
-                                                                      : ZELTO_DBTEST_PG_STATE;
-  auto values = ReadEnvFile(state + "/pg.env");
-  if (values["ZELTO_PG_PORT"].empty()) {
-    if (why != nullptr) {
-      *why = "no PostgreSQL test server (" + state +
-             "/pg.env is missing): run the test through ctest, which starts one, or start one "
-             "with scripts/pg-test-server.sh start DIR and set ZELTO_PG_STATE=DIR";
-    }
-    return std::nullopt;
-  }
+  auto values = PostgresServer(why);
+  if (!values) return std::nullopt;
   static std::once_flag written;
   std::call_once(written, [&] {
-    Section keys = {{"Servername", values["ZELTO_PG_HOST"]},
-                    {"Port", values["ZELTO_PG_PORT"]},
-                    {"Database", values["ZELTO_PG_DATABASE"]},
-                    {"UseDeclareFetch", "1"},
-                    {"Fetch", "1000"},
-                    {"MaxLongVarcharSize", "65536"},
-                    {"ConnSettings", "SET client_encoding TO 'UTF8'"}};
+    Section keys = PostgresKeys(*values);
     WriteDataSource("zelto_pg", "PostgreSQL ANSI", keys);
     // libpq's startup options: the session begins with the setting off, as the server's own
     // configuration would make it.
     keys.push_back({"Pqopt", "options='-c standard_conforming_strings=off'"});
     WriteDataSource("zelto_pg_nonstandard", "PostgreSQL ANSI", keys);
   });
-  return DataSource{"zelto_pg", values["ZELTO_PG_USER"], values["ZELTO_PG_PASSWORD"]};
+  return DataSource{"zelto_pg", (*values)["ZELTO_PG_USER"], (*values)["ZELTO_PG_PASSWORD"]};
+}
+
+std::optional<DataSource> ChangedPostgresDataSource(const std::string& dsn, const Section& changes,
+                                                    std::string* why) {
+  auto values = PostgresServer(why);
+  if (!values) return std::nullopt;
+  Section keys = PostgresKeys(*values);
+  for (const auto& [name, value] : changes) {
+    auto same = [&name](const auto& key) { return key.first == name; };
+    if (auto it = std::find_if(keys.begin(), keys.end(), same); it != keys.end()) {
+      it->second = value;
+    } else {
+      keys.emplace_back(name, value);
+    }
+  }
+  WriteDataSource(dsn, "PostgreSQL ANSI", keys);
+  return DataSource{dsn, (*values)["ZELTO_PG_USER"], (*values)["ZELTO_PG_PASSWORD"]};
 }
 
 std::optional<DataSource> PostgresNonStandardDataSource(std::string* why) {

@@ -52,6 +52,13 @@ DataSource SqliteDataSource(const std::string& databaseFile);
 // with its user id and password; nothing when no server is running, with the reason in *why.
 std::optional<DataSource> PostgresDataSource(std::string* why = nullptr);
 
+// A data source named `dsn` on the fixture's PostgreSQL server whose odbc.ini keys differ from
+// PostgresDataSource's by `changes` (a Port that nothing listens on, a Database that the server's
+// host rules refuse): for connections that must fail. Nothing when no server is running.
+std::optional<DataSource> ChangedPostgresDataSource(
+    const std::string& dsn, const std::vector<std::pair<std::string, std::string>>& changes,
+    std::string* why = nullptr);
+
 // The data source "zelto_pg_nonstandard": the same server and database as PostgresDataSource,
 // but every session starts with standard_conforming_strings off (a backslash escapes inside
 // literals), as on servers configured that way.

@@ -1,0 +1,273 @@
+// Faults of the database under a search, with the built ZeltoSrv run as a web server runs it: a
+// server that refuses the connection, one whose session ends while the rows stream in, a locked
+// database or table. Each gives its page with exit code 0; the project files and the data are as
+// they were, and a search after the fault gives the page it gave before.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "tests/db/db_test_support.h"
+#include "tests/search/search_world.h"
+#include "tests/support/cgi_run.h"
+
+#ifndef ZELTO_SRV_PATH
+#error "ZELTO_SRV_PATH must name the built ZeltoSrv"
+#endif
+
+namespace zelto::testing {
+namespace {
+
+using dbtest::DataSource;
+using dbtest::Driver;
+
+std::string MessagePage(const std::string& text) {
+  return "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n<BR><B>Zelto</B><BR>" + text +
+         "\n</body>\n</html>\n\n";
+}
+std::string ErrorPage(const std::string& text) {
+  return "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n<b>Zelto Server error</b>:<br>\n" +
+         text + "\n</body>\n</html>\n\n";
+}
+
+// The template page of every project here: the prices of the ranked rows.
+constexpr char kTemplate[] = "<p>{Zelto BeginDetail}{Zelto Column Price} {Zelto EndDetail}</p>\n";
+
+// The search world's project directory with the template in it, and a configuration naming it
+// whose statements may take one second.
+struct Site {
+  std::string config;
+  Site() {
+    config = dbtest::ScratchDir() + "/faults.conf";
+    fs::WriteFileAtomic(config, "[Directories\\127.0.0.1]\nZLT = " + ProjectDirectoryPath() +
+                                    "\n[Administrator]\nQuery Timeout = 1\n");
+    fs::WriteFileAtomic(ProjectDirectoryPath() + "/faults.htz", kTemplate);
+  }
+};
+const Site& TheSite() {
+  static const Site site;
+  return site;
+}
+
+CgiAnswer Run(const std::string& query) {
+  return RunCgi(ZELTO_SRV_PATH, {"REQUEST_METHOD=GET", "QUERY_STRING=" + query,
+                                 "SERVER_NAME=127.0.0.1", "SCRIPT_NAME=/cgi-bin/ZeltoSrv.exe",
+                                 "ZELTO_CONFIG=" + TheSite().config,
+                                 "ODBCSYSINI=" + dbtest::OdbcSysIniDir(),
+                                 "ODBCINI=" + dbtest::OdbcIniPath()});
+}
+
+// The three answers of a search of `project`: results table, template page, data export.
+struct Answers {
+  CgiAnswer table, page, data;
+};
+Answers Search(const std::string& project) {
+  const std::string targets = "&Project=" + project + "&PRICE=20000";
+  return {Run("Table" + targets), Run("Template&Page=faults" + targets), Run("Data" + targets)};
+}
+
+// Every file of the project directory with its bytes.
+std::map<std::string, std::string> ProjectFiles() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry :
+       fs::ListDirectory(ProjectDirectoryPath()).value_or(std::vector<fs::DirectoryEntry>{})) {
+    files[entry.name] = fs::ReadFile(ProjectDirectoryPath() + "/" + entry.name).value_or("?");
+  }
+  return files;
+}
+
+// The answers of a search that failed after its project had loaded and its database connected:
+// the results table's form followed by the message page "Bad result set.", the template's text
+// before its first tag followed by the error page of message 10, the export's bare words.
+void ExpectFailedSearch(const Answers& failed, const Answers& control) {
+  for (const CgiAnswer* answer : {&failed.table, &failed.page, &failed.data}) {
+    EXPECT_EQ(answer->exitCode, 0);
+    EXPECT_EQ(answer->header, "Content-type: text/html");
+  }
+  const std::string message = MessagePage("Bad result set.");
+  const std::string& table = failed.table.body;
+  ASSERT_GT(table.size(), message.size());
+  EXPECT_EQ(table.substr(table.size() - message.size()), message);
+  const std::string form = table.substr(0, table.size() - message.size());
+  EXPECT_NE(form.find("<FORM"), std::string::npos) << form;
+  EXPECT_EQ(control.table.body.substr(0, form.size()), form) << "the form of the search";
+  EXPECT_EQ(failed.page.body, "<p>" + ErrorPage("Unable to read database"));
+  EXPECT_EQ(failed.data.body, "Bad result set");
+}
+
+// The control search ranked rows; a search after the fault gives the same answers.
+void ExpectSameAnswers(const Answers& after, const Answers& control) {
+  ASSERT_EQ(control.data.exitCode, 0);
+  ASSERT_NE(control.data.body.find('\t'), std::string::npos) << control.data.body;
+  EXPECT_EQ(after.table.raw, control.table.raw);
+  EXPECT_EQ(after.page.raw, control.page.raw);
+  EXPECT_EQ(after.data.raw, control.data.raw);
+}
+
+// The native error that the driver gives for a connection to `source`, asked directly.
+int NativeConnectError(const DataSource& source) {
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  std::string dsn = source.dsn, user = source.userId, password = source.password;
+  SQLINTEGER native = -12345;
+  SQLRETURN rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(dsn.data()), SQL_NTS,
+                            reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
+                            reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc)) {
+    SQLCHAR state[6];
+    SQLCHAR message[512];
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(SQL_HANDLE_DBC, dbc, 1, state, &native, message, sizeof message, &length);
+  } else {
+    SQLDisconnect(dbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return native;
+}
+
+// A loopback port that nothing listens on any more, as after the server there stopped.
+std::string ClosedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return std::to_string(ntohs(address.sin_port));
+}
+
+class DatabaseFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TheSite(); }
+};
+
+TEST_F(DatabaseFaultsTest, RefusedConnectionGivesTheConnectMessage) {
+  std::string why;
+  const std::optional<DataSource> fixture = dbtest::PostgresDataSource(&why);
+  ASSERT_TRUE(fixture.has_value()) << why;
+  DataSource wrongPassword = *fixture;
+  wrongPassword.password = "not" + fixture->password;
+  struct Case {
+    const char* label;
+    std::optional<DataSource> source;
+  } cases[] = {
+      {"nothing listens: the server stopped",
+       dbtest::ChangedPostgresDataSource("zelto_pg_stopped", {{"Port", ClosedPort()}})},
+      {"the password is refused", wrongPassword},
+      {"the host rules refuse the client",
+       dbtest::ChangedPostgresDataSource("zelto_pg_refused", {{"Database", "zelto_refused"}})},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(c.source.has_value());
+    const int native = NativeConnectError(*c.source);
+    ASSERT_NE(native, -12345) << "the driver connected";
+    const std::string project = "refused_" + std::to_string(++number);
+    WriteCarsProject(project, *c.source, "cars");
+    const auto files = ProjectFiles();
+    const std::string message = "<p>Unable to connect to DSN: " + c.source->dsn +
+                                ", TBL: cars.<p>Engine Error = 6, Driver Error = " +
+                                std::to_string(native) + "<p>";
+    const Answers answers = Search(project);
+    for (const CgiAnswer* answer : {&answers.table, &answers.page, &answers.data}) {
+      EXPECT_EQ(answer->exitCode, 0);
+      EXPECT_EQ(answer->header, "Content-type: text/html");
+    }
+    EXPECT_EQ(answers.table.body, MessagePage(message));
+    EXPECT_EQ(answers.page.body, "<p>" + ErrorPage("Database Connection Error."));
+    EXPECT_EQ(answers.data.body, message);
+    EXPECT_EQ(ProjectFiles(), files);
+  }
+}
+
+// The database session ends while the search reads its rows: the view under the project calls a
+// function that ends its own session at the row with ID 2500, after two batches of 1000 rows have
+// reached the search. Only what a whole search ranked is ever shown.
+TEST_F(DatabaseFaultsTest, SessionEndingInTheMiddleOfASearchFailsTheSearch) {
+  const CarsWorld& world = CarsWorldFor(Driver::kPostgres, "faults");
+  ASSERT_TRUE(world.ready) << world.why;
+  const std::string function = dbtest::UniqueTableName("ends_session");
+  const std::string view = dbtest::UniqueTableName("ending_cars");
+  auto defineFunction = [&](const std::string& body) {
+    return dbtest::ExecuteSql(
+        world.source, {"CREATE OR REPLACE FUNCTION " + function +
+                       "(id integer) RETURNS integer AS $$ BEGIN " + body +
+                       " RETURN id; END $$ LANGUAGE plpgsql VOLATILE"});
+  };
+  ASSERT_EQ(defineFunction(""), "");
+  // The filter keeps the rows streaming in ID order through the index, one batch at a time.
+  ASSERT_EQ(dbtest::ExecuteSql(world.source,
+                               {"CREATE INDEX ON " + world.table + " (ID)",
+                                "ANALYZE " + world.table,
+                                "CREATE VIEW " + view + " AS SELECT * FROM " + world.table +
+                                    " WHERE " + function + "(ID) = ID"}),
+            "");
+  WriteCarsProject("ending", world.source, view);
+  const Answers control = Search("ending");
+  const auto files = ProjectFiles();
+
+  ASSERT_EQ(defineFunction("IF id = 2500 THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
+                           "END IF;"),
+            "");
+  ExpectFailedSearch(Search("ending"), control);
+  EXPECT_EQ(ProjectFiles(), files);
+
+  ASSERT_EQ(defineFunction(""), "");
+  ExpectSameAnswers(Search("ending"), control);
+}
+
+// Another session holds a lock that keeps the search from reading: the statement gives up after
+// the configured Query Timeout of one second and the search fails. On SQLite the driver also waits
+// for the lock while it connects, for as long as the data source's own Timeout (milliseconds,
+// 100 s unless the data source says otherwise): the Login Timeout does not reach that wait.
+TEST_F(DatabaseFaultsTest, LockedDatabaseFailsTheSearch) {
+  const std::string file = dbtest::NewSqliteDatabase("locked");
+  dbtest::WriteDataSource("zelto_sqlite_locked", "SQLite3",
+                          {{"Database", file}, {"StepAPI", "1"}, {"NoCreat", "1"},
+                           {"Timeout", "1000"}});
+  const DataSource sqlite{"zelto_sqlite_locked", "", ""};
+  ASSERT_EQ(CreateCarsTable(sqlite, "cars"), "");
+  WriteCarsProject("locked_sqlite", sqlite, "cars");
+  const CarsWorld& postgres = CarsWorldFor(Driver::kPostgres, "locked");
+  ASSERT_TRUE(postgres.ready) << postgres.why;
+  struct Case {
+    const char* label;
+    DataSource source;
+    std::string table, project;
+  } cases[] = {
+      {"SQLite: the whole database file", sqlite, "cars", "locked_sqlite"},
+      {"PostgreSQL: the table", postgres.source, postgres.table, postgres.project},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Answers control = Search(c.project);
+    const auto files = ProjectFiles();
+    const std::string database = fs::ReadFile(file).value_or("");
+    {
+      dbtest::HeldLock lock(c.source, c.table);
+      ASSERT_TRUE(lock.held()) << lock.why();
+      ExpectFailedSearch(Search(c.project), control);
+    }
+    EXPECT_EQ(ProjectFiles(), files);
+    EXPECT_EQ(fs::ReadFile(file), database);
+    ExpectSameAnswers(Search(c.project), control);
+  }
+}
+
+}  // namespace
+}  // namespace zelto::testing
