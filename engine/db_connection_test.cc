@@ -5,22 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/db_statement.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 
 namespace zelto {
 namespace {
 
 using dbtest::Driver;
 
-class DbConnectionTest : public ::testing::TestWithParam<Driver> {
+class DbConnectionTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    std::string why;
-    auto source = dbtest::TestDataSource(GetParam(), "connection", &why);
-    ASSERT_TRUE(source.has_value()) << why;
-    source_ = *source;
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("connection"));
   }
-  dbtest::DataSource source_;
 };
 
 // Answers one statement, to show the connection works.
@@ -35,7 +31,7 @@ TEST_P(DbConnectionTest, SecondConnectFailsWith10AndKeepsTheConnection) {
   ASSERT_EQ(connection.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone)
       << connection.lastMessage();
   EXPECT_TRUE(connection.connected());
-  EXPECT_EQ(connection.dbmsName(), GetParam() == Driver::kSqlite ? "SQLite" : "PostgreSQL");
+  EXPECT_EQ(connection.dbmsName(), sqlite() ? "SQLite" : "PostgreSQL");
   EXPECT_TRUE(Answers(connection));
 
   EXPECT_EQ(connection.Connect(source_.dsn, source_.userId, source_.password),
@@ -57,7 +53,7 @@ TEST_P(DbConnectionTest, RefusedConnectGives6AndTheNativeError) {
   std::string dsn = source_.dsn;
   std::string password = source_.password + "-wrong";
   std::int32_t native = 101;  // psqlodbc: connection refused by the server
-  if (GetParam() == Driver::kSqlite) {
+  if (sqlite()) {
     dsn = dbtest::SqliteDataSource(dbtest::ScratchDir() + "/missing.db").dsn;
     password = "";
     native = 14;  // SQLITE_CANTOPEN
@@ -94,11 +90,7 @@ TEST_P(DbConnectionTest, LockedDatabaseFailsAfterTheQueryTimeout) {
   EXPECT_FALSE(connection.lastMessage().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DbConnectionTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
-                         [](const ::testing::TestParamInfo<Driver>& param) {
-                           return dbtest::DriverName(param.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Drivers, DbConnectionTest, dbtest::BothDrivers(), dbtest::DriverTestName);
 
 TEST(DbConnectionPlainTest, UnknownDataSourceFailsWithoutAPrompt) {
   dbtest::OdbcSysIniDir();

@@ -11,26 +11,21 @@
 
 #include "engine/db_connection.h"
 #include "engine/sql_types.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 
 namespace zelto {
 namespace {
 
 using dbtest::Driver;
 
-class DbStatementTest : public ::testing::TestWithParam<Driver> {
+class DbStatementTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    std::string why;
-    auto source = dbtest::TestDataSource(GetParam(), "statement", &why);
-    ASSERT_TRUE(source.has_value()) << why;
-    source_ = *source;
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("statement"));
     table_ = dbtest::UniqueTableName("t");
     ASSERT_EQ(connection_.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone)
         << connection_.lastMessage();
   }
-
-  bool sqlite() const { return GetParam() == Driver::kSqlite; }
 
   void Setup(const std::vector<std::string>& statements) {
     const std::string error = dbtest::ExecuteSql(source_, statements);
@@ -44,14 +39,9 @@ class DbStatementTest : public ::testing::TestWithParam<Driver> {
     ASSERT_TRUE(statement.BindColumns(bindValues)) << connection_.lastMessage();
   }
 
-  dbtest::DataSource source_;
   std::string table_;
   DbConnection connection_;
 };
-
-std::string Name(const ::testing::TestParamInfo<Driver>& info) {
-  return dbtest::DriverName(info.param);
-}
 
 // One declared column type per row: how each driver declares it, the value written, the ODBC 2
 // type each driver reports, and what the kept copy of the row holds.
@@ -410,8 +400,7 @@ TEST_P(DbStatementTest, ManyRowsStreamWithoutSurprises) {
   EXPECT_EQ(sum, 2500LL * 2501 / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DbStatementTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres), Name);
+INSTANTIATE_TEST_SUITE_P(Drivers, DbStatementTest, dbtest::BothDrivers(), dbtest::DriverTestName);
 
 // SQLite keeps any text in any column, so the slot limits show there.
 TEST(DbStatementSqliteTest, TextLongerThanItsSlotIsCutWithoutBreakingACharacter) {

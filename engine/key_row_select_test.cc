@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "engine/sql_types.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 
 namespace zelto {
 namespace {
 
 using dbtest::Driver;
-
-std::string DriverTestName(const ::testing::TestParamInfo<Driver>& info) {
-  return dbtest::DriverName(info.param);
-}
 
 TEST(KeyFitsTypeTest, NumericColumnsTakeOnlyWholeDecimalNumbers) {
   struct Case {
@@ -41,22 +37,20 @@ TEST(KeyFitsTypeTest, NumericColumnsTakeOnlyWholeDecimalNumbers) {
   }
 }
 
-class KeyRowSelectTest : public ::testing::TestWithParam<Driver> {
+class KeyRowSelectTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    std::string why;
-    auto source = dbtest::TestDataSource(GetParam(), "key_row", &why);
-    ASSERT_TRUE(source.has_value()) << why;
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("key_row"));
     table_ = dbtest::UniqueTableName("keys");
     ASSERT_EQ(dbtest::ExecuteSql(
-                  *source,
+                  source_,
                   {"CREATE TABLE " + table_ +
                        " (id INTEGER, name VARCHAR(20), price DECIMAL(10,2), listed DATE)",
                    "INSERT INTO " + table_ +
                        " VALUES (12, 'O''Hara', 9.5, '2024-01-02'), (13, 'it''s', 12, "
                        "'2024-03-04'), (14, 'Opel', 9.25, '2023-12-31')"}),
               "");
-    ASSERT_EQ(connection_.Connect(source->dsn, source->userId, source->password),
+    ASSERT_EQ(connection_.Connect(source_.dsn, source_.userId, source_.password),
               EngineError::kNone)
         << connection_.lastMessage();
   }
@@ -107,9 +101,7 @@ TEST_P(KeyRowSelectTest, KeysMatchAsValuesOfTheColumnsType) {
   EXPECT_EQ(Find("listed", "2024-03-04"), IdList{13});
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, KeyRowSelectTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
-                         DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, KeyRowSelectTest, dbtest::BothDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto

@@ -14,7 +14,7 @@
 #include "engine/sql_types.h"
 #include "model/histogram.h"
 #include "model/zelto_column.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 
 namespace zelto {
 namespace {
@@ -70,13 +70,10 @@ std::unique_ptr<CZHistogram> DateHistogram() {
 
 using zelto::testing::SearchableColumn;
 
-class PreselectDbTest : public ::testing::TestWithParam<Driver> {
+class PreselectDbTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    std::string why;
-    auto source = dbtest::TestDataSource(GetParam(), "preselect", &why);
-    ASSERT_TRUE(source.has_value()) << why;
-    source_ = *source;
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("preselect"));
     table_ = sqlite() ? "items" : dbtest::UniqueTableName("items");
     std::vector<std::string> sql = {"CREATE TABLE " + table_ + " (ID INTEGER, QTY INTEGER, NAME " +
                                     "VARCHAR(20), D " + (sqlite() ? "DATE" : "date") + ")"};
@@ -102,8 +99,6 @@ class PreselectDbTest : public ::testing::TestWithParam<Driver> {
     columns_[3]->maximum = DateValue(kFirstDay + 99);
     columns_[3]->histogram = DateHistogram();
   }
-
-  bool sqlite() const { return GetParam() == Driver::kSqlite; }
 
   struct Settings {
     int rowLimit = 10;
@@ -166,14 +161,9 @@ class PreselectDbTest : public ::testing::TestWithParam<Driver> {
     return out;
   }
 
-  dbtest::DataSource source_;
   std::string table_;
   std::vector<std::unique_ptr<CZeltoColumn>> columns_;
 };
-
-std::string Name(const ::testing::TestParamInfo<Driver>& info) {
-  return dbtest::DriverName(info.param);
-}
 
 TEST_P(PreselectDbTest, NarrowedSearchKeepsTheBestRows) {
   Target("QTY", "250");
@@ -405,8 +395,7 @@ TEST_P(PreselectDbTest, CertifiedSearchReturnsTheFullScanRows) {
   EXPECT_GT(missedByNarrowing, 0);  // the table shows the fault of the narrowing alone
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, PreselectDbTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres), Name);
+INSTANTIATE_TEST_SUITE_P(Drivers, PreselectDbTest, dbtest::BothDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto

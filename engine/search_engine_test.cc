@@ -19,7 +19,7 @@
 
 #include "engine/sql_types.h"
 #include "model/zelto_column.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 #include "tests/support/time_zone.h"
 
 namespace zelto {
@@ -37,13 +37,10 @@ const char* StateOf(int i) { return i % 2 == 0 ? "TX" : "CA"; }
 
 using zelto::testing::SearchableColumn;
 
-class SearchEngineTest : public ::testing::TestWithParam<Driver> {
+class SearchEngineTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    std::string why;
-    auto source = dbtest::TestDataSource(GetParam(), "search", &why);
-    ASSERT_TRUE(source.has_value()) << why;
-    source_ = *source;
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("search"));
     table_ = sqlite() ? "items" : dbtest::UniqueTableName("items");
     const std::string date = sqlite() ? "DATE" : "date";
     const std::string priceType = sqlite() ? "DOUBLE" : "float8";
@@ -77,7 +74,6 @@ class SearchEngineTest : public ::testing::TestWithParam<Driver> {
         << engine_.driverMessage();
   }
 
-  bool sqlite() const { return GetParam() == Driver::kSqlite; }
   CZeltoColumn& col(const char* name) {
     for (auto& c : columns_) {
       if (c->name == name) return *c;
@@ -131,15 +127,10 @@ class SearchEngineTest : public ::testing::TestWithParam<Driver> {
     return out;
   }
 
-  dbtest::DataSource source_;
   std::string table_;
   std::vector<std::unique_ptr<CZeltoColumn>> columns_;
   CSearchEngine engine_;
 };
-
-std::string Name(const ::testing::TestParamInfo<Driver>& info) {
-  return dbtest::DriverName(info.param);
-}
 
 const char* kList = "ID,MAKE,PRICE,[Order Date],NAME,STATE";
 
@@ -504,26 +495,21 @@ TEST_P(SearchEngineTest, LockedDatabaseStopsTheSearchAtTheFirstStatement) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, SearchEngineTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres), Name);
+INSTANTIATE_TEST_SUITE_P(Drivers, SearchEngineTest, dbtest::BothDrivers(), dbtest::DriverTestName);
 
 // Time and date-time targets are measured on the clock of the local day, whatever the zone: the
 // clock time of a target read from text and the clock time of a cell compare as they read.
-class TimeScoringTest : public ::testing::TestWithParam<std::tuple<Driver, const char*>> {
+class TimeScoringTest : public dbtest::DbTestBase<std::tuple<Driver, const char*>> {
  protected:
   void SetUp() override {
     zone_.emplace(std::get<1>(GetParam()));
-    const bool sqlite = std::get<0>(GetParam()) == Driver::kSqlite;
-    std::string why;
-    auto source = dbtest::TestDataSource(std::get<0>(GetParam()), "clock", &why);
-    ASSERT_TRUE(source.has_value()) << why;
-    source_ = *source;
-    table_ = sqlite ? "times" : dbtest::UniqueTableName("times");
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("clock"));
+    table_ = sqlite() ? "times" : dbtest::UniqueTableName("times");
     // Summer dates: daylight saving time in New York, unlike the 1901 date of parsed targets.
     ASSERT_EQ(dbtest::ExecuteSql(
                   source_,
-                  {"CREATE TABLE " + table_ + " (ID INTEGER, T " + (sqlite ? "TIME" : "time") +
-                       ", DT " + (sqlite ? "TIMESTAMP" : "timestamp") + ")",
+                  {"CREATE TABLE " + table_ + " (ID INTEGER, T " + (sqlite() ? "TIME" : "time") +
+                       ", DT " + (sqlite() ? "TIMESTAMP" : "timestamp") + ")",
                    "INSERT INTO " + table_ +
                        " VALUES (1, '08:00:00', '2001-07-01 08:00:00'),"
                        " (2, '10:30:00', '2001-07-02 10:30:00'),"
@@ -567,7 +553,6 @@ class TimeScoringTest : public ::testing::TestWithParam<std::tuple<Driver, const
     return out;
   }
 
-  dbtest::DataSource source_;
   std::string table_;
   std::optional<zelto::testing::ScopedTimeZone> zone_;
 };
@@ -600,7 +585,7 @@ std::string ZoneName(const ::testing::TestParamInfo<std::tuple<Driver, const cha
 }
 
 INSTANTIATE_TEST_SUITE_P(DriversAndZones, TimeScoringTest,
-                         ::testing::Combine(::testing::Values(Driver::kSqlite, Driver::kPostgres),
+                         ::testing::Combine(dbtest::BothDrivers(),
                                             ::testing::Values("UTC", "America/New_York")),
                          ZoneName);
 

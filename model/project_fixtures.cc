@@ -110,6 +110,18 @@ std::unique_ptr<CZeltoColumn> TestColumn(const ColumnSpec& spec) {
   return c;
 }
 
+CGrades TestGrades(std::initializer_list<std::uint16_t> thresholds) {
+  CGrades grades;
+  grades.symbolBaseName = "grade";
+  grades.symbolExtension = "gif";
+  for (std::uint16_t threshold : thresholds) {
+    auto symbol = std::make_shared<CGradeSymbol>();
+    symbol->threshold = threshold;
+    grades.symbols.push_back(symbol);
+  }
+  return grades;
+}
+
 std::unique_ptr<CZeltoColumn> SearchableColumn(const char* name, const char* dataType, int sqlType,
                                                const char* targetKind) {
   return TestColumn({.name = name,

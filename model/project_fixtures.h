@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ std::unique_ptr<CZeltoColumn> TestColumn(const ColumnSpec& spec);
 // kind, importance 8, exponent 1 and null score 0.
 std::unique_ptr<CZeltoColumn> SearchableColumn(const char* name, const char* dataType, int sqlType,
                                                const char* targetKind);
+
+// Grades at `thresholds` (highest first), drawn with the symbols grade1.gif, grade2.gif, ...
+CGrades TestGrades(std::initializer_list<std::uint16_t> thresholds);
 
 // A font with every field set.
 CSerialFont FullFont();

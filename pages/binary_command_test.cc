@@ -15,7 +15,7 @@
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "platform/file_system.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 
 namespace zelto {
 namespace {
@@ -51,31 +51,25 @@ std::shared_ptr<CZeltoColumn> Column(const char* name) {
   return testing::TestColumn({.name = name, .dataTypeName = "NONE"});
 }
 
-class BinaryCommandTest : public ::testing::TestWithParam<Driver> {
+class BinaryCommandTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    std::string why;
-    auto source = dbtest::TestDataSource(GetParam(), "binary", &why);
-    ASSERT_TRUE(source.has_value()) << why;
-    const bool sqlite = GetParam() == Driver::kSqlite;
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("binary"));
     const std::string table = dbtest::UniqueTableName("pics");
-    auto blob = [sqlite](std::string_view bytes) {
-      return sqlite ? "x'" + Hex(bytes) + "'" : "decode('" + Hex(bytes) + "','hex')";
+    auto blob = [this](std::string_view bytes) {
+      return sqlite() ? "x'" + Hex(bytes) + "'" : "decode('" + Hex(bytes) + "','hex')";
     };
     ASSERT_EQ(dbtest::ExecuteSql(
-                  *source,
+                  source_,
                   {"CREATE TABLE " + table + " (Id INTEGER, Name VARCHAR(20), Pic " +
-                       (sqlite ? "BLOB" : "bytea") + ")",
+                       (sqlite() ? "BLOB" : "bytea") + ")",
                    "INSERT INTO " + table + " VALUES (12," + "'O''Hara'," + blob(kGif) + "),(2,'b'," +
                        blob(kWrapped) + "),(3,'c'," + blob(kJfif) + "),(4,'d'," + blob(kExif) +
                        "),(5,'e'," + blob(kBmp) + "),(6,'f',NULL)"}),
               "");
 
     CR7zeltoDoc project;
-    project.grid.connection.dataSource = source->dsn;
-    project.grid.connection.userId = source->userId;
-    project.grid.connection.password = source->password;
-    project.grid.connection.tableName = table;
+    ReadFrom(project, table);
     project.grid.columns.push_back(std::make_shared<CZeltoColumn>());
     for (const char* name : {"Id", "Name", "Pic"}) project.grid.columns.push_back(Column(name));
 
@@ -91,15 +85,12 @@ class BinaryCommandTest : public ::testing::TestWithParam<Driver> {
     ASSERT_TRUE(fs::WriteFileAtomic(graphics + "/missing.gif", kMissing));
     config_ = base + "/zelto.conf";
     WriteConfig(graphics);
-    ::unsetenv("SERVER_NAME");
-    ::unsetenv("SERVER_SOFTWARE");
   }
 
   void WriteConfig(const std::string& graphics) {
-    std::string text = "[Directories\\127.0.0.1]\nZLT = " + projects_ + "\n";
-    if (!graphics.empty()) text += "[Installation]\nZelto Graphics Directory = " + graphics + "\n";
-    ASSERT_TRUE(fs::WriteFileAtomic(config_, text));
-    ::setenv("ZELTO_CONFIG", config_.c_str(), 1);
+    dbtest::UseConfiguration(
+        config_, projects_,
+        graphics.empty() ? "" : "[Installation]\nZelto Graphics Directory = " + graphics + "\n");
   }
 
   // The answer: header, a blank line, body.
@@ -171,9 +162,7 @@ TEST_P(BinaryCommandTest, WithoutMissingGifTheAnswerIsEmpty) {
   EXPECT_EQ(Run("Project=Pics/pics&BinaryColumn=Pic&KeyColumn=Id&Key=12"), Image("gif", kGif));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, BinaryCommandTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
-                         [](const auto& param) { return std::string(dbtest::DriverName(param.param)); });
+INSTANTIATE_TEST_SUITE_P(Drivers, BinaryCommandTest, dbtest::BothDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto

@@ -20,16 +20,12 @@
 #include "model/zelto_doc.h"
 #include "pages/row_detail_command.h"
 #include "platform/file_system.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 
 namespace zelto {
 namespace {
 
 using dbtest::Driver;
-
-std::string DriverTestName(const ::testing::TestParamInfo<Driver>& info) {
-  return dbtest::DriverName(info.param);
-}
 
 std::shared_ptr<CZeltoColumn> Column(const std::string& name, const std::string& format = "",
                                      std::uint16_t precision = CZeltoColumn::kPrecisionNone) {
@@ -58,18 +54,16 @@ TEST(ReportFormPlainTest, AnEmptyProjectDirectoryHoldsNoForm) {
   ASSERT_EQ(::chdir("/"), 0);
 }
 
-class ReportFormTest : public ::testing::TestWithParam<Driver> {
+class ReportFormTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    std::string why;
-    auto source = dbtest::TestDataSource(GetParam(), "report", &why);
-    ASSERT_TRUE(source.has_value()) << why;
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("report"));
     const bool pg = GetParam() == Driver::kPostgres;
     table_ = dbtest::UniqueTableName("cars");
     const std::string blob = pg ? "bytea" : "BLOB";
     const std::string photo = pg ? "decode('4749463839610100','hex')" : "x'4749463839610100'";
     ASSERT_EQ(dbtest::ExecuteSql(
-                  *source,
+                  source_,
                   {"CREATE TABLE " + table_ +
                        " (id INTEGER, make VARCHAR(20), price " +
                        (pg ? "double precision" : "DOUBLE") +
@@ -91,10 +85,7 @@ class ReportFormTest : public ::testing::TestWithParam<Driver> {
               "");
 
     CR7zeltoDoc project;
-    project.grid.connection.dataSource = source->dsn;
-    project.grid.connection.userId = source->userId;
-    project.grid.connection.password = source->password;
-    project.grid.connection.tableName = table_;
+    ReadFrom(project, table_);
     project.grid.columns.push_back(std::make_shared<CZeltoColumn>());  // the rank column
     project.grid.columns.push_back(Column("ID"));
     auto make = Column("Make");
@@ -215,9 +206,7 @@ TEST_P(ReportFormTest, TextAroundTheTagsIsCopiedWithoutLineFeeds) {
   EXPECT_EQ(Page("x{ZELTO Column=Make", "17"), "xOpel");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ReportFormTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
-                         DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, ReportFormTest, dbtest::BothDrivers(), dbtest::DriverTestName);
 
 // Navigation and the form's file need no database.
 class ReportFormFileTest : public ::testing::Test {

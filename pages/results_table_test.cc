@@ -8,6 +8,7 @@
 
 #include "cgi/request_intake.h"
 #include "model/column_names.h"
+#include "model/project_fixtures.h"
 #include "pages/table_page_fixture.h"
 #include "platform/file_system.h"
 
@@ -22,20 +23,8 @@ using testing::PageRequest;
 
 const char* kIcons = "/ZeltoIcons/";
 
-CGrades ThreeGrades() {
-  CGrades grades;
-  grades.symbolBaseName = "grade";
-  grades.symbolExtension = "gif";
-  for (std::uint16_t threshold : {80, 50, 0}) {
-    auto symbol = std::make_shared<CGradeSymbol>();
-    symbol->threshold = threshold;
-    grades.symbols.push_back(symbol);
-  }
-  return grades;
-}
-
 TEST(GradeSymbolTest, ThreeGradesAndTheirFormats) {
-  const CGrades grades = ThreeGrades();
+  const CGrades grades = testing::TestGrades({80, 50, 0});
   struct Row {
     int score, flags;
     std::string tag;
@@ -57,7 +46,7 @@ TEST(GradeSymbolTest, ThreeGradesAndTheirFormats) {
 }
 
 TEST(GradeSymbolTest, ThresholdsAndPaths) {
-  CGrades grades = ThreeGrades();
+  CGrades grades = testing::TestGrades({80, 50, 0});
   grades.symbols[0]->threshold = 0xFFFF;  // read as 65535: no score reaches it
   EXPECT_EQ(GradeSymbol(grades, kIcons, 100, 1), "<IMG SRC=\"/ZeltoIcons/grade2.gif\">");
   // The last grade's own threshold is never consulted.
@@ -75,7 +64,7 @@ TEST(GradeSymbolTest, ThresholdsAndPaths) {
 }
 
 TEST(RankAndCellContentTest, Table) {
-  const CGrades grades = ThreeGrades();
+  const CGrades grades = testing::TestGrades({80, 50, 0});
   const std::string one = "<IMG SRC=\"/ZeltoIcons/grade1.gif\" BORDER=0> ";
   EXPECT_EQ(RankContent(grades, kIcons, 85, 7, 1), one + "<i><font size=-2> 85 </i></font> 1 ");
   EXPECT_EQ(RankContent(grades, kIcons, -1, 7, 3), " 3 ");  // no rank: only the row number

@@ -1,4 +1,4 @@
-// The Table command over a real SQLite table: a project file in a configured project directory,
+// The Table command over a real table on each driver: a project file in a configured project directory,
 // a request with a target, and the page and cookie that come back.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "pages/results_table.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 
 namespace zelto {
 namespace {
@@ -33,22 +33,20 @@ std::shared_ptr<CZeltoColumn> Column(const char* name, const char* type, int sql
        .displayFlags = 7});
 }
 
-class TableCommandTest : public ::testing::Test {
+class TableCommandTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    auto source = dbtest::TestDataSource(dbtest::Driver::kSqlite, "table_page");
-    ASSERT_TRUE(source.has_value());
-    ASSERT_EQ(dbtest::ExecuteSql(*source,
-                                 {"CREATE TABLE cars (ID INTEGER, MAKE VARCHAR(20), PRICE DOUBLE)",
-                                  "INSERT INTO cars VALUES (1,'Opel',9000),(2,'Ford',12000),"
-                                  "(3,'Fiat',20000)"}),
-              "");
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("table_page"));
+    const std::string table = dbtest::UniqueTableName("cars");
+    ASSERT_NO_FATAL_FAILURE(Execute({"CREATE TABLE " + table + " (ID INTEGER, MAKE VARCHAR(20), PRICE " +
+                                         (sqlite() ? "DOUBLE" : "float8") + ")",
+                                     "INSERT INTO " + table +
+                                         " VALUES (1,'Opel',9000),(2,'Ford',12000),(3,'Fiat',20000)"}));
 
     CR7zeltoDoc project;
     project.searchWithoutTargets = 0;
     project.pageTitle = "Cars";
-    project.grid.connection.dataSource = source->dsn;
-    project.grid.connection.tableName = "cars";
+    ReadFrom(project, table);
     project.grid.rowLimit = 10;
     auto rank = std::make_shared<CZeltoColumn>();
     rank->heading = "Rank";
@@ -74,23 +72,13 @@ class TableCommandTest : public ::testing::Test {
     price->minimum.setNumber(9000);
     price->maximum.setNumber(20000);
     project.grid.columns.push_back(price);
-    project.grades.symbolBaseName = "grade";
-    project.grades.symbolExtension = "gif";
-    for (std::uint16_t threshold : {80, 50, 0}) {
-      auto symbol = std::make_shared<CGradeSymbol>();
-      symbol->threshold = threshold;
-      project.grades.symbols.push_back(symbol);
-    }
+    project.grades = testing::TestGrades({80, 50, 0});
 
     const std::string projects = dbtest::ScratchDir() + "/projects";
     ASSERT_TRUE(fs::CreateDirectories(projects));
     ASSERT_TRUE(fs::WriteFileAtomic(projects + "/cars.zlt", ProjectFileBytes(project)));
     config_ = dbtest::ScratchDir() + "/zelto.conf";
-    ASSERT_TRUE(fs::WriteFileAtomic(config_, "[Directories\\127.0.0.1]\nZLT = " + projects +
-                                                 "\nZeltoIcons = /ZeltoIcons/\n"));
-    ::setenv("ZELTO_CONFIG", config_.c_str(), 1);
-    ::unsetenv("SERVER_NAME");
-    ::unsetenv("SERVER_SOFTWARE");
+    ASSERT_NO_FATAL_FAILURE(dbtest::UseConfiguration(config_, projects));
   }
 
   std::string Run(const std::string& parameters, CServerRequest& request) {
@@ -132,7 +120,7 @@ class CountingEnvironment : public env::Environment {
   std::string path_;
 };
 
-TEST_F(TableCommandTest, ReadsTheConfigurationOnceAndResolvesTheServerOnce) {
+TEST_P(TableCommandTest, ReadsTheConfigurationOnceAndResolvesTheServerOnce) {
   CountingEnvironment counting(config_);
   env::UseEnvironment use(counting);
   CServerRequest request;
@@ -142,7 +130,7 @@ TEST_F(TableCommandTest, ReadsTheConfigurationOnceAndResolvesTheServerOnce) {
   EXPECT_EQ(counting.lookups, 1);
 }
 
-TEST_F(TableCommandTest, FirstVisitShowsTheFormOnly) {
+TEST_P(TableCommandTest, FirstVisitShowsTheFormOnly) {
   CServerRequest request;
   std::string page = Run("Project=cars", request);
   EXPECT_NE(page.find("<INPUT NAME=\"PRICE\" size=\"9\" value=\"\">"), std::string::npos) << page;
@@ -150,7 +138,7 @@ TEST_F(TableCommandTest, FirstVisitShowsTheFormOnly) {
   EXPECT_EQ(request.extraHeader, "");
 }
 
-TEST_F(TableCommandTest, RankedRowsBestFirstWithCookie) {
+TEST_P(TableCommandTest, RankedRowsBestFirstWithCookie) {
   CServerRequest request;
   std::string page = Run("Project=cars&PRICE=12000&RI_PRICE=Very&Mine=%3Cb%3E", request);
   std::size_t ford = page.find(">Ford</A>");
@@ -180,7 +168,7 @@ TEST_F(TableCommandTest, RankedRowsBestFirstWithCookie) {
   EXPECT_EQ(request.extraHeader, "Set-Cookie: ZeltoKeys=|2|1|3|; path=/; expires=\n");
 }
 
-TEST_F(TableCommandTest, PreparationFailureIsTheMessagePageAlone) {
+TEST_P(TableCommandTest, PreparationFailureIsTheMessagePageAlone) {
   CServerRequest request;
   std::string page = Run("Project=nothing", request);
   EXPECT_NE(page.find("Error reading project file nothing."), std::string::npos) << page;
@@ -189,7 +177,7 @@ TEST_F(TableCommandTest, PreparationFailureIsTheMessagePageAlone) {
 
 // Targets that cannot be used as given are named above the results, in one element; usable
 // targets leave the page without it.
-TEST_F(TableCommandTest, NoticesNameTargetsThatWereNotUsed) {
+TEST_P(TableCommandTest, NoticesNameTargetsThatWereNotUsed) {
   const std::string kOpen = "<tr><td colspan=3><div class=\"zelto-notice\">";
   struct Case {
     const char* parameters;
@@ -223,7 +211,7 @@ TEST_F(TableCommandTest, NoticesNameTargetsThatWereNotUsed) {
   }
 }
 
-TEST_F(TableCommandHistogramTest, MisspeltExactTargetOffersKnownValuesAsSearches) {
+TEST_P(TableCommandHistogramTest, MisspeltExactTargetOffersKnownValuesAsSearches) {
   CServerRequest request;
   std::string page = Run("Project=cars&MAKE=Frod&PRICE=9000", request);
   EXPECT_NE(page.find("<div class=\"zelto-notice\">MAKE: no row has \"Frod\". Did you mean "
@@ -236,6 +224,10 @@ TEST_F(TableCommandHistogramTest, MisspeltExactTargetOffersKnownValuesAsSearches
   page = Run("Project=cars&MAKE=ford&PRICE=9000", known);
   EXPECT_EQ(page.find("zelto-notice"), std::string::npos) << page;
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TableCommandTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, TableCommandHistogramTest, dbtest::BothDrivers(),
+                         dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto

@@ -39,13 +39,7 @@ inline std::unique_ptr<CR7zeltoDoc> PageProject(
   project->grid.columns.push_back(rank);
   for (auto& column : columns) project->grid.columns.push_back(column);
   for (auto& column : project->grid.columns) column->setDocument(project.get());
-  project->grades.symbolBaseName = "grade";
-  project->grades.symbolExtension = "gif";
-  for (std::uint16_t threshold : {80, 50, 0}) {
-    auto symbol = std::make_shared<CGradeSymbol>();
-    symbol->threshold = threshold;
-    project->grades.symbols.push_back(symbol);
-  }
+  project->grades = TestGrades({80, 50, 0});
   project->searchWithoutTargets = 1;
   return project;
 }

@@ -19,7 +19,7 @@
 #include "model/zelto_doc.h"
 #include "platform/cgi_environment.h"
 #include "platform/file_system.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 
 namespace zelto {
 namespace {
@@ -47,15 +47,11 @@ struct Answer {
   std::string body;
 };
 
-class TemplateCommandTest : public ::testing::TestWithParam<Driver> {
+class TemplateCommandTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    std::string why;
-    auto source = dbtest::TestDataSource(GetParam(), "template", &why);
-    ASSERT_TRUE(source.has_value()) << why;
-    source_ = *source;
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("template"));
     table_ = dbtest::UniqueTableName("cars");
-    const bool sqlite = GetParam() == Driver::kSqlite;
     std::string insert = "INSERT INTO " + table_ + " VALUES ";
     const char* makes[] = {"Opel", "Ford", "Fiat"};
     for (int id = 1; id <= 25; ++id) {
@@ -66,17 +62,14 @@ class TemplateCommandTest : public ::testing::TestWithParam<Driver> {
     }
     ASSERT_EQ(dbtest::ExecuteSql(source_, {"CREATE TABLE " + table_ +
                                                " (Id INTEGER, Make VARCHAR(20), Price " +
-                                               (sqlite ? "DOUBLE" : "float8") +
+                                               (sqlite() ? "DOUBLE" : "float8") +
                                                ", Url VARCHAR(40))",
                                            insert}),
               "");
 
     CR7zeltoDoc project;
     project.searchWithoutTargets = 1;
-    project.grid.connection.dataSource = source_.dsn;
-    project.grid.connection.userId = source_.userId;
-    project.grid.connection.password = source_.password;
-    project.grid.connection.tableName = table_;
+    ReadFrom(project, table_);
     project.grid.rowLimit = 25;
     auto rank = std::make_shared<CZeltoColumn>();
     rank->displayFlags = 7;
@@ -98,17 +91,11 @@ class TemplateCommandTest : public ::testing::TestWithParam<Driver> {
     auto url = Column("Url", "TEXT", sqltype::kVarchar, "NONE");
     url->importance = 0;
     project.grid.columns.push_back(url);
-    project.grades.symbolBaseName = "grade";
-    project.grades.symbolExtension = "gif";
-    for (std::uint16_t threshold : {80, 50, 0}) {
-      auto symbol = std::make_shared<CGradeSymbol>();
-      symbol->threshold = threshold;
-      project.grades.symbols.push_back(symbol);
-    }
+    project.grades = testing::TestGrades({80, 50, 0});
     CMapDocument makes_map;
     for (const char* key : {"Fiat", "Ford", "Opel"}) makes_map.points.insert(MapPoint{key, 0, 0, 0});
 
-    base_ = dbtest::ScratchDir() + "/template_" + dbtest::DriverName(GetParam());
+    base_ = dbtest::ScratchDir() + "/template_" + dbtest::DriverName(driver());
     projects_ = base_ + "/projects";
     ASSERT_TRUE(fs::CreateDirectories(projects_ + "/Cars"));
     ASSERT_TRUE(fs::WriteFileAtomic(projects_ + "/Cars/cars.zlt", ProjectFileBytes(project)));
@@ -116,12 +103,7 @@ class TemplateCommandTest : public ::testing::TestWithParam<Driver> {
     ASSERT_TRUE(fs::WriteFileAtomic(projects_ + "/Cars/my cars.zlt", ProjectFileBytes(project)));
     project.grid.connection.dataSource = "no_such_dsn";
     ASSERT_TRUE(fs::WriteFileAtomic(projects_ + "/Cars/broken.zlt", ProjectFileBytes(project)));
-    const std::string config = base_ + "/zelto.conf";
-    ASSERT_TRUE(fs::WriteFileAtomic(config, "[Directories\\127.0.0.1]\nZLT = " + projects_ +
-                                                "\nZeltoIcons = /ZeltoIcons/\n"));
-    ::setenv("ZELTO_CONFIG", config.c_str(), 1);
-    ::unsetenv("SERVER_NAME");
-    ::unsetenv("SERVER_SOFTWARE");
+    ASSERT_NO_FATAL_FAILURE(dbtest::UseConfiguration(base_ + "/zelto.conf", projects_));
     ::unsetenv("SCRIPT_NAME");
   }
 
@@ -143,7 +125,6 @@ class TemplateCommandTest : public ::testing::TestWithParam<Driver> {
   }
 
   static constexpr int kLinkDetailKind = 80;
-  dbtest::DataSource source_;
   std::string table_;
   std::string base_;
   std::string projects_;
@@ -403,8 +384,8 @@ TEST_P(TemplateCommandTest, SqlTagRunsOneStatementWithRequestValuesAsData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TemplateCommandTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
-                         [](const auto& param) { return std::string(dbtest::DriverName(param.param)); });
+                         dbtest::BothDrivers(),
+                         dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 #include "tests/search/search_world.h"
 
 namespace zelto::testing {
@@ -75,10 +75,10 @@ std::string Query(const CarsWorld& world, const std::string& fields) {
   return "Data&Project=" + world.project + (fields.empty() ? "" : "&" + fields);
 }
 
-class DataExportTest : public ::testing::TestWithParam<Driver> {
+class DataExportTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    world_ = &WorldFor(GetParam());
+    world_ = &WorldFor(driver());
     if (!world_->ready) GTEST_SKIP() << world_->why;
   }
   const CarsWorld* world_ = nullptr;
@@ -231,7 +231,7 @@ TEST_P(DataExportTest, RestrictionTemplateValuesStayLiterals) {
 INSTANTIATE_TEST_SUITE_P(Drivers, DataExportTest,
                          ::testing::Values(Driver::kSqlite, Driver::kPostgres,
                                            Driver::kPostgresNonStandard),
-                         [](const auto& param) { return dbtest::DriverName(param.param); });
+                         dbtest::DriverTestName);
 
 TEST(DataExportBothDatabasesTest, SameRankedRows) {
   const CarsWorld& sqlite = WorldFor(Driver::kSqlite);

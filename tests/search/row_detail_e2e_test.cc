@@ -14,7 +14,7 @@
 #include "model/project_writer.h"
 #include "model/zelto_column.h"
 #include "platform/file_system.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 #include "tests/search/search_world.h"
 
 namespace zelto::testing {
@@ -22,19 +22,15 @@ namespace {
 
 using dbtest::Driver;
 
-std::string DriverTestName(const ::testing::TestParamInfo<Driver>& info) {
-  return dbtest::DriverName(info.param);
-}
-
 constexpr char kForm[] =
     "<h1>{ZELTO Column=ID}</h1>\n<p>{ZELTO Column=Make}|{ZELTO Column=Price}|"
     "{ZELTO Column=Mileage}</p>\n<a href=\"{ZELTO NEXT}\">Next</a>\n"
     "<a href=\"{ZELTO LAST}\">Last</a>\n";
 
-class RowDetailE2eTest : public ::testing::TestWithParam<Driver> {
+class RowDetailE2eTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    const CarsWorld& world = CarsWorldFor(GetParam(), "detail");
+    const CarsWorld& world = CarsWorldFor(driver(), "detail");
     if (!world.ready) GTEST_SKIP() << world.why;
     // The world's project with row-detail links in the rank cells, and the report form.
     LoadedProject loaded;
@@ -108,8 +104,7 @@ TEST_P(RowDetailE2eTest, ResultsLinkThenNextThenLast) {
                                     "&Project=" + project_ + "&KeyColumn=ID");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, RowDetailE2eTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres), DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, RowDetailE2eTest, dbtest::BothDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto::testing

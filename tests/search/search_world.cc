@@ -152,23 +152,14 @@ void WriteCarsProject(const std::string& name, const dbtest::DataSource& source,
   auto mileage = NumericColumn("Mileage", "Less is Best", 0, 200000, 4);
   mileage->nullScore = CZeltoColumn::kNullScoreLeaveOut;
   grid.columns.push_back(mileage);
-  auto make = std::make_shared<CZeltoColumn>();
-  make->name = "Make";
-  make->heading = "Make";
-  make->dataTypeName = "TEXT";
-  make->sqlType = 12;
-  make->targetKindName = "STRING LOOKUP";
-  make->importance = 8;
-  grid.columns.push_back(make);
+  grid.columns.push_back(TestColumn({.name = "Make",
+                                     .dataTypeName = "TEXT",
+                                     .sqlType = 12,
+                                     .targetKindName = "STRING LOOKUP",
+                                     .importance = 8}));
   grid.columns.push_back(NumericColumn("Rating", "Target is Best", 0, 5, 8));
 
-  for (int threshold : {91, 70, 40, 0}) {
-    auto grade = std::make_shared<CGradeSymbol>();
-    grade->threshold = static_cast<std::uint16_t>(threshold);
-    project.grades.symbols.push_back(grade);
-  }
-  project.grades.symbolBaseName = "grade";
-  project.grades.symbolExtension = "gif";
+  project.grades = TestGrades({91, 70, 40, 0});
   fs::WriteFileAtomic(ProjectDirectoryPath() + "/" + name + ".zlt", ProjectFileBytes(project));
 }
 

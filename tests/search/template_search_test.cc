@@ -14,7 +14,7 @@
 #include "model/project_writer.h"
 #include "model/zelto_doc.h"
 #include "platform/file_system.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 #include "tests/search/search_world.h"
 
 namespace zelto::testing {
@@ -24,11 +24,11 @@ using dbtest::Driver;
 
 const CarsWorld& WorldFor(Driver driver) { return CarsWorldFor(driver, "tcars"); }
 
-class TemplateSearchTest : public ::testing::TestWithParam<Driver> {
+class TemplateSearchTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
     setenv("ZELTO_CONFIG", ConfigPath().c_str(), 1);
-    world_ = &WorldFor(GetParam());
+    world_ = &WorldFor(driver());
     if (!world_->ready) GTEST_SKIP() << world_->why;
   }
   // The engine's quoting of a name on this database.
@@ -179,8 +179,8 @@ TEST_P(TemplateSearchTest, PreparationWritesMessagePagesAndHeaderSwitch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TemplateSearchTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
-                         [](const auto& param) { return dbtest::DriverName(param.param); });
+                         dbtest::BothDrivers(),
+                         dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto::testing

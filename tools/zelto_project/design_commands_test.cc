@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/file_system.h"
-#include "tests/db/db_test_support.h"
+#include "tests/db/db_test.h"
 #include "tools/project_json.h"
 
 namespace zelto {
@@ -90,19 +90,16 @@ std::string RowValues(int i, Driver driver) {
          (i % 3 == 0 ? blob : "NULL") + ", " + flag + ")";
 }
 
-class DesignCommandsTest : public ::testing::TestWithParam<Driver> {
+class DesignCommandsTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    std::string why;
-    auto source = dbtest::TestDataSource(GetParam(), "design", &why);
-    ASSERT_TRUE(source.has_value()) << why;
-    source_ = *source;
+    ASSERT_NO_FATAL_FAILURE(OpenDataSource("design"));
     table_ = dbtest::UniqueTableName("cars");
     std::string create = "CREATE TABLE " + table_ + " (";
     for (const ColumnCase& c : kColumns) {
       if (&c != &kColumns[0]) create += ", ";
       create += std::string(c.name) + " " +
-                (GetParam() == Driver::kSqlite ? c.sqliteType : c.postgresType);
+                (sqlite() ? c.sqliteType : c.postgresType);
     }
     create += ")";
     std::string insert = "INSERT INTO " + table_ + " VALUES ";
@@ -125,7 +122,6 @@ class DesignCommandsTest : public ::testing::TestWithParam<Driver> {
     return text ? Json::parse(*text) : Json();
   }
 
-  dbtest::DataSource source_;
   std::string table_;
   std::string dir_;
 };
@@ -172,7 +168,7 @@ TEST_P(DesignCommandsTest, InitDescribesEveryColumnTypeWithRangesAndHistograms) 
     SCOPED_TRACE(c.name);
     const Json* column = FindColumn(project, c.name);
     ASSERT_NE(column, nullptr);
-    int code = GetParam() == Driver::kSqlite ? c.sqliteCode : c.postgresCode;
+    int code = sqlite() ? c.sqliteCode : c.postgresCode;
     EXPECT_EQ((*column)["sqlType"], code);
     std::string dataType = c.dataType, kind = c.kind;
     if (dataType.empty()) {  // BOOLEAN: a number on SQLite, '1'/'0' text on PostgreSQL
@@ -345,8 +341,8 @@ TEST_P(DesignCommandsTest, BadInputFailsClearlyAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DesignCommandsTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
-                         [](const auto& param) { return std::string(dbtest::DriverName(param.param)); });
+                         dbtest::BothDrivers(),
+                         dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto

@@ -1,0 +1,89 @@
+// The base of the tests that run on real databases, once per driver: the test's data source,
+// setup statements, a project pointed at a table of it, and the configuration a request reads.
+//
+//   class CarsTest : public dbtest::DbTest {
+//     void SetUp() override {
+//       ASSERT_NO_FATAL_FAILURE(OpenDataSource("cars"));
+//       ASSERT_NO_FATAL_FAILURE(Execute({"CREATE TABLE ..."}));
+//     }
+//   };
+//   INSTANTIATE_TEST_SUITE_P(Drivers, CarsTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "model/zelto_doc.h"
+#include "platform/file_system.h"
+#include "tests/db/db_test_support.h"
+
+namespace zelto::dbtest {
+
+// SQLite and PostgreSQL, the drivers every database test runs on.
+inline auto BothDrivers() { return ::testing::Values(Driver::kSqlite, Driver::kPostgres); }
+
+// Test names after the driver: "SQLite", "PostgreSQL", "PostgreSQLNonStandard".
+inline std::string DriverTestName(const ::testing::TestParamInfo<Driver>& info) {
+  return DriverName(info.param);
+}
+
+// `Param` is the driver, or a tuple whose first element is the driver.
+template <typename Param = Driver>
+class DbTestBase : public ::testing::TestWithParam<Param> {
+ protected:
+  Driver driver() const {
+    if constexpr (std::is_same_v<Param, Driver>) {
+      return this->GetParam();
+    } else {
+      return std::get<0>(this->GetParam());
+    }
+  }
+  bool sqlite() const { return driver() == Driver::kSqlite; }
+
+  // Opens this test's data source, named after `name`, into source_: on SQLite a fresh database,
+  // on PostgreSQL the fixture's shared one (name tables with UniqueTableName). A fatal failure when
+  // there is none.
+  void OpenDataSource(std::string_view name) {
+    std::string why;
+    std::optional<DataSource> source = TestDataSource(driver(), name, &why);
+    ASSERT_TRUE(source.has_value()) << why;
+    source_ = *source;
+  }
+
+  // Runs setup statements on source_; a fatal failure names the failing statement.
+  void Execute(const std::vector<std::string>& statements) {
+    ASSERT_EQ(ExecuteSql(source_, statements), "");
+  }
+
+  // Points `project` at `table` of source_, with its user and password.
+  void ReadFrom(CR7zeltoDoc& project, const std::string& table) const {
+    project.grid.connection.dataSource = source_.dsn;
+    project.grid.connection.userId = source_.userId;
+    project.grid.connection.password = source_.password;
+    project.grid.connection.tableName = table;
+  }
+
+  DataSource source_;
+};
+
+using DbTest = DbTestBase<Driver>;
+
+// Writes the configuration `path`: `projects` as the project directory of the server address
+// 127.0.0.1, then the lines `more`; and makes it the configuration of this process (ZELTO_CONFIG)
+// for requests that name no server (SERVER_NAME and SERVER_SOFTWARE unset).
+inline void UseConfiguration(const std::string& path, const std::string& projects,
+                             const std::string& more = "ZeltoIcons = /ZeltoIcons/\n") {
+  ASSERT_TRUE(fs::WriteFileAtomic(path, "[Directories\\127.0.0.1]\nZLT = " + projects + "\n" + more));
+  ::setenv("ZELTO_CONFIG", path.c_str(), 1);
+  ::unsetenv("SERVER_NAME");
+  ::unsetenv("SERVER_SOFTWARE");
+}
+
+}  // namespace zelto::dbtest
