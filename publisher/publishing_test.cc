@@ -1,4 +1,5 @@
 // Publish, FileNewer and ProjectNames against a server configured in a temporary directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -264,23 +265,79 @@ TEST_F(PublishingTest, FileSystemFailuresKeepTheEarlierFile) {
       {"target not replaced", Operation::kRename, EROFS, 1, "ERROR1416"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.label);
-    env::FaultyEnvironment faults;
-    faults.Fail(row.operation, row.error, row.after);
-    std::string answer;
-    {
-      env::UseEnvironment use(faults);
-      answer = Publish("project", "Cars.zlt", "new bytes");
+    for (const char* file : {"Cars.zlt", "New.zlt"}) {  // a replacement, a new file
+      SCOPED_TRACE(std::string(row.label) + ": " + file);
+      env::FaultyEnvironment faults;
+      faults.Fail(row.operation, row.error, row.after);
+      std::string answer;
+      {
+        env::UseEnvironment use(faults);
+        answer = Publish("project", file, "new bytes");
+      }
+      EXPECT_EQ(answer, row.answer);
+      EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/Cars.zlt"), "earlier");
+      EXPECT_EQ(Files(), std::set<std::string>{"/projects/Cars/Cars.zlt"});
     }
-    EXPECT_EQ(answer, row.answer);
-    EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/Cars.zlt"), "earlier");
-    EXPECT_EQ(Files(), std::set<std::string>{"/projects/Cars/Cars.zlt"});
   }
   env::FaultyEnvironment readOnly;
   readOnly.Fail(Operation::kMakeDirectory, EROFS);
   env::UseEnvironment use(readOnly);
   EXPECT_EQ(Publish("project", "Trucks.zlt", "new", "Trucks"), "ERROR1400");
   EXPECT_FALSE(fs::DirectoryExists(root_ + "/projects/Trucks"));
+}
+
+// A file system mounted read-only: reading works, every change fails with EROFS.
+class ReadOnlyFileSystem : public env::Environment {
+ public:
+  int Open(const std::string& path, int flags, unsigned mode) override {
+    if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0) return Refuse();
+    return Environment::Open(path, flags, mode);
+  }
+  int CreateTemporary(std::string&) override { return Refuse(); }
+  int Rename(const std::string&, const std::string&) override { return Refuse(); }
+  int Remove(const std::string&) override { return Refuse(); }
+  int MakeDirectory(const std::string&, unsigned) override { return Refuse(); }
+
+ private:
+  static int Refuse() {
+    errno = EROFS;
+    return -1;
+  }
+};
+
+// On a read-only disk every upload answers the word of the first thing it cannot make, the
+// published files stay as they were and no directory or file appears; once the disk is writable
+// again the same upload is stored.
+TEST_F(PublishingTest, ReadOnlyDiskTakesNothing) {
+  ASSERT_EQ(Publish("project", "Cars.zlt", "earlier"), "OK");
+  struct Row {
+    const char* label;
+    const char* type;
+    const char* localfile;
+    const char* project;
+    const char* answer;
+  } rows[] = {
+      {"a replacement", "project", "Cars.zlt", "Cars", "ERROR1416"},
+      {"a new file", "TEMPLATE", "new.htz", "Cars", "ERROR1416"},
+      {"a new project", "project", "Trucks.zlt", "Trucks", "ERROR1400"},
+      {"a new icons directory", "icon", "i.gif", "Cars", "ERROR1401"},
+      {"a new project web directory", "HTML", "p.html", "Cars", "ERROR1403"},
+      {"a new graphics directory", "GRAPHIC", "g.gif", "Cars", "ERROR1404"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    ReadOnlyFileSystem readOnly;
+    {
+      env::UseEnvironment use(readOnly);
+      EXPECT_EQ(Publish(row.type, row.localfile, "new bytes", row.project), row.answer);
+    }
+    EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/Cars.zlt"), "earlier");
+    EXPECT_EQ(Files(), std::set<std::string>{"/projects/Cars/Cars.zlt"});
+    EXPECT_EQ(fs::ListDirectory(root_ + "/projects")->size(), 1u);
+    EXPECT_FALSE(fs::DirectoryExists(root_ + "/web"));
+  }
+  EXPECT_EQ(Publish("project", "Cars.zlt", "new bytes"), "OK");
+  EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/Cars.zlt"), "new bytes");
 }
 
 TEST_F(PublishingTest, NoAccountConfiguredRefusesEveryone) {

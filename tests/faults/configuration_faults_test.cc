@@ -6,13 +6,13 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "tests/support/cgi_run.h"
+#include "tests/support/temp_directory.h"
 
 #ifndef ZELTO_SRV_PATH
 #error "ZELTO_SRV_PATH must name the built ZeltoSrv"
@@ -51,15 +51,12 @@ std::string Garbage() {
 class ConfigurationFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelto-config-faults-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.empty());
     // A site that a readable configuration would name: a project and a template in it.
     ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/Cars"));
     ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/projects/Cars/Cars.zlt", "a project"));
     ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/projects/cars.htz", "<p>{Zelto Project}</p>"));
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
   CgiAnswer Run(const char* program, const std::string& query, const std::string& config) {
     return RunCgi(program, {"REQUEST_METHOD=GET", "QUERY_STRING=" + query,
@@ -82,7 +79,8 @@ class ConfigurationFaultsTest : public ::testing::Test {
     return files;
   }
 
-  std::string root_;
+  TempDirectory directory_{"zelto-config-faults"};
+  const std::string root_ = directory_.path();
 };
 
 TEST_F(ConfigurationFaultsTest, EveryCommandAnswersWithTheDefaults) {
