@@ -51,10 +51,12 @@ cat > "$projects/Cars/attack.htz" <<'HTZ'
 <p>page {Zelto Page}</p><p>key {Zelto Key}</p><p>keycolumn {Zelto KeyColumn}</p>
 <p>qs {Zelto QueryString ZV}</p><p>qp {Zelto QP_ZV}</p><p>sub ^ZV^</p>
 <p>ua {Zelto Environment HTTP_USER_AGENT}</p><p>referer {Zelto Environment HTTP_REFERER}</p>
-<p>query {Zelto Environment QUERY_STRING}</p>
+<p>query {Zelto Environment QUERY_STRING}</p><p>cookie {Zelto Environment HTTP_COOKIE}</p>
+<div>{Zelto Environment}</div>
 <p>targets {Zelto Targets Importance}</p><p>parameters {Zelto Parameters}</p>
 <p>target {Zelto Column Make Display=Target}</p>{Zelto Notices}
 {Zelto BeginDetail}<p>{Zelto Column Make} {Zelto Column Photo Display=Image KeyColumn=Id}</p>{Zelto EndDetail}
+{Zelto BeginDetail}{Zelto Column Photo Display=Image}{Zelto EndDetail}
 {Zelto Next Link="next" GreyLink="none"}{Zelto Column ^ZV^}
 HTZ
 missing_gif="$site/htdocs/ZeltoGraphics/missing.gif"
@@ -87,13 +89,10 @@ expect_outcome() {
   esac
 }
 
-# --- Paths through ZeltoSrv. METHOD|QUERY (after "?"; POST sends it as the form)|EXPECTED.
+# --- Paths through ZeltoSrv. get|QUERY (after "?")|EXPECTED, or post|COMMAND?FORM|EXPECTED.
 # @S@ stands for the secret folder's absolute path, @P@ for the project directory's, @L@ for a
 # 5000-byte name. lighttpd refuses %00 in an address (400), so NUL bytes ride in posted forms.
 long=$(printf 'A%.0s' $(seq 1 5000))
-not_found='Error reading project file '
-no_template='Invalid or Missing Template file: '
-no_form='File Open Error: '
 srv_paths=$(cat <<'CASES'
 get|Table&Project=../../secret/secret|Error reading project file ../../secret/secret.
 get|Table&Project=Cars/../../../secret/secret|Error reading project file Cars/../../../secret/secret.
@@ -112,10 +111,10 @@ get|Table&Project=Cars/Cars.|Error reading project file Cars/Cars..
 get|Table&Project=Cars/cars.htz|Error, Project was created using a Desktop version newer than the Server version.
 get|Table&Project=Cars/colours|Error reading project file Cars/colours.
 get|Table&Project=@L@|Error reading project file @L@.
-post|Project=Cars%0D%0A/Cars|Error reading project file Cars
+post|Table?Project=Cars%0D%0A/Cars|Error reading project file Cars
 /Cars.
-post|Project=Cars%00/../../../secret/secret|Error reading project file Cars.
-post|Project=../../secret/secret%00Cars/Cars|Error reading project file ../../secret/secret.
+post|Table?Project=Cars%00/../../../secret/secret|Error reading project file Cars.
+post|Table?Project=../../secret/secret%00Cars/Cars|Error reading project file ../../secret/secret.
 get|Data&Project=../../secret/secret|Error reading project file ../../secret/secret.
 get|ProjectInfo&Project=@S@/secret|Zelto Server Error: Error reading project file @S@/secret.
 get|Template&Page=Cars/attack&Project=../../secret/secret|Error reading project file "../../secret/secret"
@@ -136,10 +135,10 @@ get|Template&Page=Cars/Cars.zlt.|Invalid or Missing Template file: @P@\Cars/Cars
 get|Template&Page=Cars/Cars.zlt%2F|Invalid or Missing Template file: @P@\Cars/Cars.zlt/
 get|Template&Page=Cars/Cars.zlt%20|Invalid or Missing Template file: @P@\Cars/Cars.zlt 
 get|Template&Page=Cars/Cars.zl%2574|Invalid or Missing Template file: @P@\Cars/Cars.zl%74
-post|Page=Cars/Cars.zlt%00.htz|Invalid or Missing Template file: @P@\Cars/Cars.zlt
-post|Page=Cars.zlt%00.htz&Project=Cars/Cars|Invalid or Missing Template file: @P@\Cars.zlt
+post|Template?Page=Cars/Cars.zlt%00.htz|Invalid or Missing Template file: @P@\Cars/Cars.zlt
+post|Template?Page=Cars.zlt%00.htz&Project=Cars/Cars|Invalid or Missing Template file: @P@\Cars.zlt
 get|Template&Page=@L@|Invalid or Missing Template file: @P@\@L@.htz
-post|Page=x%0D%0ASet-Cookie:%20zq=1|Invalid or Missing Template file: @P@\x
+post|Template?Page=x%0D%0ASet-Cookie:%20zq=1|Invalid or Missing Template file: @P@\x
 Set-Cookie: zq=1.htz
 get|Template&Project=Cars/Cars|No Page specified for Template Method
 get|RowDetail&Page=../../secret/secret-detail.htz&Key=1&Project=Cars/Cars&KeyColumn=Id|File Open Error: @P@\../../secret/secret-detail.htz
@@ -162,17 +161,12 @@ get|Binary&Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=0&ALTSRC=C:@S@/
 get|Binary&Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=0&ALTSRC=Cars/Cars.zlt|@missing
 get|Binary&Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=0&ALTSRC=@L@|@missing
 get|Binary&BinaryColumn=Photo&KeyColumn=Id&Key=1&ALTSRC=../../secret/secret.gif|@missing
-post|Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=0&ALTSRC=Cars/x.gif%00/../../../secret/secret.gif|@missing
+post|Binary?Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=0&ALTSRC=Cars/x.gif%00/../../../secret/secret.gif|@missing
+post|Binary?Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=0&ALTSRC=x%0D%0A/../../secret/secret.gif|@missing
+post|RowDetail?Key=1&Project=Cars/Cars&KeyColumn=Id&Page=Cars/Cars.zlt%00.htz|File Open Error: @P@\Cars/Cars.zlt
+post|RowDetail?Page=detail%0D%0A.htz&Key=1&Project=Cars/Cars&KeyColumn=Id|File Open Error: @P@\Cars\detail
 CASES
 )
-# Posted forms name their command in the address: the first word of the case's label.
-post_command() {
-  case "$1" in
-    Project=*BinaryColumn*) echo Binary ;;
-    Page=*) echo Template ;;
-    *) echo Table ;;
-  esac
-}
 path_cases=0
 while IFS='|' read -r method query expected; do
   [[ -n "$method" ]] || continue
@@ -181,7 +175,8 @@ while IFS='|' read -r method query expected; do
   label="ZeltoSrv $method ${query:0:90}"
   if [[ "$method" == post ]]; then
     # %00 becomes a real NUL byte in the posted form.
-    attack_fetch --data-binary @<(printf '%b' "${query//%00/\\0}") "$srv?$(post_command "$query")"
+    form=${query#*\?}
+    attack_fetch --data-binary @<(printf '%b' "${form//%00/\\0}") "$srv?${query%%\?*}"
   else
     attack_fetch "$srv?$query"
   fi
@@ -259,8 +254,9 @@ done <<<"$pub_paths"
 [[ -L "$projects/Cars/planted.htz" ]] && fail "the planted link is still a link" ||
   pass "publishing over a link replaced the link"
 
-# FileNewer and ProjectNames: PROJECTNAME|BUFFER|ANSWER. Names go through the same refusals; a
-# file's own directory part is never used, so no date of a file elsewhere is compared.
+# FileNewer and ProjectNames: PROJECTNAME|BUFFER|ANSWER (printf %b escapes again). Names go
+# through the same refusals; a file's own directory part is never used, so no date of a file
+# elsewhere is compared; a line feed splits a buffer field like a comma.
 newer_cases=$(cat <<'CASES'
 ../secret|project,secret.txt,20991231,0|ERROR1421
 @S@|project,secret.txt,20991231,0|ERROR1421
@@ -269,13 +265,17 @@ Cars|project,../../../secret/secret.zlt,19000101,0,ROWDETAIL,@S@/secret.htz,1900
 Cars|project,C:\\Design\\..\\Cars.zlt,19000101,0|FALSE,
 Cars|nosuch,Cars.zlt,20991231,0,../project,Cars.zlt,20991231,0|FALSE,FALSE,
 Cars|project,..,20991231,0,project,,20991231,0|FALSE,
+Cars\0/../../secret|project,Cars.zlt,20991231,0|
+Ev\r\nil|TEMPLATE,x.htz,19000101,0|FALSE,
+Cars|TEMPLATE,../x\r\n.htz,19000101,0|FALSE,
 CASES
 )
 while IFS='|' read -r name buffer answer; do
   [[ -n "$name" ]] || continue
   name=${name//@S@/$secret} buffer=${buffer//@S@/$secret}
-  label="ZeltoPub FileNewer projectname=$name buffer=${buffer:0:60}"
-  attack_fetch -u "designer:$password" --data-binary "projectname=$name&buffer=$buffer" "$pub?FileNewer"
+  label="ZeltoPub FileNewer projectname=$(printf '%q' "$name") buffer=$(printf '%q' "${buffer:0:60}")"
+  printf 'projectname=%b&buffer=%b' "$name" "$buffer" > "$work/form"
+  attack_fetch -u "designer:$password" --data-binary "@$work/form" "$pub?FileNewer"
   check_answer "$label"
   expect_outcome "$label" "=$answer"
   path_cases=$((path_cases + 1))
@@ -287,14 +287,16 @@ path_cases=$((path_cases + 1))
 
 # --- Markup in every reflected value. QUERY has @X@ for the percent-encoded markup; FORM says
 # how the page writes it: "html" (the HTML-escaped text must be there) or "-" (the page need not
-# write it back; it must not hold it raw either). Every request also carries the markup as its
-# User-Agent and Referer.
+# write it back; it must not hold it raw either, in any letter case). Every request also carries
+# the markup as its User-Agent and Referer, and as a key of the keys cookie that report forms read.
 markup="zq\"><img src=zq onerror=alert(1)>'&<script>alert(2)</script>"
 escaped='zq&quot;&gt;&lt;img src=zq onerror=alert(1)&gt;&#39;&amp;&lt;script&gt;alert(2)&lt;/script&gt;'
 raw_pieces=('zq"' '<img src=zq' '<script>alert(2)' "(1)&gt;'" "'&amp;" "'&<")
 markup_cases=$(cat <<'CASES'
 Template&Page=attack&Project=Cars/Cars&Key=@X@|html
 Template&Page=attack&Project=Cars/Cars&KeyColumn=@X@|html
+Template&Page=attack&Project=Cars/Cars&KeyColumn=@X@&DEBUG=Display|html
+Template&Page=attack&Project=Cars/Cars&KeyColumn=@X@&DEBUG=Comment|-
 Template&Page=attack&Project=Cars/Cars&ZV=@X@|html
 Template&Page=attack&Project=Cars/Cars&ZV=@X@&DEBUG=Display|html
 Template&Page=attack&Project=Cars/Cars&ZV=@X@&DEBUG=Comment|-
@@ -315,6 +317,10 @@ Table&Project=Cars/Cars&ZipCode=@X@&Year=@X@&ListingDate=@X@|html
 Table&Project=Cars/Cars&RI_Make=@X@&MM_Price=@X@&FF_Make=@X@&MU_Make=@X@&BO_Price=@X@|-
 Table&Project=Cars/Cars&Make=Honda&@X@=@X@|-
 Table&Project=Cars/Cars&Make=Honda&ZLTHDR2=@X@|-
+Table&Project=Cars/Cars&Make=Hond&Colour=@X@&Price=@X@|html
+Template&Page=attack&Project=Cars/Cars&Make=Hond&Colour=@X@&Model=@X@|html
+Data&Project=Cars/Cars&Make=@X@&Price=@X@|-
+ProjectInfo&Project=Cars/Cars&Make=@X@|-
 Data&Project=@X@|html
 ProjectInfo&Project=@X@|html
 RowDetail&Page=@X@&Key=1&Project=Cars/Cars&KeyColumn=Id|html
@@ -328,12 +334,13 @@ About&x=@X@|-
 CASES
 )
 encoded=$(pct "$markup")
+cookie="ZeltoKeys=|$markup|1|2|"
 markup_count=0
 check_markup() {
   local label=$1 form=$2 piece
   check_answer "$label"
   for piece in "${raw_pieces[@]}"; do
-    if [[ "$reply_body" == *"$piece"* ]]; then fail "$label: raw $(printf '%q' "$piece") in the answer"; fi
+    if [[ "${reply_body,,}" == *"$piece"* ]]; then fail "$label: raw $(printf '%q' "$piece") in the answer"; fi
   done
   if [[ "$form" == html ]]; then
     if [[ "$reply_body" == *"$escaped"* ]]; then pass "$label: written escaped"; else
@@ -345,12 +352,12 @@ check_markup() {
 }
 while IFS='|' read -r query form; do
   [[ -n "$query" ]] || continue
-  attack_fetch -A "$markup" -e "$markup" "$srv?${query//@X@/$encoded}"
+  attack_fetch -A "$markup" -e "$markup" -b "$cookie" "$srv?${query//@X@/$encoded}"
   check_markup "markup ZeltoSrv ${query:0:70}" "$form"
   # The same request posted, where it has a form.
   if [[ "$query" == *'&'* ]]; then
     posted=${query#*&}
-    attack_fetch -A "$markup" -e "$markup" --data-binary "${posted//@X@/$encoded}" "$srv?${query%%&*}"
+    attack_fetch -A "$markup" -e "$markup" -b "$cookie" --data-binary "${posted//@X@/$encoded}" "$srv?${query%%&*}"
     check_markup "markup ZeltoSrv posted ${query:0:62}" "$form"
   fi
 done <<<"$markup_cases"
