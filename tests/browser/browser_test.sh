@@ -17,8 +17,8 @@ done
 
 work="$build/browser-test"
 mkdir -p "$work"
-cp "$here/package.json" "$here/package-lock.json" "$here/search_test.mjs" "$here/template_test.mjs" \
-   "$work/"
+cp "$here/package.json" "$here/package-lock.json" "$here/browser_check.mjs" "$here/search_test.mjs" \
+   "$here/template_test.mjs" "$work/"
 if ! cmp -s "$work/package-lock.json" "$work/node_modules/.zelto-installed-lock" 2>/dev/null; then
   (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
   cp "$work/package-lock.json" "$work/node_modules/.zelto-installed-lock"

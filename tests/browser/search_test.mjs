@@ -6,39 +6,22 @@
 //   node search_test.mjs SEARCH_URL CHROMIUM [SCREENSHOT_DIR] [CARS_DB]
 //
 // Exits 0 when every check holds; prints one line per check.
-import { chromium } from 'playwright-core';
 import { mkdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
+import { check, commandLine, failedLoads, finish, launch } from './browser_check.mjs';
 
-const [url, executablePath, shots, carsDb] = process.argv.slice(2);
-if (!url || !executablePath) {
-  console.error('usage: node search_test.mjs SEARCH_URL CHROMIUM [SCREENSHOT_DIR]');
-  process.exit(2);
-}
-let failures = 0;
-function check(label, ok, detail = '') {
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${label}${ok || !detail ? '' : ` (${detail})`}`);
-  if (!ok) failures++;
-}
-
-const browser = await chromium.launch({
-  executablePath,
-  headless: true,
-  // Keeps Chromium from calling out to its own services (the test machine may have no network).
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-});
+const [url, executablePath, shots, carsDb] =
+    commandLine('node search_test.mjs SEARCH_URL CHROMIUM [SCREENSHOT_DIR] [CARS_DB]');
+const browser = await launch(executablePath);
 try {
   const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-  const broken = [];
+  const broken = failedLoads(page);
   const pictures = new Set();
   page.on('response', (response) => {
-    if (response.status() >= 400) broken.push(`${response.status()} ${response.url()}`);
     if (response.headers()['content-type'] === 'image/gif') {
       pictures.add(new URL(response.url()).pathname);
     }
   });
-  page.on('requestfailed', (request) => broken.push(`failed ${request.url()}`));
 
   await page.goto(url);
   const resultRows = page.locator('tr:has(td a[href*="RowDetail"])');
@@ -136,8 +119,4 @@ try {
 } finally {
   await browser.close();
 }
-if (failures) {
-  console.log(`${failures} check(s) failed`);
-  process.exit(1);
-}
-console.log('all browser checks passed');
+finish('all browser checks passed');

@@ -6,37 +6,21 @@
 //   node template_test.mjs TEMPLATE_URL CHROMIUM [SCREENSHOT_DIR]
 //
 // Exits 0 when every check holds; prints one line per check.
-import { chromium } from 'playwright-core';
 import { mkdirSync } from 'node:fs';
+import { check, commandLine, failedLoads, finish, launch } from './browser_check.mjs';
 
-const [url, executablePath, shots] = process.argv.slice(2);
-if (!url || !executablePath) {
-  console.error('usage: node template_test.mjs TEMPLATE_URL CHROMIUM [SCREENSHOT_DIR]');
-  process.exit(2);
-}
-let failures = 0;
-function check(label, ok, detail = '') {
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${label}${ok || !detail ? '' : ` (${detail})`}`);
-  if (!ok) failures++;
-}
-
-const browser = await chromium.launch({
-  executablePath,
-  headless: true,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-});
+const [url, executablePath, shots] =
+    commandLine('node template_test.mjs TEMPLATE_URL CHROMIUM [SCREENSHOT_DIR]');
+const browser = await launch(executablePath);
 try {
   const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-  const broken = [];
+  const broken = failedLoads(page);
   const images = new Map();  // image address -> [status, content type]
   page.on('response', (response) => {
-    if (response.status() >= 400) broken.push(`${response.status()} ${response.url()}`);
     if (response.request().resourceType() === 'image') {
       images.set(response.url(), [response.status(), response.headers()['content-type'] ?? '']);
     }
   });
-  page.on('requestfailed', (request) => broken.push(`failed ${request.url()}`));
   const cars = page.locator('li.car');
 
   // carsOnPage: the place numbers and names of the cars shown.
@@ -118,8 +102,4 @@ try {
 } finally {
   await browser.close();
 }
-if (failures) {
-  console.log(`${failures} check(s) failed`);
-  process.exit(1);
-}
-console.log('all template page checks passed');
+finish('all template page checks passed');
