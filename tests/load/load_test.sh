@@ -56,7 +56,7 @@ finish() {
   if [[ -n "$keep" ]]; then
     mkdir -p "$keep"
     cp -r "$work/." "$keep/"
-    cp "$base/measured/peak-rss.log" "$keep/" 2>/dev/null || true
+    cp "$base/measured/peak-rss.log" "$base/log/error.log" "$keep/" 2>/dev/null || true
   fi
   e2e_finish "All load checks passed."
   exit 0
@@ -255,6 +255,13 @@ echo "errors: connect $connect, read $read_errors, write $write_errors, status $
 [[ $answered -eq $total ]] && pass "every answer checked ($answered)" ||
   fail "answers checked $answered, requests counted $total"
 
+# Requests that wrk left unanswered at the end still run; the checks below wait for them.
+for _ in $(seq 1 600); do
+  pgrep -f "^$base/measured/" >/dev/null || break
+  sleep 0.1
+done
+pgrep -f "^$base/measured/" >/dev/null && fail "programs still running a minute after the load"
+
 # --- The published files: whole, one of the uploaded versions, nothing left over.
 for target in "${!published[@]}"; do
   match=""
@@ -281,6 +288,11 @@ while IFS=$'\t' read -r kind name weight method path body auth _ _ cookie answer
   fi
 done < "$expected"
 pass "after the load every request answers as in the quiet run"
+
+# --- Nothing in the web server's error log but its start (the programs' standard error goes there).
+others=$(grep -v ') server started (' "$base/log/error.log" || true)
+[[ -z "$others" ]] && pass "the web server logged no error" ||
+  fail "the web server's error log: $(head -5 <<<"$others")"
 
 # --- Every process: exit status 0 and its peak memory.
 processes=$(wc -l < "$rss_log")
