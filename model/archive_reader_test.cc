@@ -8,8 +8,8 @@
 
 #include "model/archive_collections.h"
 #include "model/archive_collections_writer.h"
+#include "model/archive_field_writer.h"
 #include "model/archive_writer.h"
-#include "model/value_writer.h"
 #include "model/z_time.h"
 
 namespace zelto {
@@ -33,7 +33,7 @@ ArchiveCause CauseOf(const std::string& bytes, void (*read)(ArchiveReader&)) {
 }
 
 void WriteZTimeFields(ArchiveWriter& w, const ArchiveObject& o) {
-  WriteZTime(w, static_cast<const ZTime&>(o));
+  WriteFields(w, static_cast<const ZTime&>(o));
 }
 
 TEST(ArchiveReaderTest, PrimitivesAreLittleEndian) {

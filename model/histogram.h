@@ -20,6 +20,9 @@ class CZBucket : public ArchiveObject {
  public:
   static const ArchiveClass kArchiveClass;
   static constexpr std::uint16_t kNewestVersion = 2;
+  // The smallest stored bucket: version, sqlType, two values (version, three BYTEs, double, an
+  // empty string, a ZTime of version and two DWORDs) and the row count.
+  static constexpr std::size_t kMinimumStoredBytes = 2 + 2 + 2 * (2 + 3 + 8 + 1 + 10) + 2;
 
   std::uint16_t version = kNewestVersion;  // 1 or 2; version 1 stores no kindCode
   std::int16_t sqlType = 0;     // ODBC SQL type; 1 and 12 mark a character bucket

@@ -3,8 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "model/archive_collections.h"
-#include "model/archive_reader.h"
+#include "model/archive_field_reader.h"
 
 namespace zelto {
 
@@ -17,11 +16,6 @@ constexpr std::uint16_t kUnplacedCoordinate = 0x7FFF;
 // Older lists kept coordinates on a larger grid; they are scaled down and cut toward zero.
 std::int32_t Scale(std::uint16_t stored, double factor) {
   return static_cast<std::int32_t>(static_cast<double>(stored) * factor);
-}
-
-void ReadWords(ArchiveReader& archive, std::size_t count, std::vector<std::uint16_t>& out) {
-  out.clear();
-  for (std::size_t i = 0; i < count; ++i) out.push_back(archive.readWord());
 }
 
 }  // namespace
@@ -99,43 +93,16 @@ void C2dMapIconList::readFrom(ArchiveReader& archive, std::vector<std::string>* 
 }
 
 void CMapDocument::readFrom(ArchiveReader& archive) {
-  version = archive.readWord();
-  for (auto& text : mapTexts) text.clear();
+  // Fields that the version does not store keep what a new document holds; a document of a
+  // version it does not know holds nothing after its version word and is an empty map.
+  const CMapDocument fresh;
+  mapTexts = fresh.mapTexts;
   unplacedNames.clear();
   points.clear();
-  // Versions before 4 store no trailing fields: they keep what a new document holds.
-  const CMapDocument fresh;
   trailerWords = fresh.trailerWords;
   trailerTexts = fresh.trailerTexts;
   trailerEndWords = fresh.trailerEndWords;
-  if (version < 1 || version > 6) return;  // a document of an unknown version is an empty map
-
-  for (auto& text : mapTexts) text = archive.readString();
-  if (version == 1) {
-    std::uint16_t count = archive.readWord();
-    if (count > archive.remaining()) {
-      throw CArchiveException(ArchiveCause::kEndOfFile,
-                              "unplaced list announces " + std::to_string(count) + " names");
-    }
-    for (std::uint16_t i = 0; i < count; ++i) unplacedNames.push_back(archive.readString());
-  } else {
-    unplacedNames = ReadStringList(archive);
-  }
-
-  points.readFrom(archive, version == 3 ? &unplacedNames : nullptr);
-
-  if (version >= 4) {
-    trailerWords.clear();
-    trailerTexts.clear();
-    trailerEndWords.clear();
-  }
-  if (version == 4) {
-    ReadWords(archive, 4, trailerWords);
-  } else if (version >= 5) {
-    ReadWords(archive, 11, trailerWords);
-    for (int i = 0; i < 3; ++i) trailerTexts.push_back(archive.readString());
-    ReadWords(archive, version == 5 ? 3 : 4, trailerEndWords);
-  }
+  ReadFields(archive, *this);
 }
 
 }  // namespace zelto

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/archive_collections_writer.h"
+#include "model/archive_field_writer.h"
 
 namespace zelto {
 
@@ -23,10 +23,6 @@ std::uint16_t Coordinate(std::int32_t value) {
   if (value < 0) return 0;
   if (value > 0xFFFF) return 0xFFFF;
   return static_cast<std::uint16_t>(value);
-}
-
-void WriteWords(ArchiveWriter& writer, const std::vector<std::uint16_t>& words, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) writer.writeWord(i < words.size() ? words[i] : 0);
 }
 
 }  // namespace
@@ -61,31 +57,9 @@ void WriteIconList(ArchiveWriter& writer, const C2dMapIconList& list) {
   }
 }
 
-void WriteMapDocument(ArchiveWriter& writer, const CMapDocument& document) {
-  writer.writeWord(document.version);
-  if (document.version < 1 || document.version > 6) return;
-  for (const auto& text : document.mapTexts) writer.writeString(text);
-  if (document.version == 1) {
-    writer.writeWord(static_cast<std::uint16_t>(document.unplacedNames.size()));
-    for (const auto& name : document.unplacedNames) writer.writeString(name);
-  } else {
-    WriteStringList(writer, document.unplacedNames);
-  }
-  WriteIconList(writer, document.points);
-  if (document.version == 4) {
-    WriteWords(writer, document.trailerWords, 4);
-  } else if (document.version >= 5) {
-    WriteWords(writer, document.trailerWords, 11);
-    for (std::size_t i = 0; i < 3; ++i) {
-      writer.writeString(i < document.trailerTexts.size() ? document.trailerTexts[i] : std::string());
-    }
-    WriteWords(writer, document.trailerEndWords, document.version == 5 ? 3 : 4);
-  }
-}
-
 std::string MapDocumentBytes(const CMapDocument& document) {
   ArchiveWriter writer;
-  WriteMapDocument(writer, document);
+  WriteFields(writer, document);
   return writer.bytes();
 }
 

@@ -11,9 +11,9 @@
 
 namespace zelto {
 
+// The point list, by hand: its entries' stored form depends on the list's version. The document
+// around it is written by its field list (model/archive_field_writer.h: WriteFields).
 void WriteIconList(ArchiveWriter& writer, const C2dMapIconList& list);
-// A document of a version outside 1 to 6 is written as its version word alone.
-void WriteMapDocument(ArchiveWriter& writer, const CMapDocument& document);
 // The bytes of a whole value-map file.
 std::string MapDocumentBytes(const CMapDocument& document);
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "model/archive_field_writer.h"
 #include "model/archive_reader.h"
 #include "model/archive_writer.h"
 #include "model/histogram.h"
-#include "model/histogram_writer.h"
 #include "model/map_document.h"
 #include "model/map_document_writer.h"
 
@@ -235,7 +235,7 @@ TEST(HistogramTest, ReadsBucketsOfBothVersions) {
   histogram.buckets.push_back(std::make_unique<CZBucket>(
       MakeBucket(1, 12, 5, SCValue(std::string("10000")), SCValue(std::string("20000")), 3)));
   ArchiveWriter writer;
-  WriteHistogram(writer, histogram);
+  WriteFields(writer, histogram);
   EXPECT_EQ(writer.bytes().find("CZBucket"), std::string::npos);  // buckets carry no tags
 
   ArchiveReader reader(writer.bytes());
@@ -252,7 +252,7 @@ TEST(HistogramTest, ReadsBucketsOfBothVersions) {
   EXPECT_EQ(read.bucket(1).low.textValue(), "10000");
 
   ArchiveWriter again;
-  WriteHistogram(again, read);
+  WriteFields(again, read);
   std::string expected = writer.bytes();
   EXPECT_EQ(again.bytes(), expected);
 }
@@ -275,7 +275,7 @@ TEST(HistogramTest, BadVersionsAndShortFilesFail) {
   histogram.buckets.push_back(
       std::make_unique<CZBucket>(MakeBucket(2, 4, 0, SCValue(1.0), SCValue(2.0), 1)));
   ArchiveWriter good;
-  WriteHistogram(good, histogram);
+  WriteFields(good, histogram);
   std::string bytes = good.bytes();
   {
     ArchiveReader control(bytes);
@@ -305,7 +305,7 @@ TEST(HistogramTest, CountOf0xFFFFMeans65535Buckets) {
         MakeBucket(2, 4, 0, SCValue(double(i)), SCValue(double(i + 1)), 1)));
   }
   ArchiveWriter writer;
-  WriteHistogram(writer, histogram);
+  WriteFields(writer, histogram);
   EXPECT_EQ(writer.bytes().substr(0, 4), Bytes({1, 0, 0xFF, 0xFF}));
   ArchiveReader reader(writer.bytes());
   CZHistogram read;

@@ -1,6 +1,6 @@
 #include "model/page_info.h"
 
-#include "model/archive_reader.h"
+#include "model/archive_field_reader.h"
 
 namespace zelto {
 
@@ -8,12 +8,6 @@ const ArchiveClass CPageInfo::kArchiveClass{
     "CPageInfo", 1, nullptr,
     []() -> std::shared_ptr<ArchiveObject> { return std::make_shared<CPageInfo>(); }};
 
-void CPageInfo::readFrom(ArchiveReader& archive) {
-  version = archive.readWord();
-  if (version != 1) return;
-  pageText = archive.readString();
-  pageValue = archive.readDword();
-  font.readFrom(archive);
-}
+void CPageInfo::readFrom(ArchiveReader& archive) { ReadFields(archive, *this); }
 
 }  // namespace zelto

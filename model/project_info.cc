@@ -1,6 +1,6 @@
 #include "model/project_info.h"
 
-#include "model/archive_reader.h"
+#include "model/archive_field_reader.h"
 
 namespace zelto {
 
@@ -8,16 +8,6 @@ const ArchiveClass CProjectInfo::kArchiveClass{
     "CProjectInfo", 0, nullptr,
     []() -> std::shared_ptr<ArchiveObject> { return std::make_shared<CProjectInfo>(); }};
 
-void CProjectInfo::readFrom(ArchiveReader& archive) {
-  version = archive.readWord();
-  if (version != 1) {
-    throw CArchiveException(ArchiveCause::kBadIndex,
-                            "unsupported CProjectInfo version " + std::to_string(version));
-  }
-  infoText1 = archive.readString();
-  infoText2 = archive.readString();
-  infoText3 = archive.readString();
-  infoText4 = archive.readString();
-}
+void CProjectInfo::readFrom(ArchiveReader& archive) { ReadFields(archive, *this); }
 
 }  // namespace zelto

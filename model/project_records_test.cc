@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "model/archive_field_writer.h"
 #include "model/archive_reader.h"
 #include "model/column_names.h"
-#include "model/histogram_writer.h"
 #include "model/project_fixtures.h"
 #include "model/project_writer.h"
-#include "model/value_writer.h"
 
 namespace zelto {
 namespace {
@@ -45,7 +44,7 @@ void ReadAll(const std::string& bytes, T& record) {
 
 std::string ColumnBytes(const CZeltoColumn& column) {
   ArchiveWriter writer;
-  WriteColumn(writer, column);
+  WriteFields(writer, column);
   return writer.bytes();
 }
 
@@ -79,7 +78,7 @@ TEST(ProjectInfoTest, ReadsFourTextsOfVersionOne) {
   info.infoText4 = "four";
   info.infoText5 = "never stored";
   ArchiveWriter writer;
-  WriteProjectInfo(writer, info);
+  WriteFields(writer, info);
   CProjectInfo read;
   ReadAll(writer.bytes(), read);
   EXPECT_EQ(read.infoText1, "one");
@@ -110,7 +109,7 @@ TEST(ConnectionTest, VersionOneDerivesConnectOptionAndPasswordFlag) {
     connection.connectOption = 7;
     connection.passwordStored = 5;
     ArchiveWriter writer;
-    WriteConnection(writer, connection);
+    WriteFields(writer, connection);
     CZeltoConnection read;
     ReadAll(writer.bytes(), read);
     EXPECT_EQ(read.dataSource, "dsn");
@@ -141,7 +140,7 @@ TEST(GradesTest, ReadsBothVersionsWithTaggedSymbols) {
       grades.symbols.push_back(symbol);
     }
     ArchiveWriter writer;
-    WriteGrades(writer, grades);
+    WriteFields(writer, grades);
     CGrades read;
     ReadAll(writer.bytes(), read);
     ASSERT_EQ(read.gradeCount(), 3u);
@@ -156,7 +155,7 @@ TEST(GradesTest, ReadsBothVersionsWithTaggedSymbols) {
   CGrades grades;
   grades.symbols = {std::make_shared<CGradeSymbol>(), std::make_shared<CGradeSymbol>()};
   ArchiveWriter writer;
-  WriteGrades(writer, grades);
+  WriteFields(writer, grades);
   EXPECT_EQ(writer.bytes().find("CGradeSymbol"), writer.bytes().rfind("CGradeSymbol"));
 }
 
@@ -173,7 +172,7 @@ TEST(FontAndPageInfoTest, OtherVersionsEndTheRecordSilently) {
   CSerialFont font = FullFont();
   font.faceName = std::string(70000, 'x');
   ArchiveWriter fontWriter;
-  WriteSerialFont(fontWriter, font);
+  WriteFields(fontWriter, font);
   CSerialFont readFont;
   ReadAll(fontWriter.bytes(), readFont);
   EXPECT_TRUE(SameFont(readFont, font));
@@ -183,7 +182,7 @@ TEST(FontAndPageInfoTest, OtherVersionsEndTheRecordSilently) {
   page.pageValue = 9;
   page.font = FullFont();
   ArchiveWriter pageWriter;
-  WritePageInfo(pageWriter, page);
+  WriteFields(pageWriter, page);
   CPageInfo readPage;
   ReadAll(pageWriter.bytes(), readPage);
   EXPECT_EQ(readPage.pageText, "p");
@@ -338,15 +337,15 @@ TEST(ColumnTest, ReadsTheStoredLayoutFieldByField) {
   w.writeString("<MIN>");
   w.writeString("<MIN>");
   w.writeString("<MAX>");
-  WriteSCValue(w, SCValue(1.0));
-  WriteSCValue(w, SCValue(9.0));
+  WriteFields(w, SCValue(1.0));
+  WriteFields(w, SCValue(9.0));
   w.writeWord(3);   // link kind: detail
   w.writeString("");
   w.writeString("addr");
   w.writeWord(0xFFFF);  // showTargetInput
   w.writeByte(0);       // no histogram
-  WriteSCValue(w, SCValue());
-  WriteSCValue(w, SCValue());
+  WriteFields(w, SCValue());
+  WriteFields(w, SCValue());
   w.writeByte(1);
   w.writeByte(0);
   w.writeByte(0);       // tableDisplayMode
@@ -450,7 +449,7 @@ TEST(ColumnTest, FailuresInsideTheColumnFailTheRead) {
   CZeltoColumn read;
   std::string bytes = ColumnBytes(*column);
   ArchiveWriter histogram;
-  WriteHistogram(histogram, *column->histogram);
+  WriteFields(histogram, *column->histogram);
   std::size_t at = bytes.find(histogram.bytes());
   ASSERT_NE(at, std::string::npos);
   bytes[at] = 2;
@@ -546,7 +545,7 @@ TEST(ColumnTest, Operations) {
 
 std::string GridBytes(const CZeltoGrid& grid) {
   ArchiveWriter writer;
-  WriteGrid(writer, grid);
+  WriteFields(writer, grid);
   return writer.bytes();
 }
 
@@ -605,7 +604,7 @@ TEST(GridTest, VersionOneLayoutAndStoredFixUps) {
   w.writeDword(99);    // reservedLongs 4
   w.writeByte(0);      // two font flags only
   w.writeByte(0);
-  WriteConnection(w, CZeltoConnection());
+  WriteFields(w, CZeltoConnection());
   w.writeCount(0);
   CZeltoGrid grid;
   grid.columns.push_back(std::make_shared<CZeltoColumn>());  // dropped before reading
@@ -656,7 +655,7 @@ TEST(GridTest, ColumnReferenceFailures) {
   ArchiveWriter tail;
   tail.writeCount(1);
   CGradeSymbol symbol;
-  tail.writeObject(&symbol, [&](ArchiveWriter& out) { WriteGradeSymbol(out, symbol); });
+  tail.writeObject(&symbol, [&](ArchiveWriter& out) { WriteFields(out, symbol); });
   EXPECT_EQ(FailureOf<CZeltoGrid>(bytes + tail.bytes()), ArchiveCause::kBadClass);
   // A null column reference.
   ArchiveWriter nullTail;

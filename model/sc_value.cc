@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "model/archive_reader.h"
+#include "model/archive_field_reader.h"
 #include "platform/ascii_text.h"
 
 namespace zelto {
@@ -101,19 +101,6 @@ bool SCValue::notGreater(const SCValue& other) const {
   }
 }
 
-void SCValue::readFrom(ArchiveReader& archive) {
-  std::uint16_t stored = archive.readWord();
-  if (stored != 1) {
-    throw CArchiveException(ArchiveCause::kBadIndex,
-                            "SCValue version " + std::to_string(stored) + " (only 1 is known)");
-  }
-  version = stored;
-  storedKind = archive.readByte();
-  isNull = archive.readByte();
-  type = archive.readByte();
-  number = archive.readDouble();
-  text = archive.readString();
-  time.readFrom(archive);
-}
+void SCValue::readFrom(ArchiveReader& archive) { ReadFields(archive, *this); }
 
 }  // namespace zelto

@@ -1,6 +1,6 @@
 #include "model/serial_font.h"
 
-#include "model/archive_reader.h"
+#include "model/archive_field_reader.h"
 
 namespace zelto {
 
@@ -8,23 +8,6 @@ const ArchiveClass CSerialFont::kArchiveClass{
     "CSerialFont", 0, nullptr,
     []() -> std::shared_ptr<ArchiveObject> { return std::make_shared<CSerialFont>(); }};
 
-void CSerialFont::readFrom(ArchiveReader& archive) {
-  version = archive.readWord();
-  if (version != 1) return;
-  height = archive.readLong();
-  width = archive.readLong();
-  escapement = archive.readLong();
-  orientation = archive.readLong();
-  weight = archive.readLong();
-  italic = archive.readByte();
-  underline = archive.readByte();
-  strikeOut = archive.readByte();
-  charSet = archive.readByte();
-  outPrecision = archive.readByte();
-  clipPrecision = archive.readByte();
-  quality = archive.readByte();
-  pitchAndFamily = archive.readByte();
-  faceName = archive.readString();
-}
+void CSerialFont::readFrom(ArchiveReader& archive) { ReadFields(archive, *this); }
 
 }  // namespace zelto

@@ -4,10 +4,10 @@
 #include <ctime>
 #include <string>
 
+#include "model/archive_field_writer.h"
 #include "model/archive_reader.h"
 #include "model/archive_writer.h"
 #include "model/sc_value.h"
-#include "model/value_writer.h"
 #include "model/z_time.h"
 #include "platform/environment.h"
 #include "tests/support/time_zone.h"
@@ -160,7 +160,7 @@ TEST(ZTimeTest, LocalInstantFollowsDaylightSaving) {
 TEST(ZTimeTest, ArchiveAcceptsOnlyVersionOne) {
   ZTime time(2451544, 86399);
   ArchiveWriter writer;
-  WriteZTime(writer, time);
+  WriteFields(writer, time);
   ArchiveReader reader(writer.bytes());
   ZTime read;
   read.readFrom(reader);
@@ -169,7 +169,7 @@ TEST(ZTimeTest, ArchiveAcceptsOnlyVersionOne) {
 
   time.version = 2;
   ArchiveWriter bad;
-  WriteZTime(bad, time);
+  WriteFields(bad, time);
   ArchiveReader badReader(bad.bytes());
   try {
     read.readFrom(badReader);
@@ -273,7 +273,7 @@ TEST(SCValueTest, ArchiveRoundTripAndVersions) {
   value.number = 1.25;
   value.time = ZTime(2451544, 42);
   ArchiveWriter writer;
-  WriteSCValue(writer, value);
+  WriteFields(writer, value);
   std::string expected = std::string("\x01\x00\x03\x00\x04", 5) +
                          std::string("\x00\x00\x00\x00\x00\x00\xF4\x3F", 8) + "\x04" "Blue" +
                          std::string("\x01\x00\x58\x68\x25\x00\x2A\x00\x00\x00", 10);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/archive_reader.h"
+#include "model/archive_field_reader.h"
 #include "platform/environment.h"
 #include "platform/local_time.h"
 
@@ -200,15 +200,6 @@ std::string ZTime::sqlTimeText() const {
   return buffer;
 }
 
-void ZTime::readFrom(ArchiveReader& archive) {
-  std::uint16_t stored = archive.readWord();
-  if (stored != 1) {
-    throw CArchiveException(ArchiveCause::kBadIndex,
-                            "ZTime version " + std::to_string(stored) + " (only 1 is known)");
-  }
-  version = stored;
-  day = archive.readDword();
-  seconds = archive.readDword();
-}
+void ZTime::readFrom(ArchiveReader& archive) { ReadFields(archive, *this); }
 
 }  // namespace zelto

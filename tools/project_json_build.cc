@@ -27,28 +27,56 @@ class JsonBuild {
   JsonBuild(const Json& json, std::string path) : fields_(json, std::move(path)) {}
   Fields& fields() { return fields_; }
 
-  template <typename T>
-  void integer(const char* name, T& out) { fields_.integer(name, out); }
-  void number(const char* name, double& out) { fields_.number(name, out); }
-  void text(const char* name, std::string& out) { fields_.text(name, out); }
-  void secret(const char* name, std::string& out) { fields_.text(name, out); }
+  // The archive's storage arguments (model/field_storage.h) do not concern the JSON form; a field
+  // listed again is read again from the same member.
+  void version(std::uint16_t& out, const VersionRule& /*rule*/) { fields_.integer("version", out); }
+  template <typename T, typename... Storage>
+  void integer(const char* name, T& out, const Storage&... /*storage*/) { fields_.integer(name, out); }
   template <typename T, std::size_t N>
-  void integers(const char* name, std::array<T, N>& out) { fields_.integers(name, out); }
-  template <typename T>
-  void integers(const char* name, std::vector<T>& out) { fields_.integerList(name, out); }
-  template <std::size_t N>
-  void texts(const char* name, std::array<std::string, N>& out) { fields_.texts(name, out, N); }
-  void texts(const char* name, std::vector<std::string>& out) { fields_.texts(name, out, 0); }
-  template <typename R>
-  void record(const char* name, R& out) {
+  void integerAt(const char* name, std::array<T, N>& out, std::size_t index,
+                 const IntegerStorage& /*storage*/) {
+    if (index == 0) fields_.integers(name, out);
+  }
+  template <typename... Storage>
+  void number(const char* name, double& out, const Storage&... /*storage*/) {
+    fields_.number(name, out);
+  }
+  template <typename... Storage>
+  void text(const char* name, std::string& out, const Storage&... /*storage*/) {
+    fields_.text(name, out);
+  }
+  template <typename... Storage>
+  void secret(const char* name, std::string& out, const Storage&... /*storage*/) {
+    fields_.text(name, out);
+  }
+  template <typename T, std::size_t N, typename... Storage>
+  void integers(const char* name, std::array<T, N>& out, const Storage&... /*storage*/) {
+    fields_.integers(name, out);
+  }
+  template <typename T, typename... Storage>
+  void integers(const char* name, std::vector<T>& out, const Storage&... /*storage*/) {
+    fields_.integerList(name, out);
+  }
+  template <std::size_t N, typename... Storage>
+  void texts(const char* name, std::array<std::string, N>& out, const Storage&... /*storage*/) {
+    fields_.texts(name, out, N);
+  }
+  template <typename... Storage>
+  void texts(const char* name, std::vector<std::string>& out, const Storage&... /*storage*/) {
+    fields_.texts(name, out, 0);
+  }
+  template <typename R, typename... Storage>
+  void record(const char* name, R& out, const Storage&... /*storage*/) {
     if (const Json* v = fields_.object(name)) Into(*v, fields_.at(name), out);
   }
-  template <typename R>
-  void optionalRecord(const char* name, std::uint8_t /*flag*/, R& out) {
+  template <typename R, typename... Storage>
+  void optionalRecord(const char* name, std::uint8_t /*flag*/, R& out, const Storage&... /*storage*/) {
     if (const Json* v = fields_.object(name, true)) Into(*v, fields_.at(name), out);
   }
-  template <typename Flags, typename R, std::size_t N>
-  void optionalRecords(const char* name, const Flags& /*flags*/, std::array<R, N>& out) {
+  template <typename Flags, typename R, std::size_t N, typename... Storage>
+  void optionalRecordAt(const char* name, const Flags& /*flags*/, std::array<R, N>& out,
+                        std::size_t index, const Storage&... /*storage*/) {
+    if (index != 0) return;
     const Json* list = fields_.member(name);
     if (list == nullptr) return;
     Fields::CheckArray(*list, fields_.at(name), N);
@@ -56,8 +84,8 @@ class JsonBuild {
       if (!(*list)[i].is_null()) Into((*list)[i], Element(name, i), out[i]);
     }
   }
-  template <typename R>
-  void owned(const char* name, std::unique_ptr<R>& out) {
+  template <typename R, typename... Storage>
+  void owned(const char* name, std::unique_ptr<R>& out, const Storage&... /*storage*/) {
     const Json* v = fields_.member(name);
     if (v == nullptr) return;
     if (v->is_null()) {
@@ -67,8 +95,9 @@ class JsonBuild {
       Into(*v, fields_.at(name), *out);
     }
   }
-  template <typename Pointer>
-  void records(const char* name, std::vector<Pointer>& out, const char* limit) {
+  template <typename Pointer, typename Layout>
+  void records(const char* name, std::vector<Pointer>& out, const Layout& layout) {
+    const char* limit = CountLimit(layout);
     const Json* list = fields_.array(name);
     if (list == nullptr) return;
     if (limit != nullptr && list->size() > 0xFFFF) fields_.fail(name, limit);
@@ -79,7 +108,8 @@ class JsonBuild {
       out.push_back(std::move(item));
     }
   }
-  void points(const char* name, C2dMapIconList& out) {
+  template <typename Unplaced>
+  void points(const char* name, C2dMapIconList& out, Unplaced* /*unplaced*/) {
     const Json* list = fields_.array(name);
     if (list == nullptr) return;
     out.clear();

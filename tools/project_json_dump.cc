@@ -25,46 +25,71 @@ class JsonDump {
   explicit JsonDump(bool withSecrets) : withSecrets_(withSecrets) {}
   Json& out() { return out_; }
 
-  template <typename T>
-  void integer(const char* name, const T& value) { out_[name] = value; }
-  void number(const char* name, double value) { out_[name] = Number(value); }
-  void text(const char* name, const std::string& value) { out_[name] = Text(value); }
-  void secret(const char* name, const std::string& value) {
+  // The archive's storage arguments (model/field_storage.h) do not concern the JSON form; a field
+  // listed again is written again in its first place.
+  void version(std::uint16_t value, const VersionRule& /*rule*/) { out_["version"] = value; }
+  template <typename T, typename... Storage>
+  void integer(const char* name, const T& value, const Storage&... /*storage*/) { out_[name] = value; }
+  template <typename Array>
+  void integerAt(const char* name, const Array& values, std::size_t index,
+                 const IntegerStorage& /*storage*/) {
+    if (index == 0) out_[name] = Integers(values);
+  }
+  template <typename... Storage>
+  void number(const char* name, double value, const Storage&... /*storage*/) {
+    out_[name] = Number(value);
+  }
+  template <typename... Storage>
+  void text(const char* name, const std::string& value, const Storage&... /*storage*/) {
+    out_[name] = Text(value);
+  }
+  template <typename... Storage>
+  void secret(const char* name, const std::string& value, const Storage&... /*storage*/) {
     if (withSecrets_ || value.empty()) {
       out_[name] = Text(value);
     } else {
       out_[name] = Json{{"omitted", true}};
     }
   }
-  template <typename Container>
-  void integers(const char* name, const Container& values) { out_[name] = Integers(values); }
-  template <typename Container>
-  void texts(const char* name, const Container& values) { out_[name] = Texts(values); }
-  template <typename R>
-  void record(const char* name, const R& value) { out_[name] = Of(value, withSecrets_); }
-  template <typename R>
-  void optionalRecord(const char* name, std::uint8_t flag, const R& value) {
+  template <typename Container, typename... Storage>
+  void integers(const char* name, const Container& values, const Storage&... /*storage*/) {
+    out_[name] = Integers(values);
+  }
+  template <typename Container, typename... Storage>
+  void texts(const char* name, const Container& values, const Storage&... /*storage*/) {
+    out_[name] = Texts(values);
+  }
+  template <typename R, typename... Storage>
+  void record(const char* name, const R& value, const Storage&... /*storage*/) {
+    out_[name] = Of(value, withSecrets_);
+  }
+  template <typename R, typename... Storage>
+  void optionalRecord(const char* name, std::uint8_t flag, const R& value,
+                      const Storage&... /*storage*/) {
     out_[name] = flag != 0 ? Of(value, withSecrets_) : Json(nullptr);
   }
-  template <typename Flags, typename Records>
-  void optionalRecords(const char* name, const Flags& flags, const Records& values) {
+  template <typename Flags, typename Records, typename... Storage>
+  void optionalRecordAt(const char* name, const Flags& flags, const Records& values,
+                        std::size_t index, const Storage&... /*storage*/) {
+    if (index != 0) return;
     Json list = Json::array();
     for (std::size_t i = 0; i < values.size(); ++i) {
       list.push_back(flags[i] != 0 ? Of(values[i], withSecrets_) : Json(nullptr));
     }
     out_[name] = list;
   }
-  template <typename R>
-  void owned(const char* name, const std::unique_ptr<R>& value) {
+  template <typename R, typename... Storage>
+  void owned(const char* name, const std::unique_ptr<R>& value, const Storage&... /*storage*/) {
     out_[name] = value ? Of(*value, withSecrets_) : Json(nullptr);
   }
-  template <typename List>
-  void records(const char* name, const List& values, const char* /*limit*/) {
+  template <typename List, typename Layout>
+  void records(const char* name, const List& values, const Layout& /*layout*/) {
     Json list = Json::array();
     for (const auto& value : values) list.push_back(value ? Of(*value, withSecrets_) : Json(nullptr));
     out_[name] = list;
   }
-  void points(const char* name, const C2dMapIconList& points) {
+  template <typename Unplaced>
+  void points(const char* name, const C2dMapIconList& points, Unplaced* /*unplaced*/) {
     Json list = Json::array();
     for (const MapPoint& point : points) list.push_back(Of(point, withSecrets_));
     out_[name] = list;
