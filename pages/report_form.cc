@@ -167,6 +167,18 @@ std::string ReportForm::ColumnTag(const ReportColumnRequest& request) {
 }
 
 bool ReportForm::Open(std::string_view projectName, std::string_view keyColumn) {
+  std::pair<std::string, std::string> asked{projectName, keyColumn};
+  if (failedOpens_.count(asked) != 0) {
+    Close();
+    return false;
+  }
+  if (OpenOnce(projectName, keyColumn)) return true;
+  failedOpens_.insert(std::move(asked));
+  failedOpens_.insert({std::string(projectName), keyColumn_});  // the key column it found
+  return false;
+}
+
+bool ReportForm::OpenOnce(std::string_view projectName, std::string_view keyColumn) {
   Close();
   if (projectName.empty() ||
       LoadReportProject(loaded_, projectDirectory_, reportDirectory_, projectName) !=

@@ -10,8 +10,10 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/db_connection.h"
@@ -57,7 +59,9 @@ class ReportForm {
   std::string ProcessTag(std::string_view tagText);
 
   // Loads `projectName`, finds the key column (the first row-detail link column of the project
-  // when `keyColumn` is empty), connects and reads the key row. False on any failure.
+  // when `keyColumn` is empty), connects and reads the key row. False on any failure. A project
+  // and key column that failed once fail again at once: a locked or unreachable database holds
+  // the page one time-out, not one per column tag.
   bool Open(std::string_view projectName, std::string_view keyColumn);
   // Closes the key row's cursor and the connection; the form is no longer open.
   void Close();
@@ -71,6 +75,7 @@ class ReportForm {
   const std::string& lastLink() const { return lastLink_; }
 
  private:
+  bool OpenOnce(std::string_view projectName, std::string_view keyColumn);
   std::string ColumnTag(const ReportColumnRequest& request);
   std::string LinkAddress(ReportLink link);
   // The project name and key column as the page writes them.
@@ -88,6 +93,7 @@ class ReportForm {
   std::string keysList_;
   std::string reportDirectory_;  // where the form's project is looked for first
   bool open_ = false;
+  std::set<std::pair<std::string, std::string>> failedOpens_;  // project name, key column
   LoadedProject loaded_;
   std::unique_ptr<DbConnection> connection_;
   DbTimeouts timeouts_;

@@ -19,6 +19,7 @@
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "pages/row_detail_command.h"
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "tests/db/db_test.h"
 
@@ -169,6 +170,24 @@ TEST_P(ReportFormTest, OpenFailuresWriteTheirCommentInEveryColumnTag) {
             "<! ERROR: Project Name is required !>");
   EXPECT_EQ(Page("{ZELTO Project missing KeyColumn Id}{ZELTO Column=Make}", "23"),
             "<! ERROR: Open Project failure !>");
+}
+
+// A row that cannot be read is looked for once, not once per column tag: a locked or unreachable
+// database holds the page one time-out. The project file is read once for the three tags.
+TEST_P(ReportFormTest, AFailedOpenIsNotTriedAgain) {
+  for (const char* key : {"99", "17"}) {  // no such row; a row whose key column is not the key
+    SCOPED_TRACE(key);
+    env::FaultyEnvironment counting;
+    std::string page;
+    {
+      env::UseEnvironment use(counting);
+      page = Page("{ZELTO Column=Id}|{ZELTO Column=Make}|{ZELTO Column=Price}", key,
+                  key == std::string("99") ? "Id" : "NoSuchColumn");
+    }
+    EXPECT_EQ(page, "<! ERROR: Open Project failure !>|<! ERROR: Open Project failure !>|"
+                    "<! ERROR: Open Project failure !>");
+    EXPECT_EQ(counting.Calls(env::Operation::kOpen), 2) << "the form and the project, once each";
+  }
 }
 
 TEST_P(ReportFormTest, ProjectTagOpensItsOwnProjectAndKeyColumn) {

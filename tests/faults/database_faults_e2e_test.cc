@@ -38,8 +38,13 @@ std::string ErrorPage(const std::string& text) {
          text + "\n</body>\n</html>\n\n";
 }
 
-// The template page of every project here: the prices of the ranked rows.
+// The template page of every project here: the prices of the ranked rows; and the report form of
+// one row.
 constexpr char kTemplate[] = "<p>{Zelto BeginDetail}{Zelto Column Price} {Zelto EndDetail}</p>\n";
+constexpr char kForm[] = "<p>{ZELTO Column=ID}|{ZELTO Column=Price}</p>\n";
+// The report form when its row cannot be read (the form's line feeds are dropped).
+constexpr char kFormWithoutRow[] =
+    "<p><! ERROR: Open Project failure !>|<! ERROR: Open Project failure !></p>";
 
 // The search world's project directory with the template in it, and a configuration naming it
 // whose statements may take one second.
@@ -50,6 +55,7 @@ struct Site {
     fs::WriteFileAtomic(config, "[Directories\\127.0.0.1]\nZLT = " + ProjectDirectoryPath() +
                                     "\n[Administrator]\nQuery Timeout = 1\n");
     fs::WriteFileAtomic(ProjectDirectoryPath() + "/faults.htz", kTemplate);
+    fs::WriteFileAtomic(ProjectDirectoryPath() + "/faults_car.htz", kForm);
   }
 };
 const Site& TheSite() {
@@ -65,13 +71,25 @@ CgiAnswer Run(const std::string& query) {
                                  "ODBCINI=" + dbtest::OdbcIniPath()});
 }
 
-// The three answers of a search of `project`: results table, template page, data export.
+// The answers of a search of `project` (results table, template page, data export) and of the
+// row with ID 7 (report form, picture).
 struct Answers {
-  CgiAnswer table, page, data;
+  CgiAnswer table, page, data, detail, picture;
 };
 Answers Search(const std::string& project) {
   const std::string targets = "&Project=" + project + "&PRICE=20000";
-  return {Run("Table" + targets), Run("Template&Page=faults" + targets), Run("Data" + targets)};
+  const std::string row = "&Project=" + project + "&KeyColumn=ID&Key=7";
+  return {Run("Table" + targets), Run("Template&Page=faults" + targets), Run("Data" + targets),
+          Run("RowDetail&Page=faults_car.htz" + row), Run("Binary&BinaryColumn=Make" + row)};
+}
+
+// The report form of a row that cannot be read writes each column tag's error; the picture is
+// the fallback, which this site does not have: an empty answer.
+void ExpectNoRow(const Answers& answers) {
+  EXPECT_EQ(answers.detail.exitCode, 0);
+  EXPECT_EQ(answers.detail.raw, "Content-type: text/html\n\n" + std::string(kFormWithoutRow));
+  EXPECT_EQ(answers.picture.exitCode, 0);
+  EXPECT_EQ(answers.picture.raw, "Content-type: text/html\n\n");
 }
 
 // Every file of the project directory with its bytes.
@@ -107,9 +125,12 @@ void ExpectFailedSearch(const Answers& failed, const Answers& control) {
 void ExpectSameAnswers(const Answers& after, const Answers& control) {
   ASSERT_EQ(control.data.exitCode, 0);
   ASSERT_NE(control.data.body.find('\t'), std::string::npos) << control.data.body;
+  ASSERT_EQ(control.detail.body.find("ERROR"), std::string::npos) << control.detail.body;
   EXPECT_EQ(after.table.raw, control.table.raw);
   EXPECT_EQ(after.page.raw, control.page.raw);
   EXPECT_EQ(after.data.raw, control.data.raw);
+  EXPECT_EQ(after.detail.raw, control.detail.raw);
+  EXPECT_EQ(after.picture.raw, control.picture.raw);
 }
 
 // The native error that the driver gives for a connection to `source`, asked directly.
@@ -191,6 +212,7 @@ TEST_F(DatabaseFaultsTest, RefusedConnectionGivesTheConnectMessage) {
     EXPECT_EQ(answers.table.body, MessagePage(message));
     EXPECT_EQ(answers.page.body, "<p>" + ErrorPage("Database Connection Error."));
     EXPECT_EQ(answers.data.body, message);
+    ExpectNoRow(answers);
     EXPECT_EQ(ProjectFiles(), files);
   }
 }
@@ -261,7 +283,9 @@ TEST_F(DatabaseFaultsTest, LockedDatabaseFailsTheSearch) {
     {
       dbtest::HeldLock lock(c.source, c.table);
       ASSERT_TRUE(lock.held()) << lock.why();
-      ExpectFailedSearch(Search(c.project), control);
+      const Answers locked = Search(c.project);
+      ExpectFailedSearch(locked, control);
+      ExpectNoRow(locked);
     }
     EXPECT_EQ(ProjectFiles(), files);
     EXPECT_EQ(fs::ReadFile(file), database);
