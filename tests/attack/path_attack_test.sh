@@ -44,6 +44,10 @@ printf '%s victim\n' "$canary" > "$secret/victim.htz"
 # A link the administrator left in the project: publishing that name replaces the link, never
 # the file it points to.
 ln -s "$secret/victim.htz" "$projects/Cars/planted.htz"
+# Links that lead back into the project directory, or to themselves.
+ln -s . "$projects/loop"
+ln -s self.zlt "$projects/Cars/self.zlt"
+ln -s self.htz "$projects/Cars/self.htz"
 
 # --- A template that writes back every request value a template can write.
 cat > "$projects/Cars/attack.htz" <<'HTZ'
@@ -111,6 +115,9 @@ get|Table&Project=Cars/Cars.|Error reading project file Cars/Cars..
 get|Table&Project=Cars/cars.htz|Error, Project was created using a Desktop version newer than the Server version.
 get|Table&Project=Cars/colours|Error reading project file Cars/colours.
 get|Table&Project=@L@|Error reading project file @L@.
+get|Table&Project=Cars/self|Error reading project file Cars/self.
+get|Table&Project=loop/loop/loop/Cars/Cars|<INPUT TYPE="hidden" NAME="Project" VALUE="loop/loop/loop/Cars/Cars">
+get|Template&Page=Cars/self|Invalid or Missing Template file: @P@\Cars/self.htz
 post|Table?Project=Cars%0D%0A/Cars|Error reading project file Cars
 /Cars.
 post|Table?Project=Cars%00/../../../secret/secret|Error reading project file Cars.
@@ -282,7 +289,8 @@ while IFS='|' read -r name buffer answer; do
 done <<<"$newer_cases"
 attack_fetch -u "designer:$password" "$pub?ProjectNames"
 check_answer "ZeltoPub ProjectNames"
-expect_outcome "ZeltoPub ProjectNames" $'=Cars\tEv\r\nil\tShop\tShop\\Sub\t'
+# The link back to the project directory is listed once, and not walked into.
+expect_outcome "ZeltoPub ProjectNames" $'=Cars\tEv\r\nil\tShop\tShop\\Sub\tloop\t'
 path_cases=$((path_cases + 1))
 
 # --- Markup in every reflected value. QUERY has @X@ for the percent-encoded markup; FORM says
