@@ -409,5 +409,12 @@ expect "nothing was changed or removed" "" "$vanished"
 [[ "$(cat "$secret/victim.htz")" == "$canary victim" ]] && pass "the link's target is unchanged" ||
   fail "the link's target changed"
 
+# No program reported a sanitizer finding (in the sanitizer build each one ends the program).
+if grep -a -q -e 'Sanitizer' -e 'runtime error' "$site/log/error.log" 2>/dev/null; then
+  fail "sanitizer findings in the error log"; grep -a -e 'Sanitizer' -e 'runtime error' "$site/log/error.log" | head -n 5
+else
+  pass "no sanitizer finding"
+fi
+
 echo "path cases: $path_cases, markup cases: $markup_count"
 e2e_finish "All path and markup attack checks passed."
