@@ -139,8 +139,10 @@ for key in 1 42; do
   add binary "key$key" 1 GET "$srv?Binary&Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=$key"
 done
 
-# --- Publishes: the project's own files unchanged (the searches read them meanwhile) and a page
-# in three versions of different sizes, all to the same targets.
+# --- Publishes to the same targets: the project file and its value map unchanged (the searches
+# read them meanwhile), the template page and the report form in two versions (the template pages
+# and row details read them meanwhile: each answer is that of one whole version), and a page in
+# three versions of different sizes.
 publish_body() {
   local type=$1 file=$2 out=$3 name
   name=$(basename "$file")
@@ -153,12 +155,28 @@ publish_body() {
 project_dir="$base/projects/Cars"
 pages_dir="$base/htdocs/zprojects/Cars"
 declare -A published=()   # target path -> the uploaded versions, separated by blanks
-for entry in project:Cars.zlt valuemap:colours.zlm ROWDETAIL:detail.htz TEMPLATE:cars.htz; do
+for entry in project:Cars.zlt valuemap:colours.zlm; do
   type=${entry%%:*} file=${entry#*:}
   cp "$project_dir/$file" "$work/uploads/$file"
   publish_body "$type" "$work/uploads/$file" "$work/requests/publish-$file"
   add publish "$file" 1 POST "$pub?Publish" "$work/requests/publish-$file" "$authorization"
   published["$project_dir/$file"]="$work/uploads/$file"
+done
+for entry in ROWDETAIL:detail.htz TEMPLATE:cars.htz; do
+  type=${entry%%:*} file=${entry#*:}
+  for version in 1 2; do
+    dir="$work/uploads/v$version"
+    mkdir -p "$dir"
+    if [[ $version -eq 1 ]]; then cp "$project_dir/$file" "$dir/$file"
+    else
+      # A line more after the first and at the end: a page read half old, half new shows.
+      awk 'NR == 2 { print "<!-- the second version -->" } { print } END { print "<p>The second version.</p>" }' \
+        "$project_dir/$file" > "$dir/$file"
+    fi
+    publish_body "$type" "$dir/$file" "$work/requests/publish-$file-v$version"
+    add publish "$file-v$version" 1 POST "$pub?Publish" "$work/requests/publish-$file-v$version" "$authorization"
+    published["$project_dir/$file"]+="$dir/$file "
+  done
 done
 for version in 1 2 3; do
   dir="$work/uploads/v$version"
@@ -183,22 +201,17 @@ ask() {
 }
 header() { sed -n "s/^$1: //Ip" "$2.head.lf" | head -1; }
 
-# --- The quiet run: each request alone, twice (its answer must not change by itself).
-expected="$work/expected.txt"
-: > "$expected"
-index=0
-while IFS=$'\t' read -r kind name weight method path body auth; do
-  index=$((index + 1))
-  out="$work/quiet/$index-$kind-$name"
-  ask "$method" "$path" "$body" "$auth" "$out"
-  ask "$method" "$path" "$body" "$auth" "$out.second"
+# quiet KIND NAME METHOD PATH BODY AUTH OUT: asks twice; both answers must be alike and sound.
+quiet() {
+  local kind=$1 name=$2 out=$7 status type cookie sound=1
+  ask "$3" "$4" "$5" "$6" "$out"
+  ask "$3" "$4" "$5" "$6" "$out.second"
   status=$(cat "$out.status") type=$(header Content-Type "$out") cookie=$(header Set-Cookie "$out")
   if [[ "$status" != 200 ]]; then fail "quiet $kind $name: status $status"; fi
   if ! cmp -s "$out.body" "$out.second.body" || [[ "$cookie" != "$(header Set-Cookie "$out.second")" ]]; then
     fail "quiet $kind $name: two quiet answers differ"
   fi
   # What makes each answer the real thing rather than an error page.
-  sound=1
   case "$kind" in
     search) grep -q 'RowDetail&Page=detail.htz&Key=' "$out.body" || sound=0 ;;
     template) grep -q 'ZeltoSrv.exe?Binary' "$out.body" || sound=0 ;;
@@ -207,8 +220,38 @@ while IFS=$'\t' read -r kind name weight method path body auth; do
     publish) [[ "$(cat "$out.body")" == OK ]] || sound=0 ;;
   esac
   [[ $sound -eq 1 ]] || fail "quiet $kind $name: unexpected answer ($type): $(head -c 300 "$out.body")"
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$kind" "$name" "$weight" "$method" "$path" \
-    "$body" "$auth" "$status" "$type" "${cookie:--}" "$out.body" >> "$expected"
+}
+
+# --- The quiet run: each request alone, twice (its answer must not change by itself), in the
+# order of the list: the reads on the first versions of the pages, then the publishes, which leave
+# the second versions; then the template pages and row details once more on those.
+index=0
+while IFS=$'\t' read -r kind name weight method path body auth; do
+  index=$((index + 1))
+  quiet "$kind" "$name" "$method" "$path" "$body" "$auth" "$work/quiet/$index-$kind-$name"
+done < "$list"
+index=0
+while IFS=$'\t' read -r kind name weight method path body auth; do
+  index=$((index + 1))
+  [[ "$kind" == template || "$kind" == rowdetail ]] || continue
+  out="$work/quiet/$index-$kind-$name-second-version"
+  quiet "$kind" "$name" "$method" "$path" "$body" "$auth" "$out"
+  cmp -s "$out.body" "$work/quiet/$index-$kind-$name.body" &&
+    fail "quiet $kind $name: the second version of the page answers as the first"
+done < "$list"
+# The list wrk reads: each request with its answer, and the answer on the second versions.
+expected="$work/expected.txt"
+: > "$expected"
+index=0
+while IFS=$'\t' read -r kind name weight method path body auth; do
+  index=$((index + 1))
+  out="$work/quiet/$index-$kind-$name"
+  second="$out-second-version.body"
+  [[ -f "$second" ]] || second=-
+  cookie=$(header Set-Cookie "$out")
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$kind" "$name" "$weight" "$method" \
+    "$path" "$body" "$auth" "$(cat "$out.status")" "$(header Content-Type "$out")" "${cookie:--}" \
+    "$out.body" "$second" >> "$expected"
 done < "$list"
 requests=$(wc -l < "$list")
 # Peak resident memory allowed to one process, in KiB: four times the largest request body of its
@@ -234,17 +277,19 @@ results="$work/wrk/results.txt"
 [[ -s "$results" ]] || { cat "$work/wrk/wrk.txt"; fail "wrk wrote no results"; finish; }
 read -r _ _ seconds _ total _ mismatches _ connect _ read_errors _ write_errors _ status_errors \
   _ timeouts _ p50 _ p99 _ max < <(grep '^run ' "$results")
-printf '%-10s %8s %9s %10s %9s %9s %9s %9s\n' kind answers req/s mismatches mean_ms p50_ms p99_ms max_ms
+printf '%-10s %8s %9s %10s %8s %9s %9s %9s %9s\n' kind answers req/s mismatches second mean_ms \
+  p50_ms p99_ms max_ms
 answered=0
-while read -r _ kind _ count _ kind_mismatches _ mean _ kind_p50 _ kind_p99 _ kind_max; do
+while read -r _ kind _ count _ kind_mismatches _ kind_seconds _ mean _ kind_p50 _ kind_p99 _ kind_max; do
   answered=$((answered + count))
-  printf '%-10s %8d %9.1f %10d %9s %9s %9s %9s\n' "$kind" "$count" \
+  printf '%-10s %8d %9.1f %10d %8d %9s %9s %9s %9s\n' "$kind" "$count" \
     "$(awk -v n="$count" -v s="$seconds" 'BEGIN { print n / s }')" "$kind_mismatches" \
-    "$mean" "$kind_p50" "$kind_p99" "$kind_max"
+    "$kind_seconds" "$mean" "$kind_p50" "$kind_p99" "$kind_max"
   [[ $count -gt 0 ]] || fail "no $kind answered under load"
 done < <(grep '^kind ' "$results")
-printf '%-10s %8d %9.1f %10d %9s %9s %9s %9s\n' all "$total" \
-  "$(awk -v n="$total" -v s="$seconds" 'BEGIN { print n / s }')" "$mismatches" - "$p50" "$p99" "$max"
+printf '%-10s %8d %9.1f %10d %8s %9s %9s %9s %9s\n' all "$total" \
+  "$(awk -v n="$total" -v s="$seconds" 'BEGIN { print n / s }')" "$mismatches" - - "$p50" "$p99" "$max"
+echo "(second: answers of the second version of the page read; both versions are published in turn)"
 echo "errors: connect $connect, read $read_errors, write $write_errors, status $status_errors, timeout $timeouts"
 [[ $((connect + read_errors + write_errors + status_errors + timeouts)) -eq 0 ]] &&
   pass "no socket or status errors" || fail "socket or status errors under load"
@@ -278,11 +323,12 @@ done
 
 # --- The quiet answers once more, after the load.
 index=0
-while IFS=$'\t' read -r kind name weight method path body auth _ _ cookie answer; do
+while IFS=$'\t' read -r kind name weight method path body auth _ _ cookie answer second; do
   index=$((index + 1))
   out="$work/again/$index-$kind-$name"
   ask "$method" "$path" "$body" "$auth" "$out"
-  if [[ "$(cat "$out.status")" != 200 ]] || ! cmp -s "$out.body" "$answer" ||
+  if [[ "$(cat "$out.status")" != 200 ]] ||
+     ! { cmp -s "$out.body" "$answer" || { [[ "$second" != - ]] && cmp -s "$out.body" "$second"; }; } ||
      [[ "$(header Set-Cookie "$out")" != "${cookie#-}" ]]; then
     fail "after the load $kind $name answers otherwise"
   fi

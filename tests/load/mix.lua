@@ -5,9 +5,9 @@
 --
 -- LIST has one request a line, tab-separated:
 --   kind  name  weight  method  path  request-body-file|-  authorization|-
---   status  content-type  set-cookie|-  answer-body-file
--- The answer must have that status, Content-Type, Set-Cookie ("-": none) and body, byte for
--- byte. Each thread owns one connection (N threads, N connections), so a response always belongs
+--   status  content-type  set-cookie|-  answer-body-file  second-answer-body-file|-
+-- The answer must have that status, Content-Type, Set-Cookie ("-": none) and one of the bodies,
+-- byte for byte (the second: the answer once a page it reads is replaced by its second version). Each thread owns one connection (N threads, N connections), so a response always belongs
 -- to the request the same thread sent last; that gives each request kind its own latency.
 -- OUT_DIR receives results.txt (see done), answers-THREAD.txt and, for the first answers that differ,
 -- mismatch-THREAD-N.txt (what differed) and mismatch-THREAD-N.body (the body received).
@@ -54,7 +54,8 @@ local sent_at = 0
 out_dir = "."
 local kept_mismatches = 0
 local max_kept_mismatches = 5
--- One line per answer, "KIND MILLISECONDS 0|1" (1: it differed), in OUT_DIR/answers-THREAD.txt;
+-- One line per answer, "KIND MILLISECONDS 0|1|2" (1: it differed, 2: the second answer), in
+-- OUT_DIR/answers-THREAD.txt;
 -- written line by line, as a thread's state is never closed before done() reads the files.
 local answers = nil
 
@@ -73,6 +74,7 @@ function init(args)
         request = wrk.format(f[4], f[5], headers, body),
         status = tonumber(f[8]), content_type = f[9], cookie = f[10],
         body = read_file(f[11]),
+        second_body = f[12] ~= "-" and read_file(f[12]) or nil,
       }
     end
   end
@@ -132,11 +134,17 @@ function response(status, headers, body)
     what = "Content-Type"
   elseif cookie ~= entry.cookie then
     what = "Set-Cookie"
-  elseif body ~= entry.body then
+  elseif body ~= entry.body and body ~= entry.second_body then
     what = "body"
   end
-  if what then keep_mismatch(entry, status, headers, body, what) end
-  answers:write(string.format("%s %.3f %d\n", entry.kind, elapsed, what and 1 or 0))
+  local outcome = 0
+  if what then
+    outcome = 1
+    keep_mismatch(entry, status, headers, body, what)
+  elseif body ~= entry.body then
+    outcome = 2
+  end
+  answers:write(string.format("%s %.3f %d\n", entry.kind, elapsed, outcome))
 end
 
 local function percentile(sorted, p)
@@ -146,7 +154,8 @@ local function percentile(sorted, p)
 end
 
 -- results.txt: one line per kind
---   kind NAME answers N mismatches M mean_ms X p50_ms X p99_ms X max_ms X
+--   kind NAME answers N mismatches M seconds S mean_ms X p50_ms X p99_ms X max_ms X
+-- (S: answers equal to the second answer)
 -- and one line for the run
 --   run seconds S requests N mismatches M connect C read R write W status S timeout T
 --       p50_ms X p99_ms X max_ms X
@@ -158,7 +167,7 @@ function done(summary, latency, requests)
     local path = string.format("%s/answers-%d.txt", out_dir, thread:get("thread_id"))
     for line in io.lines(path) do
       local name, ms, differed = line:match("^(%S+) (%S+) (%d)$")
-      local kind = kinds[name] or { count = 0, mismatches = 0, total_ms = 0, samples = {} }
+      local kind = kinds[name] or { count = 0, mismatches = 0, seconds = 0, total_ms = 0, samples = {} }
       kinds[name] = kind
       kind.count = kind.count + 1
       kind.total_ms = kind.total_ms + tonumber(ms)
@@ -166,6 +175,8 @@ function done(summary, latency, requests)
       if differed == "1" then
         kind.mismatches = kind.mismatches + 1
         total_mismatches = total_mismatches + 1
+      elseif differed == "2" then
+        kind.seconds = kind.seconds + 1
       end
     end
   end
@@ -176,8 +187,8 @@ function done(summary, latency, requests)
   for _, name in ipairs(names) do
     local kind = kinds[name]
     table.sort(kind.samples)
-    out:write(string.format("kind %s answers %d mismatches %d mean_ms %.1f p50_ms %.1f p99_ms %.1f max_ms %.1f\n",
-      name, kind.count, kind.mismatches, kind.count > 0 and kind.total_ms / kind.count or 0,
+    out:write(string.format("kind %s answers %d mismatches %d seconds %d mean_ms %.1f p50_ms %.1f p99_ms %.1f max_ms %.1f\n",
+      name, kind.count, kind.mismatches, kind.seconds, kind.count > 0 and kind.total_ms / kind.count or 0,
       percentile(kind.samples, 0.5), percentile(kind.samples, 0.99),
       kind.samples[#kind.samples] or 0))
   end
