@@ -11,6 +11,7 @@
 #include "model/archive_field_writer.h"
 #include "model/archive_writer.h"
 #include "model/z_time.h"
+#include "tests/support/record_dump.h"
 
 namespace zelto {
 namespace {
@@ -165,11 +166,10 @@ TEST(ArchiveReaderTest, ObjectsTagsAndBackReferences) {
   ArchiveReader reader(writer.bytes());
   auto elements = ReadObArray(reader, &ZTime::kArchiveClass);
   ASSERT_EQ(elements.size(), 4u);
-  auto a = std::static_pointer_cast<ZTime>(elements[0]);
-  auto b = std::static_pointer_cast<ZTime>(elements[1]);
-  EXPECT_EQ(a->day, 2451544u);
-  EXPECT_EQ(a->seconds, 100u);
-  EXPECT_EQ(b->day, 7u);
+  EXPECT_EQ(testing::RecordDump(*std::static_pointer_cast<ZTime>(elements[0])),
+            testing::RecordDump(*first));
+  EXPECT_EQ(testing::RecordDump(*std::static_pointer_cast<ZTime>(elements[1])),
+            testing::RecordDump(*second));
   EXPECT_EQ(elements[2].get(), elements[0].get());
   EXPECT_EQ(elements[3], nullptr);
 }

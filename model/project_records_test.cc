@@ -11,27 +11,22 @@
 #include "model/column_names.h"
 #include "model/project_fixtures.h"
 #include "model/project_writer.h"
+#include "tests/support/record_dump.h"
 
 namespace zelto {
 namespace {
 
 using testing::FullColumn;
+using testing::RecordDump;
 using testing::FullFont;
 using testing::SampleProject;
 
-bool SameValue(const SCValue& a, const SCValue& b) {
-  return a.isNull == b.isNull && a.type == b.type && a.storedKind == b.storedKind &&
-         a.number == b.number && a.text == b.text && a.time.day == b.time.day &&
-         a.time.seconds == b.time.seconds;
-}
-
-bool SameFont(const CSerialFont& a, const CSerialFont& b) {
-  return a.version == b.version && a.height == b.height && a.width == b.width &&
-         a.escapement == b.escapement && a.orientation == b.orientation && a.weight == b.weight &&
-         a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut &&
-         a.charSet == b.charSet && a.outPrecision == b.outPrecision &&
-         a.clipPrecision == b.clipPrecision && a.quality == b.quality &&
-         a.pitchAndFamily == b.pitchAndFamily && a.faceName == b.faceName;
+// The two records hold the same stored fields.
+template <typename R>
+::testing::AssertionResult SameRecord(const R& a, const R& b) {
+  const std::string first = RecordDump(a), second = RecordDump(b);
+  if (first == second) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\n" << first << "differs from\n" << second;
 }
 
 // Reads a record of type T from bytes and checks that the record used every byte.
@@ -81,8 +76,7 @@ TEST(ProjectInfoTest, ReadsFourTextsOfVersionOne) {
   WriteFields(writer, info);
   CProjectInfo read;
   ReadAll(writer.bytes(), read);
-  EXPECT_EQ(read.infoText1, "one");
-  EXPECT_EQ(read.infoText4, "four");
+  EXPECT_TRUE(SameRecord(read, info));
   EXPECT_EQ(read.infoText5, "");
 }
 
@@ -112,14 +106,10 @@ TEST(ConnectionTest, VersionOneDerivesConnectOptionAndPasswordFlag) {
     WriteFields(writer, connection);
     CZeltoConnection read;
     ReadAll(writer.bytes(), read);
-    EXPECT_EQ(read.dataSource, "dsn");
-    EXPECT_EQ(read.userId, "user");
-    EXPECT_EQ(read.password, c.password);
-    EXPECT_EQ(read.tableName, "T");
-    EXPECT_EQ(read.restriction, "R");
-    EXPECT_EQ(read.orderBy, "O");
-    EXPECT_EQ(read.connectOption, c.connectOption) << "version " << c.version;
-    EXPECT_EQ(read.passwordStored, c.passwordStored) << "version " << c.version;
+    CZeltoConnection expected = connection;
+    expected.connectOption = c.connectOption;
+    expected.passwordStored = c.passwordStored;
+    EXPECT_TRUE(SameRecord(read, expected)) << "version " << c.version;
   }
 }
 
@@ -143,13 +133,9 @@ TEST(GradesTest, ReadsBothVersionsWithTaggedSymbols) {
     WriteFields(writer, grades);
     CGrades read;
     ReadAll(writer.bytes(), read);
-    ASSERT_EQ(read.gradeCount(), 3u);
-    EXPECT_EQ(read.grade(0).threshold, 80);
-    EXPECT_EQ(read.grade(2).threshold, 0);
-    EXPECT_EQ(read.grade(1).reservedWord, 4);
-    EXPECT_TRUE(SameFont(read.grade(1).font, FullFont()));
-    EXPECT_EQ(read.symbolBaseName, version == 2 ? "g" : "");
-    EXPECT_EQ(read.symbolExtension, version == 2 ? "png" : "");
+    // Version 1 stores no symbol names.
+    if (version == 1) grades.symbolBaseName = grades.symbolExtension = "";
+    EXPECT_TRUE(SameRecord(read, grades));
   }
   // A second symbol is tagged with the class index, not the name again.
   CGrades grades;
@@ -175,7 +161,7 @@ TEST(FontAndPageInfoTest, OtherVersionsEndTheRecordSilently) {
   WriteFields(fontWriter, font);
   CSerialFont readFont;
   ReadAll(fontWriter.bytes(), readFont);
-  EXPECT_TRUE(SameFont(readFont, font));
+  EXPECT_TRUE(SameRecord(readFont, font));
 
   CPageInfo page;
   page.pageText = "p";
@@ -187,7 +173,7 @@ TEST(FontAndPageInfoTest, OtherVersionsEndTheRecordSilently) {
   ReadAll(pageWriter.bytes(), readPage);
   EXPECT_EQ(readPage.pageText, "p");
   EXPECT_EQ(readPage.pageValue, 9u);
-  EXPECT_TRUE(SameFont(readPage.font, FullFont()));
+  EXPECT_TRUE(SameRecord(readPage.font, FullFont()));
 
   // Version 2 of either: only the version word is consumed; the next bytes are left.
   ArchiveWriter other;
@@ -245,7 +231,7 @@ struct ColumnField {
 #define FIELD(member, since) \
   ColumnField { #member, since, [](const CZeltoColumn& a, const CZeltoColumn& b) { return a.member == b.member; } }
 #define VALUE_FIELD(member, since) \
-  ColumnField { #member, since, [](const CZeltoColumn& a, const CZeltoColumn& b) { return SameValue(a.member, b.member); } }
+  ColumnField { #member, since, [](const CZeltoColumn& a, const CZeltoColumn& b) { return SameRecord(a.member, b.member); } }
 
 // Fields without a fix-up, with the first version that stores them.
 const std::vector<ColumnField>& PlainColumnFields() {
@@ -278,8 +264,8 @@ TEST(ColumnTest, EveryVersionReadsTheFieldsItStores) {
       const CZeltoColumn& expected = version >= field.since ? *full : fresh;
       EXPECT_TRUE(field.same(read, expected)) << field.name << " at version " << version;
     }
-    EXPECT_TRUE(SameFont(read.font1, full->font1));
-    EXPECT_TRUE(SameFont(read.font2, full->font2));
+    EXPECT_TRUE(SameRecord(read.font1, full->font1));
+    EXPECT_TRUE(SameRecord(read.font2, full->font2));
     EXPECT_EQ(read.linkKind, version >= 4 ? kLinkAddressValue : kLinkNone) << version;
     ASSERT_EQ(read.histogram != nullptr, version >= 7) << version;
     if (read.histogram) {
@@ -287,9 +273,9 @@ TEST(ColumnTest, EveryVersionReadsTheFieldsItStores) {
       EXPECT_EQ(read.histogram->bucket(0).rowCount, 42);
     }
     // Fix-ups of older versions.
-    EXPECT_TRUE(SameValue(read.reservedMinimum, version >= 8 ? full->reservedMinimum : full->minimum))
+    EXPECT_TRUE(SameRecord(read.reservedMinimum, version >= 8 ? full->reservedMinimum : full->minimum))
         << version;
-    EXPECT_TRUE(SameValue(read.reservedMaximum, version >= 8 ? full->reservedMaximum : full->maximum))
+    EXPECT_TRUE(SameRecord(read.reservedMaximum, version >= 8 ? full->reservedMaximum : full->maximum))
         << version;
     EXPECT_EQ(read.histogramDisabled, version >= 14 ? 0 : 1) << version;
     EXPECT_EQ(read.showImportanceInput,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/map_document_writer.h"
+#include "model/project_fixtures.h"
 #include "model/project_writer.h"
 #include "platform/file_system.h"
 #include "tests/support/temp_directory.h"
@@ -19,6 +20,7 @@ namespace zelto {
 namespace {
 
 using project_json::Json;
+using testing::TestColumn;
 
 struct ToolRun {
   int code;
@@ -82,61 +84,56 @@ std::unique_ptr<CR7zeltoDoc> CarProject() {
   rank->heading = "Match";
   p->grid.columns.push_back(rank);
 
-  auto make = std::make_shared<CZeltoColumn>();
-  make->name = "Make";
-  make->dataTypeName = "TEXT";
-  make->sqlType = 12;
-  make->heading = "Make";
-  make->importance = 16;
-  make->targetKindName = "STRING LOOKUP";
+  std::shared_ptr<CZeltoColumn> make = TestColumn({.name = "Make",
+                                                   .dataTypeName = "TEXT",
+                                                   .sqlType = 12,
+                                                   .targetKindName = "STRING LOOKUP",
+                                                   .importance = 16,
+                                                   .minimum = SCValue(std::string("Audi")),
+                                                   .maximum = SCValue(std::string("Volvo"))});
   make->valueMapName = "makes.zlm";
   make->valueListFilter = 4;
-  make->minimum = SCValue(std::string("Audi"));
-  make->maximum = SCValue(std::string("Volvo"));
   p->grid.columns.push_back(make);
 
-  auto price = std::make_shared<CZeltoColumn>();
-  price->name = "Price";
-  price->dataTypeName = "NUMERIC";
-  price->sqlType = 8;
-  price->heading = "Price";
-  price->formatName = "Currency";
-  price->precision = 0;
-  price->importance = 32;
-  price->exponent = 1.5;
-  price->targetKindName = "Less is Best";
-  price->minimum = Number(950);
-  price->maximum = Number(89000);
+  std::shared_ptr<CZeltoColumn> price = TestColumn({.name = "Price",
+                                                    .dataTypeName = "NUMERIC",
+                                                    .sqlType = 8,
+                                                    .targetKindName = "Less is Best",
+                                                    .formatName = "Currency",
+                                                    .precision = 0,
+                                                    .importance = 32,
+                                                    .exponent = 1.5,
+                                                    .minimum = Number(950),
+                                                    .maximum = Number(89000)});
   price->histogram = std::make_unique<CZHistogram>();
   price->histogram->buckets.push_back(std::make_unique<CZBucket>(Bucket(950, 5000, 12000)));
   price->histogram->buckets.push_back(std::make_unique<CZBucket>(Bucket(5000, 20000, 30000)));
   price->histogram->buckets.push_back(std::make_unique<CZBucket>(Bucket(20000, 89000, 6000)));
   p->grid.columns.push_back(price);
 
-  auto year = std::make_shared<CZeltoColumn>();
-  year->name = "FirstRegistered";
-  year->dataTypeName = "DATE";
-  year->sqlType = 9;
-  year->heading = "First registered";
-  year->formatName = "Date";
-  year->importance = 8;
-  year->targetKindName = "More is Best";
-  year->minimum = SCValue(ZTime(ZTime::JulianDay(1, 1, 1990), 0));
-  year->maximum = SCValue(ZTime(ZTime::JulianDay(6, 30, 2024), 0));
+  std::shared_ptr<CZeltoColumn> year =
+      TestColumn({.name = "FirstRegistered",
+                  .heading = "First registered",
+                  .dataTypeName = "DATE",
+                  .sqlType = 9,
+                  .targetKindName = "More is Best",
+                  .formatName = "Date",
+                  .importance = 8,
+                  .minimum = SCValue(ZTime(ZTime::JulianDay(1, 1, 1990), 0)),
+                  .maximum = SCValue(ZTime(ZTime::JulianDay(6, 30, 2024), 0))});
   year->linkKind = 80;
   year->linkColumnName = "OfferId";
   year->detailPageName = "offer.htm";
   year->targetFrame = "_blank";
   p->grid.columns.push_back(year);
 
-  auto mileage = std::make_shared<CZeltoColumn>();
-  mileage->name = "Mileage";
-  mileage->dataTypeName = "NUMERIC";
-  mileage->sqlType = 4;
-  mileage->heading = "km";
-  mileage->formatName = "Standard";
-  mileage->importance = 4;
-  mileage->targetKindName = "Target is Best";
+  std::shared_ptr<CZeltoColumn> mileage = TestColumn({.name = "Mileage",
+                                                      .heading = "km",
+                                                      .dataTypeName = "NUMERIC",
+                                                      .sqlType = 4,
+                                                      .targetKindName = "Target is Best",
+                                                      .formatName = "Standard",
+                                                      .importance = 4});
   mileage->operatorSet = 1;
   mileage->operatorCode = 3;
   mileage->tableDisplayMode = 2;
