@@ -264,6 +264,31 @@ std::string ExecuteSql(const DataSource& source, const std::vector<std::string>&
   return error;
 }
 
+std::optional<int> NativeConnectError(const DataSource& source) {
+  OdbcSysIniDir();
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  std::string dsn = source.dsn, user = source.userId, password = source.password;
+  std::optional<int> native;
+  if (SQL_SUCCEEDED(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(dsn.data()), SQL_NTS,
+                               reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
+                               reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS))) {
+    SQLDisconnect(dbc);
+  } else {
+    SQLCHAR state[6] = {0}, message[512] = {0};
+    SQLINTEGER number = 0;
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(SQL_HANDLE_DBC, dbc, 1, state, &number, message, sizeof message, &length);
+    native = number;
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return native;
+}
+
 HeldLock::HeldLock(const DataSource& source, const std::string& table) {
   OdbcSysIniDir();
   SQLHENV env = SQL_NULL_HENV;

@@ -82,6 +82,10 @@ std::optional<DataSource> TestDataSource(Driver driver, std::string_view name,
 // naming the failing statement and the driver's message.
 std::string ExecuteSql(const DataSource& source, const std::vector<std::string>& statements);
 
+// The driver's native error number of a connect to `source` that fails, asked directly; nothing
+// when the connect succeeds.
+std::optional<int> NativeConnectError(const DataSource& source);
+
 // A lock that keeps every other session from reading `table` until the object is destroyed, held
 // on a connection of its own: on SQLite an exclusive lock on the whole database file
 // (BEGIN EXCLUSIVE), on PostgreSQL LOCK TABLE ... IN ACCESS EXCLUSIVE MODE in an open

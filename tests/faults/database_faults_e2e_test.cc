@@ -5,12 +5,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sql.h>
-#include <sqlext.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,42 +132,18 @@ void ExpectSameAnswers(const Answers& after, const Answers& control) {
   EXPECT_EQ(after.picture.raw, control.picture.raw);
 }
 
-// The native error that the driver gives for a connection to `source`, asked directly.
-int NativeConnectError(const DataSource& source) {
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  std::string dsn = source.dsn, user = source.userId, password = source.password;
-  SQLINTEGER native = -12345;
-  SQLRETURN rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(dsn.data()), SQL_NTS,
-                            reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
-                            reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS);
-  if (!SQL_SUCCEEDED(rc)) {
-    SQLCHAR state[6];
-    SQLCHAR message[512];
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(SQL_HANDLE_DBC, dbc, 1, state, &native, message, sizeof message, &length);
-  } else {
-    SQLDisconnect(dbc);
-  }
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
-  return native;
-}
-
-// A loopback port that nothing listens on any more, as after the server there stopped.
+// A loopback port that nothing listens on any more, as after the server there stopped; empty if
+// none could be had.
 std::string ClosedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return std::to_string(ntohs(address.sin_port));
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  if (fd >= 0) ::close(fd);
+  return bound && address.sin_port != 0 ? std::to_string(ntohs(address.sin_port)) : "";
 }
 
 class DatabaseFaultsTest : public ::testing::Test {
@@ -180,6 +155,8 @@ TEST_F(DatabaseFaultsTest, RefusedConnectionGivesTheConnectMessage) {
   std::string why;
   const std::optional<DataSource> fixture = dbtest::PostgresDataSource(&why);
   ASSERT_TRUE(fixture.has_value()) << why;
+  const std::string port = ClosedPort();
+  ASSERT_FALSE(port.empty());
   DataSource wrongPassword = *fixture;
   wrongPassword.password = "not" + fixture->password;
   struct Case {
@@ -187,7 +164,7 @@ TEST_F(DatabaseFaultsTest, RefusedConnectionGivesTheConnectMessage) {
     std::optional<DataSource> source;
   } cases[] = {
       {"nothing listens: the server stopped",
-       dbtest::ChangedPostgresDataSource("zelto_pg_stopped", {{"Port", ClosedPort()}})},
+       dbtest::ChangedPostgresDataSource("zelto_pg_stopped", {{"Port", port}})},
       {"the password is refused", wrongPassword},
       {"the host rules refuse the client",
        dbtest::ChangedPostgresDataSource("zelto_pg_refused", {{"Database", "zelto_refused"}})},
@@ -196,14 +173,14 @@ TEST_F(DatabaseFaultsTest, RefusedConnectionGivesTheConnectMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_TRUE(c.source.has_value());
-    const int native = NativeConnectError(*c.source);
-    ASSERT_NE(native, -12345) << "the driver connected";
+    const std::optional<int> native = dbtest::NativeConnectError(*c.source);
+    ASSERT_TRUE(native.has_value()) << "the driver connected";
     const std::string project = "refused_" + std::to_string(++number);
     WriteCarsProject(project, *c.source, "cars");
     const auto files = ProjectFiles();
     const std::string message = "<p>Unable to connect to DSN: " + c.source->dsn +
                                 ", TBL: cars.<p>Engine Error = 6, Driver Error = " +
-                                std::to_string(native) + "<p>";
+                                std::to_string(*native) + "<p>";
     const Answers answers = Search(project);
     for (const CgiAnswer* answer : {&answers.table, &answers.page, &answers.data}) {
       EXPECT_EQ(answer->exitCode, 0);

@@ -3,12 +3,11 @@
 // ranks computed here from the ranking rules, and both databases must give the same answer.
 #include <gtest/gtest.h>
 
-#include <sql.h>
-#include <sqlext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,41 +249,18 @@ TEST(DataExportBothDatabasesTest, SameRankedRows) {
 // ---------------------------------------------------------------------------------------------
 // Failure messages of search preparation.
 
-// The native error that the driver gives for a connection to `dsn`, asked directly.
-int NativeConnectError(const std::string& dsn) {
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  SQLINTEGER native = -12345;
-  SQLRETURN rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(const_cast<char*>(dsn.c_str())),
-                            SQL_NTS, nullptr, 0, nullptr, 0);
-  if (!SQL_SUCCEEDED(rc)) {
-    SQLCHAR state[6];
-    SQLCHAR message[512];
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(SQL_HANDLE_DBC, dbc, 1, state, &native, message, sizeof message, &length);
-  } else {
-    SQLDisconnect(dbc);
-  }
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
-  return native;
-}
-
 TEST(SearchPreparationFailureTest, MessagesOfDataAndProjectInfo) {
   // A data source whose database file is missing: the driver refuses it.
   dbtest::WriteDataSource("zelto_refusing", "SQLite3",
                           {{"Database", dbtest::ScratchDir() + "/missing/none.db"},
                            {"NoCreat", "1"}});
-  const int native = NativeConnectError("zelto_refusing");
-  ASSERT_NE(native, -12345);
+  const std::optional<int> native = dbtest::NativeConnectError({"zelto_refusing", "", ""});
+  ASSERT_TRUE(native.has_value());
   WriteCarsProject("refusing", {"zelto_refusing", "", ""}, "cars");
   ASSERT_TRUE(fs::WriteFileAtomic(ProjectDirectoryPath() + "/broken.zlt", "not a project file"));
 
   const std::string refused = "<p>Unable to connect to DSN: zelto_refusing, TBL: cars.<p>Engine "
-                              "Error = 6, Driver Error = " + std::to_string(native) + "<p>";
+                              "Error = 6, Driver Error = " + std::to_string(*native) + "<p>";
   const std::string newer =
       "\"Error, Project was created using a Desktop version newer than the Server version.\"";
   struct Case {
