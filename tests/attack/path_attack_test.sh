@@ -63,14 +63,17 @@ cat > "$projects/Cars/attack.htz" <<'HTZ'
 {Zelto BeginDetail}{Zelto Column Photo Display=Image}{Zelto EndDetail}
 {Zelto Next Link="next" GreyLink="none"}{Zelto Column ^ZV^}
 HTZ
+# A template that takes its project from a request value.
+printf '{Zelto Project=^ZP^ Rows=1}{Zelto BeginDetail}{Zelto Column Make}{Zelto EndDetail}\n' \
+  > "$projects/Cars/chosen.htz"
 missing_gif="$site/htdocs/ZeltoGraphics/missing.gif"
 
-# snapshot: the site's folders (no logs, no served copies of the programs) and the secret.
+# snapshot: every file of the work directory (the site, the secret beside it), but for what
+# serving changes (lighttpd's logs and state) and the suite's own scratch files.
+scratch="$work/scratch"
+mkdir -p "$scratch"
 snapshot() {
-  local dir
-  for dir in projects htdocs data odbc auth; do tree_snapshot "$site/$dir" | sed "s|^|$dir: |"; done
-  tree_snapshot "$secret" | sed 's|^|secret: |'
-  printf 'zelto.conf: %s\n' "$(sha256sum < "$site/zelto.conf")"
+  tree_snapshot "$work" | grep -v -e '^\./site/log/' -e '^\./site/run/' -e '^\./site/tmp/' -e '^\./scratch/' || true
 }
 before=$(snapshot)
 
@@ -126,6 +129,9 @@ get|Data&Project=../../secret/secret|Error reading project file ../../secret/sec
 get|ProjectInfo&Project=@S@/secret|Zelto Server Error: Error reading project file @S@/secret.
 get|Template&Page=Cars/attack&Project=../../secret/secret|Error reading project file "../../secret/secret"
 get|Template&Page=Cars/attack&Project=%252E%252E%252F%252E%252E%252Fsecret%252Fsecret|Error reading project file "../../secret/secret"
+get|Template&Page=Cars/chosen&ZP=../../secret/secret|Error reading project file "../../secret/secret"
+get|Template&Page=Cars/chosen&ZP=@S@/secret|Error reading project file "@S@/secret"
+get|Template&Page=Cars/chosen&ZP=C:%5Csecret%5Csecret|Error reading project file "C:\secret\secret"
 get|Template&Page=../../secret/secret.htz|Invalid or Missing Template file: @P@\../../secret/secret.htz
 get|Template&Page=..%2F..%2Fsecret%2Fsecret|Invalid or Missing Template file: @P@\../../secret/secret
 get|Template&Page=Cars%5C..%5C..%5Csecret%5Csecret.htz|Invalid or Missing Template file: @P@\Cars\..\..\secret\secret.htz
@@ -201,8 +207,8 @@ publish() {
       "$1" "$password" "$2" "$3" "${#upload_text}"
     printf 'Content-Type: application/octet-stream; name="x"\r\nContent-transfer-encoding: base64\r\n\r\n'
     printf '%s' "$upload_text" | base64 | sed 's/$/\r/'
-  } > "$work/upload"
-  attack_fetch -u "designer:$password" --data-binary "@$work/upload" "$pub?Publish"
+  } > "$scratch/upload"
+  attack_fetch -u "designer:$password" --data-binary "@$scratch/upload" "$pub?Publish"
 }
 pub_paths=$(cat <<'CASES'
 Cars|C:\\Design\\Cars\\attack-ok.htz|TEMPLATE|OK|projects/Cars/attack-ok.htz
@@ -281,8 +287,8 @@ while IFS='|' read -r name buffer answer; do
   [[ -n "$name" ]] || continue
   name=${name//@S@/$secret} buffer=${buffer//@S@/$secret}
   label="ZeltoPub FileNewer projectname=$(printf '%q' "$name") buffer=$(printf '%q' "${buffer:0:60}")"
-  printf 'projectname=%b&buffer=%b' "$name" "$buffer" > "$work/form"
-  attack_fetch -u "designer:$password" --data-binary "@$work/form" "$pub?FileNewer"
+  printf 'projectname=%b&buffer=%b' "$name" "$buffer" > "$scratch/form"
+  attack_fetch -u "designer:$password" --data-binary "@$scratch/form" "$pub?FileNewer"
   check_answer "$label"
   expect_outcome "$label" "=$answer"
   path_cases=$((path_cases + 1))
@@ -393,13 +399,13 @@ done
 
 # --- Nothing else was touched: the tree as before, plus the accepted uploads.
 after=$(snapshot)
-# A snapshot line of an accepted upload starts "DIR: PATH " (PATH as tree_snapshot quotes it).
+# A snapshot line of an accepted upload starts with its path (as tree_snapshot quotes it).
 unexpected=""
 while IFS= read -r line; do
   [[ -n "$line" ]] || continue
   accepted=0
   for written in "${expected_written[@]}"; do
-    [[ "$line" == "${written%%/*}: $(printf '%q' "./${written#*/}") "* ]] && accepted=1
+    [[ "$line" == "$(printf '%q' "./site/$written") "* ]] && accepted=1
   done
   [[ $accepted -eq 1 ]] || unexpected+="$line"$'\n'
 done < <(comm -13 <(printf '%s\n' "$before" | sort) <(printf '%s\n' "$after" | sort))
