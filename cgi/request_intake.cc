@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/ascii_text.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {
@@ -204,21 +205,8 @@ void UrlDecode(char* buffer) {
 }
 
 void UrlDecode(std::string& text) {
-  // Decode each NUL-free stretch on its own so that embedded NUL bytes survive.
-  std::string result;
-  result.reserve(text.size());
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t nul = text.find('\0', start);
-    std::size_t end = nul == std::string::npos ? text.size() : nul;
-    std::string piece = text.substr(start, end - start);
-    UrlDecode(piece.data());
-    result.append(piece.c_str());
-    if (nul == std::string::npos) break;
-    result.push_back('\0');
-    start = nul + 1;
-  }
-  text = std::move(result);
+  // Embedded NUL bytes survive.
+  RewriteEachNulFreeStretch(text, &UrlDecode);
 }
 
 int HexPairValue(const char* digits) {

@@ -30,7 +30,10 @@ void CZeltoColumn::readFrom(ArchiveReader& archive) {
   if (firstMin != reservedList.end()) *firstMin = "MIN";
   auto firstMax = std::find(reservedList.begin(), reservedList.end(), "<MAX>");
   if (firstMax != reservedList.end()) *firstMax = "MAX";
-  if (targetKindName == "NUMERIC") targetKindName = "Target is Best";
+  // Older tools wrote the data-type name into the kind.
+  if (targetKindName == DataTypeName(kTypeNumeric)) {
+    targetKindName = kTargetKindNames.Name(TargetKind::kTargetIsBest);
+  }
   if (version < 4) linkKind = kLinkNone;
   if ((linkKind == kLinkAddressValue || linkKind == kLinkDetail) && linkColumnName.empty()) {
     linkColumnName = name;
@@ -61,11 +64,11 @@ void CZeltoColumn::setImportance(std::uint32_t value) {
 
 void CZeltoColumn::setTargetKind(std::string_view kind) {
   if (kind == "Exact Match") {
-    targetKindName = "STRING LOOKUP";
+    targetKindName = kTargetKindNames.Name(TargetKind::kExactMatch);
   } else if (kind == "Partial Match") {
-    targetKindName = "SUB STRING LOOKUP";
+    targetKindName = kTargetKindNames.Name(TargetKind::kPartialMatch);
   } else if (kind == "Zip Code") {
-    targetKindName = "ZIP CODE";
+    targetKindName = kTargetKindNames.Name(TargetKind::kZipCode);
   } else {
     targetKindName = std::string(kind);
   }

@@ -115,8 +115,10 @@ struct RowWriter {
       if (!ShownInTable(column)) continue;
       int alignment = column.alignment;
       if (alignment == -1) {
-        alignment = column.dataTypeName == "NUMERIC" ? project.grid.alignmentDefaultNumeric
-                                                     : project.grid.alignmentDefaultOther;
+        // The data-type name is compared with its letter case.
+        alignment = column.dataTypeName == DataTypeName(kTypeNumeric)
+                        ? project.grid.alignmentDefaultNumeric
+                        : project.grid.alignmentDefaultOther;
       }
       if (alignment == 2) {
         html += "<td align=right>";

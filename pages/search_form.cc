@@ -32,7 +32,7 @@ const char* HeadingOpening(int alignment) {
 // The value part of a text input, ending the tag.
 std::string TextInputValue(const CZeltoColumn& column) {
   const std::string& target = column.targetText;
-  if (!EqualsIgnoreCase(column.dataTypeName, "NUMERIC") || target.empty()) {
+  if (column.dataTypeCode() != kTypeNumeric || target.empty()) {
     return HtmlEscape(target) + "\">\n";
   }
   if (column.targetIsMinimum != 0) return "Min\">\n";
@@ -145,41 +145,23 @@ void WriteHeadingRow(CServerRequest& request, const CR7zeltoDoc& project, bool i
   request.AppendPage(row);
 }
 
-void WriteTargetsRow(CServerRequest& request, const CR7zeltoDoc& project, bool any) {
-  request.formWroteTargets = false;
-  if (any) request.AppendPage("<tr><th><font size=-1 color=\"blue\">Targets</th>");
+// A row of inputs, one cell a shown data column, headed by `title` when `any` column shows such
+// an input; without one the inputs (hidden ones) are written bare.
+void WriteInputRow(CServerRequest& request, const CR7zeltoDoc& project, bool any,
+                   const char* title,
+                   std::string (*input)(CServerRequest& request, const CZeltoColumn& column)) {
+  if (any) {
+    request.AppendPage(std::string("<tr><th><font size=-1 color=\"blue\">") + title + "</th>");
+  }
   for (std::size_t i = 1; i < project.columnCount(); ++i) {
     const CZeltoColumn& column = project.column(i);
     if (!ShownInTable(column)) continue;
     std::string cell = any ? "<th>" : "";
-    cell += TargetInput(request, column);
+    cell += input(request, column);
     request.AppendPage(cell);
     if (any) request.AppendPage("</th>");
   }
   if (any) request.AppendPage("</tr>");
-}
-
-void WriteImportanceRow(CServerRequest& request, const CR7zeltoDoc& project, bool any) {
-  if (any) request.AppendPage("<tr><th><font size=-1 color=\"blue\">Importance</th>");
-  for (std::size_t i = 1; i < project.columnCount(); ++i) {
-    const CZeltoColumn& column = project.column(i);
-    if (!ShownInTable(column)) continue;
-    std::string cell = any ? "<th>" : "";
-    cell += ImportanceInput(request, column);
-    request.AppendPage(cell);
-    if (any) request.AppendPage("</th>");
-  }
-  if (any) request.AppendPage("</tr>");
-}
-
-const char* ImportanceValue(std::uint16_t importance) {
-  switch (importance) {
-    case 1: return "\"Least\">";
-    case 4: return "\"Little\">";
-    case 16: return "\"Very\">";
-    case 32: return "\"Most\">";
-    default: return "\"Some\">";
-  }
 }
 
 }  // namespace
@@ -209,8 +191,9 @@ void WriteSearchFormTop(CServerRequest& request, const SearchPageSettings& setti
   const bool inputs = settings.anyTargetInput || settings.anyImportanceInput;
   WriteTitleRow(request, project, inputs);
   WriteHeadingRow(request, project, inputs);
-  WriteTargetsRow(request, project, settings.anyTargetInput);
-  WriteImportanceRow(request, project, settings.anyImportanceInput);
+  request.formWroteTargets = false;
+  WriteInputRow(request, project, settings.anyTargetInput, "Targets", &TargetInput);
+  WriteInputRow(request, project, settings.anyImportanceInput, "Importance", &ImportanceInput);
 }
 
 void WriteSearchFormFooter(CServerRequest& request, const SearchPageSettings& settings,
@@ -228,8 +211,8 @@ void WriteSearchFormFooter(CServerRequest& request, const SearchPageSettings& se
     const std::string name = column.displayName();
     request.AppendPage("\n<INPUT TYPE = \"hidden\" NAME=\"" + name + "\" value=\"" +
                        HtmlEscape(column.targetText) + "\">\n");
-    request.AppendPage("<INPUT TYPE = \"hidden\" NAME=\"RI_" + name + "\" value=" +
-                       ImportanceValue(column.importance) + "\n");
+    request.AppendPage("<INPUT TYPE = \"hidden\" NAME=\"RI_" + name + "\" value=\"" +
+                       ImportanceName(static_cast<std::int16_t>(column.importance)) + "\">\n");
   }
   for (const auto& [name, value] : request.parameters) {
     if (value.WasRead()) continue;

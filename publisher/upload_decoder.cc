@@ -149,27 +149,22 @@ std::string DirectoryOf(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-// True for a "Content-Type" line whose words include "name".
-bool NamesAFile(std::string_view line) {
+// True if some word after the header name of `line` matches `wanted` (TokenMatches).
+bool HeaderHasWord(std::string_view line, std::string_view wanted) {
   HeaderScanState state;
   NextHeaderToken(line, HeaderTokenKind::kHeaderName, state);
   for (;;) {
     HeaderToken word = NextHeaderToken(line, HeaderTokenKind::kWord, state);
     if (word.length == 0) return false;
-    if (TokenMatches(word.text, "name")) return true;
+    if (TokenMatches(word.text, wanted)) return true;
   }
 }
 
+// True for a "Content-Type" line whose words include "name".
+bool NamesAFile(std::string_view line) { return HeaderHasWord(line, "name"); }
+
 // True if some word of a "Content-transfer-encoding" line is "base64".
-bool SaysBase64(std::string_view line) {
-  HeaderScanState state;
-  NextHeaderToken(line, HeaderTokenKind::kHeaderName, state);
-  for (;;) {
-    HeaderToken word = NextHeaderToken(line, HeaderTokenKind::kWord, state);
-    if (word.length == 0) return false;
-    if (TokenMatches(word.text, "base64")) return true;
-  }
-}
+bool SaysBase64(std::string_view line) { return HeaderHasWord(line, "base64"); }
 
 // Walks the text's parts into `output`; 0 when the end of the text was reached, else a failure
 // code. `readFailed` reports a read error of the text.

@@ -97,7 +97,11 @@ void UnescapeTagText(char* buffer) {
 }
 
 void UnescapeTagText(std::string& text) {
-  // Work on each NUL-free stretch so that bytes after an embedded NUL are kept.
+  // Bytes after an embedded NUL are kept.
+  RewriteEachNulFreeStretch(text, &UnescapeTagText);
+}
+
+void RewriteEachNulFreeStretch(std::string& text, void (*shrink)(char* buffer)) {
   std::string result;
   result.reserve(text.size());
   std::size_t start = 0;
@@ -105,7 +109,7 @@ void UnescapeTagText(std::string& text) {
     std::size_t nul = text.find('\0', start);
     std::string piece = text.substr(start, nul == std::string::npos ? std::string::npos
                                                                    : nul - start);
-    UnescapeTagText(piece.data());
+    shrink(piece.data());
     result.append(piece.c_str());
     if (nul == std::string::npos) break;
     result.push_back('\0');

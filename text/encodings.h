@@ -1,6 +1,7 @@
 // Text operations shared by the page generators: percent-encoding of values put into links,
 // escaping for HTML attribute values and text, undoing the escapes that HTML editors put into
-// template tags, joining a directory or URL prefix with a name, replacing a character, and the
+// template tags, rewriting texts with NUL bytes stretch by stretch, joining a directory or URL
+// prefix with a name, replacing a character, and the
 // word for an importance weight. All work on 8-bit text (one byte a character) and cannot fail.
 // Decoding of link values is UrlDecode of cgi/request_intake.h.
 #pragma once
@@ -30,6 +31,10 @@ void AppendHtmlEscaped(std::string& out, std::string_view text);
 // "&quot;" becomes '"' and "%20" becomes ' ' (case-sensitive). Never lengthens the text.
 void UnescapeTagText(char* buffer);
 void UnescapeTagText(std::string& text);
+
+// Runs `shrink`, an in-place rewrite of a NUL-terminated text that never lengthens it, on each
+// NUL-free stretch of `text` on its own, and keeps the NUL bytes between the stretches.
+void RewriteEachNulFreeStretch(std::string& text, void (*shrink)(char* buffer));
 
 // Joins a directory or URL prefix and a name with exactly one separator between them ('\' and
 // '/' both count); when one must be inserted it is '\'.

@@ -57,6 +57,24 @@ TEST(UnescapeTagTextTest, OnlyInsideBraces) {
   }
 }
 
+TEST(RewriteEachNulFreeStretchTest, EachStretchOnItsOwnAndTheNulBytesKept) {
+  using namespace std::string_literals;
+  struct Row {
+    std::string in, out;
+  } rows[] = {
+      {"{&quot;}", "{\"}"},
+      {""s, ""s},
+      {"{&quot;\0&quot;}"s, "{\"\0&quot;}"s},  // the brace does not reach past the NUL
+      {"\0{&quot;}\0"s, "\0{\"}\0"s},
+      {"\0\0"s, "\0\0"s},
+  };
+  for (Row& row : rows) {
+    std::string text = row.in;
+    RewriteEachNulFreeStretch(text, &UnescapeTagText);
+    EXPECT_EQ(text, row.out) << row.in;
+  }
+}
+
 TEST(JoinPathTest, Table) {
   struct Row {
     const char* dir;

@@ -26,7 +26,7 @@ std::string BoundText(const CZeltoColumn& column, const SCValue& bound) {
 }
 
 void ApplyTarget(CZeltoColumn& column, const std::string& value) {
-  if (!EqualsIgnoreCase(column.dataTypeName, "NUMERIC")) {
+  if (column.dataTypeCode() != kTypeNumeric) {
     column.setTargetText(value);
     if (!column.valueMapName.empty()) {
       for (const MapPoint& entry : column.icons) {
@@ -75,7 +75,7 @@ void ApplyTarget(CZeltoColumn& column, const std::string& value) {
 // column's bounds); nothing for a usable target.
 std::optional<TargetNotice> RefusedTarget(const CZeltoColumn& column, const std::string& field,
                                           const std::string& value) {
-  if (!EqualsIgnoreCase(column.dataTypeName, "NUMERIC")) return std::nullopt;
+  if (column.dataTypeCode() != kTypeNumeric) return std::nullopt;
   const std::string lowered = ToLowerAscii(value);
   if (lowered.find("min") != std::string::npos || lowered.find("max") != std::string::npos ||
       BeginsWithNumber(value)) {
@@ -128,11 +128,11 @@ void ApplyRequestTargets(CServerRequest& request) {
     }
     if (std::optional<std::string> value = request.GetValue("MM_" + name)) {
       if (EqualsIgnoreCase(*value, "More")) {
-        column.setTargetKind("More is Best");
+        column.setTargetKind(kTargetKindNames.Name(TargetKind::kMoreIsBest));
       } else if (EqualsIgnoreCase(*value, "Target")) {
-        column.setTargetKind("Target is Best");
+        column.setTargetKind(kTargetKindNames.Name(TargetKind::kTargetIsBest));
       } else if (EqualsIgnoreCase(*value, "Less")) {
-        column.setTargetKind("Less is Best");
+        column.setTargetKind(kTargetKindNames.Name(TargetKind::kLessIsBest));
       }
     }
     if (std::optional<std::string> value = request.GetValue("FF_" + name)) {

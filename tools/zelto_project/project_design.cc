@@ -32,17 +32,20 @@ bool LooksLikeZipCode(const ColumnSurvey& column) {
   return leftOut == 0;
 }
 
-const char* DataTypeNameOf(ColumnClass c) {
+std::int32_t DataTypeOf(ColumnClass c) {
   switch (c) {
-    case ColumnClass::kNumber: return "NUMERIC";
-    case ColumnClass::kDate: return "DATE";
-    case ColumnClass::kTime: return "TIME";
-    case ColumnClass::kTimestamp: return "DATETIME";
-    case ColumnClass::kText: return "TEXT";
-    case ColumnClass::kMemo: return "MEMO";
-    default: return "NONE";
+    case ColumnClass::kNumber: return kTypeNumeric;
+    case ColumnClass::kDate: return kTypeDate;
+    case ColumnClass::kTime: return kTypeTime;
+    case ColumnClass::kTimestamp: return kTypeDateTime;
+    case ColumnClass::kText: return kTypeText;
+    case ColumnClass::kMemo: return kTypeMemo;
+    default: return kTypeNone;
   }
 }
+
+std::string KindName(TargetKind kind) { return std::string(kTargetKindNames.Name(kind)); }
+std::string FormatName(FormatCodes code) { return std::string(kFormatNames.Name(code)); }
 
 // The histogram a column gets for its class and target kind; null for columns without one (long
 // text, binary). Range buckets of an unknown kind store "Target is Best", value buckets "STRING
@@ -101,7 +104,7 @@ std::shared_ptr<CZeltoColumn> DesignColumn(const ColumnSurvey& s, const DesignSe
   c.name = s.name;
   c.heading = s.name;
   c.sqlType = s.sqlType;
-  c.dataTypeName = DataTypeNameOf(s.columnClass);
+  c.dataTypeName = DataTypeName(DataTypeOf(s.columnClass));
   c.minimum = s.minimum;
   c.maximum = s.maximum;
   c.importance = 8;
@@ -110,40 +113,41 @@ std::shared_ptr<CZeltoColumn> DesignColumn(const ColumnSurvey& s, const DesignSe
   c.nullScore = 0;
   switch (s.columnClass) {
     case ColumnClass::kNumber:
-      c.targetKindName = "Target is Best";
+      c.targetKindName = KindName(TargetKind::kTargetIsBest);
       if (!sqltype::IsWholeNumberType(s.sqlType) && s.decimalDigits > 0 &&
           (s.sqlType == sqltype::kNumeric || s.sqlType == sqltype::kDecimal)) {
-        c.formatName = "Fixed";
+        c.formatName = FormatName(kFormatFixed);
         c.precision = static_cast<std::uint16_t>(s.decimalDigits);
       } else {
-        c.formatName = "General Number";
+        c.formatName = FormatName(kFormatGeneralNumber);
       }
       break;
     case ColumnClass::kDate:
-      c.targetKindName = "Target is Best";
-      c.formatName = "Date";
+      c.targetKindName = KindName(TargetKind::kTargetIsBest);
+      c.formatName = FormatName(kFormatDate);
       break;
     case ColumnClass::kTime:
-      c.targetKindName = "Target is Best";
-      c.formatName = "Time";
+      c.targetKindName = KindName(TargetKind::kTargetIsBest);
+      c.formatName = FormatName(kFormatTime);
       break;
     case ColumnClass::kTimestamp:
-      c.targetKindName = "Target is Best";
-      c.formatName = "Date & Time";
+      c.targetKindName = KindName(TargetKind::kTargetIsBest);
+      c.formatName = FormatName(kFormatDateTime);
       break;
     case ColumnClass::kText:
-      c.targetKindName = LooksLikeZipCode(s) ? "ZIP CODE" : "STRING LOOKUP";
+      c.targetKindName =
+          KindName(LooksLikeZipCode(s) ? TargetKind::kZipCode : TargetKind::kExactMatch);
       c.inputWidth = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(s.columnSize, 10, 40));
       break;
     case ColumnClass::kMemo:
       // Long texts are searched for a part of the text; a value histogram of them would not work
       // as character buckets, so they get none.
-      c.targetKindName = "SUB STRING LOOKUP";
+      c.targetKindName = KindName(TargetKind::kPartialMatch);
       c.inputWidth = 30;
       break;
     default:
       // Binary columns (pictures) are shown through links, not searched or listed.
-      c.targetKindName = "NONE";
+      c.targetKindName = KindName(TargetKind::kNone);
       c.importance = 0;
       c.tableDisplayMode = 0;
       c.showTargetInput = 0;
