@@ -115,7 +115,7 @@ tree_snapshot() {
 expect_same() {
   if [[ "$2" == "$3" ]]; then pass "$1"; else
     fail "$1: changed"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | head -n 20 | sed 's/^/    /'
+    { diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") || true; } | head -n 20 | sed 's/^/    /' || true
   fi
 }
 
