@@ -9,24 +9,17 @@
 #include <vector>
 
 #include "engine/row_rank.h"
+#include "engine/search_column_fixture.h"
 #include "engine/sql_types.h"
 
 namespace zelto {
 namespace {
 
 CSearchColumn Column(const char* name, int importance, bool active = true) {
-  CSearchColumn c;
-  c.name = name;
+  CSearchColumn c =
+      testing::NumericColumn(name, sqltype::kInteger, TargetKind::kTargetIsBest, 100, 0, 200);
   c.active = active;
-  c.typeCode = kTypeNumeric;
-  c.sqlType = sqltype::kInteger;
-  c.kind = TargetKind::kTargetIsBest;
   c.importance = importance;
-  c.exponent = 1.0;
-  c.targetValue.setNumber(100);
-  c.minimum.setNumber(0);
-  c.maximum.setNumber(200);
-  c.rangeWidth = 200;
   return c;
 }
 

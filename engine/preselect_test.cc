@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/histogram_condition.h"
+#include "engine/search_column_fixture.h"
 #include "engine/sql_text.h"
 #include "engine/sql_types.h"
 #include "engine/text_score.h"
@@ -65,33 +66,17 @@ std::unique_ptr<CZHistogram> TenBuckets(int sqlType) {
 
 CSearchColumn NumberColumn(const char* name, int sqlType, int kind, double target,
                            CZHistogram* h) {
-  CSearchColumn c;
-  c.name = name;
-  c.sqlType = sqlType;
-  c.typeCode = kTypeNumeric;
-  c.kind = static_cast<TargetKind>(kind);  // a stored kind code
-  c.active = true;
-  c.importance = 8;
-  c.exponent = 1.0;
+  // `kind` is a stored kind code.
+  CSearchColumn c =
+      testing::NumericColumn(name, sqlType, static_cast<TargetKind>(kind), target, 0, 100);
   c.targetText = NumberText(target);
-  c.targetValue.setNumber(target);
-  c.minimum.setNumber(0);
-  c.maximum.setNumber(100);
-  c.rangeWidth = 100;
   c.histogram = h;
   return c;
 }
 
 CSearchColumn DateTimeColumn(const char* name, int sqlType, int typeCode, SCValue target,
                              SCValue minimum, SCValue maximum, CZHistogram* h) {
-  CSearchColumn c;
-  c.name = name;
-  c.sqlType = sqlType;
-  c.typeCode = typeCode;
-  c.kind = TargetKind::kTargetIsBest;
-  c.active = true;
-  c.importance = 8;
-  c.exponent = 1.0;
+  CSearchColumn c = testing::ActiveColumn(name, typeCode, sqlType, TargetKind::kTargetIsBest);
   c.targetText = "x";
   c.targetValue = target;
   c.targetValue.setType(typeCode);
@@ -106,19 +91,8 @@ CSearchColumn DateTimeColumn(const char* name, int sqlType, int typeCode, SCValu
 
 CSearchColumn TextColumn(const char* name, int kind, const char* target,
                          CZHistogram* h = nullptr, bool withMap = false) {
-  CSearchColumn c;
-  c.name = name;
-  c.sqlType = sqltype::kVarchar;
-  c.typeCode = kTypeText;
-  c.kind = static_cast<TargetKind>(kind);  // a stored kind code
-  c.active = true;
-  c.importance = 8;
-  c.exponent = 1.0;
-  c.targetText = target;
-  std::string upper;
-  ToUpperAsciiInto(target, upper);
-  c.targetValue = SCValue(upper);
-  c.maxDistance = 10000;
+  // `kind` is a stored kind code.
+  CSearchColumn c = testing::TextTargetColumn(name, static_cast<TargetKind>(kind), target, 10000);
   c.histogram = h;
   if (withMap) {
     c.hasValueMap = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/certified_preselect.h"
+#include "engine/search_column_fixture.h"
 #include "engine/sql_types.h"
 #include "engine/text_score.h"
 
@@ -18,30 +19,16 @@ namespace {
 constexpr int kThreshold = 91;
 
 CSearchColumn NumberColumn(int kind, double target, double lo, double hi, double exponent) {
-  CSearchColumn c;
-  c.name = "PRICE";
-  c.active = true;
-  c.typeCode = kTypeNumeric;
-  c.sqlType = sqltype::kInteger;
-  c.kind = static_cast<TargetKind>(kind);
-  c.importance = 8;
+  CSearchColumn c = testing::NumericColumn("PRICE", sqltype::kInteger,
+                                           static_cast<TargetKind>(kind), target, lo, hi);
   c.exponent = exponent;
-  c.targetValue.setNumber(target);
-  c.minimum.setNumber(lo);
-  c.maximum.setNumber(hi);
-  c.rangeWidth = hi - lo;
   return c;
 }
 
 CSearchColumn DateColumn(int kind, std::uint32_t target, std::uint32_t lo, std::uint32_t hi,
                          double exponent) {
-  CSearchColumn c;
-  c.name = "LISTED";
-  c.active = true;
-  c.typeCode = kTypeDate;
-  c.sqlType = sqltype::kDate;
-  c.kind = static_cast<TargetKind>(kind);
-  c.importance = 8;
+  CSearchColumn c =
+      testing::ActiveColumn("LISTED", kTypeDate, sqltype::kDate, static_cast<TargetKind>(kind));
   c.exponent = exponent;
   c.targetValue = SCValue(ZTime(target, 0));
   c.targetValue.setType(kTypeDate);

@@ -10,6 +10,7 @@
 #include "engine/row_rank.h"
 #include "engine/row_store.h"
 #include "engine/search_column.h"
+#include "engine/search_column_fixture.h"
 #include "engine/sql_text.h"
 #include "engine/text_score.h"
 #include "platform/ascii_text.h"
@@ -132,18 +133,7 @@ TEST(ClosenessScoreTest, InvertedRangeFallsAwayFromTarget) {
 }
 
 CSearchColumn TextColumn(TargetKind kind, std::string target, bool map = false) {
-  CSearchColumn c;
-  c.active = true;
-  c.kind = kind;
-  c.sqlType = 12;
-  c.typeCode = 4;
-  c.importance = 8;
-  c.exponent = 1;
-  c.maxDistance = 100;
-  std::string upper;
-  ToUpperAsciiInto(target, upper);
-  c.targetText = target;
-  c.targetValue = SCValue(upper);
+  CSearchColumn c = testing::TextTargetColumn("", kind, target, 100);
   if (map) {
     c.hasValueMap = true;
     for (auto [key, x, y] : std::vector<std::tuple<const char*, int, int>>{

@@ -80,7 +80,8 @@ using DbTest = DbTestBase<Driver>;
 // for requests that name no server (SERVER_NAME and SERVER_SOFTWARE unset).
 inline void UseConfiguration(const std::string& path, const std::string& projects,
                              const std::string& more = "ZeltoIcons = /ZeltoIcons/\n") {
-  ASSERT_TRUE(fs::WriteFileAtomic(path, "[Directories\\127.0.0.1]\nZLT = " + projects + "\n" + more));
+  ASSERT_TRUE(
+      fs::WriteFileAtomic(path, "[Directories\\127.0.0.1]\nZLT = " + projects + "\n" + more));
   ::setenv("ZELTO_CONFIG", path.c_str(), 1);
   ::unsetenv("SERVER_NAME");
   ::unsetenv("SERVER_SOFTWARE");

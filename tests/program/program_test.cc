@@ -39,6 +39,16 @@ class ProgramTest : public ::testing::Test {
     return {answer.exitCode, answer.raw};
   }
 
+  // Runs `program` with `env`, the test's configuration and `input`: it exits 0 with `output`.
+  void ExpectAnswer(const std::string& label, const char* program,
+                    std::map<std::string, std::string> env, const std::string& input,
+                    const std::string& output) {
+    env["ZELTO_CONFIG"] = config_;
+    Result result = Run(program, env, input);
+    EXPECT_EQ(result.exitCode, 0) << label;
+    EXPECT_EQ(result.output, output) << label;
+  }
+
   zelto::testing::TempDirectory temp_{"zelto-program"};
   const std::string root_ = temp_.path();
   const std::string config_ = root_ + "/zelto.conf";
@@ -126,13 +136,7 @@ TEST_F(ProgramTest, SearchServerAnswers) {
         {"QUERY_STRING", "Version&v=" + std::string(100000, '%') + "&" + std::string(20000, '=')}},
        "", kVersion},
   };
-  for (const Case& c : cases) {
-    std::map<std::string, std::string> env = c.env;
-    env["ZELTO_CONFIG"] = config_;
-    Result result = Run(kSrv, env, c.input);
-    EXPECT_EQ(result.exitCode, 0) << c.label;
-    EXPECT_EQ(result.output, c.output) << c.label;
-  }
+  for (const Case& c : cases) ExpectAnswer(c.label, kSrv, c.env, c.input, c.output);
 }
 
 // Bodies and parameter counts beyond the administrator's limits are refused before anything is
@@ -163,12 +167,9 @@ TEST_F(ProgramTest, RequestLimits) {
        kHtml + root_ + "/projects"},
   };
   for (const Row& row : defaults) {
-    std::map<std::string, std::string> env = post(row.program == kSrv ? "Version" : "Location",
-                                                  row.body);
-    env["ZELTO_CONFIG"] = config_;
-    Result result = Run(row.program, env, row.body);
-    EXPECT_EQ(result.exitCode, 0) << row.label;
-    EXPECT_EQ(result.output, row.output) << row.label;
+    ExpectAnswer(row.label, row.program,
+                 post(row.program == kSrv ? "Version" : "Location", row.body), row.body,
+                 row.output);
   }
 
   // The limits are settings; a parameter string in the query counts as well.
@@ -183,12 +184,9 @@ TEST_F(ProgramTest, RequestLimits) {
       {"publisher: eleven bytes", kPub, "Dir=zlt&xyz", kHtml + "ERROR1410"},
   };
   for (const Row& row : configured) {
-    std::map<std::string, std::string> env = post(row.program == kSrv ? "Version" : "Location",
-                                                  row.body);
-    env["ZELTO_CONFIG"] = config_;
-    Result result = Run(row.program, env, row.body);
-    EXPECT_EQ(result.exitCode, 0) << row.label;
-    EXPECT_EQ(result.output, row.output) << row.label;
+    ExpectAnswer(row.label, row.program,
+                 post(row.program == kSrv ? "Version" : "Location", row.body), row.body,
+                 row.output);
   }
   Result query = Run(kSrv, {{"REQUEST_METHOD", "GET"},
                             {"QUERY_STRING", "Version&a=1&b=2&c=3"},
@@ -224,13 +222,7 @@ TEST_F(ProgramTest, PublisherAnswers) {
        {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Location"}, {"CONTENT_LENGTH", "12"}},
        std::string("Dir=zlt\0&x=1", 12), kHtml + root_ + "/projects"},
   };
-  for (const Case& c : cases) {
-    std::map<std::string, std::string> env = c.env;
-    env["ZELTO_CONFIG"] = config_;
-    Result result = Run(kPub, env, c.input);
-    EXPECT_EQ(result.exitCode, 0) << c.label;
-    EXPECT_EQ(result.output, c.output) << c.label;
-  }
+  for (const Case& c : cases) ExpectAnswer(c.label, kPub, c.env, c.input, c.output);
 }
 
 // Without a configured project directory no project is found: the name is not read from the
