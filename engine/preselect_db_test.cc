@@ -77,13 +77,10 @@ class PreselectDbTest : public dbtest::DbTest {
     table_ = sqlite() ? "items" : dbtest::UniqueTableName("items");
     std::vector<std::string> sql = {"CREATE TABLE " + table_ + " (ID INTEGER, QTY INTEGER, NAME " +
                                     "VARCHAR(20), D " + (sqlite() ? "DATE" : "date") + ")"};
-    std::string insert;
-    for (int i = 1; i <= kRows; ++i) {
-      insert += insert.empty() ? "INSERT INTO " + table_ + " VALUES " : ",";
-      insert += "(" + std::to_string(i) + "," + std::to_string(QtyOf(i)) + ",'" + NameOf(i) +
-                "','" + DateText(kFirstDay + DayOf(i)) + "')";
-    }
-    sql.push_back(insert);
+    sql.push_back(dbtest::InsertRows(table_, kRows, [](int i) {
+      return "(" + std::to_string(i) + "," + std::to_string(QtyOf(i)) + ",'" + NameOf(i) + "','" +
+             DateText(kFirstDay + DayOf(i)) + "')";
+    }));
     ASSERT_EQ(dbtest::ExecuteSql(source_, sql), "");
 
     columns_.push_back(SearchableColumn("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));

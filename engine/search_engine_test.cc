@@ -47,17 +47,13 @@ class SearchEngineTest : public dbtest::DbTest {
     std::vector<std::string> sql = {
         "CREATE TABLE " + table_ + " (ID INTEGER, MAKE VARCHAR(20), PRICE " + priceType +
         ", \"Order Date\" " + date + ", NAME VARCHAR(40), STATE VARCHAR(2))"};
-    std::string insert = "INSERT INTO " + table_ + " VALUES ";
-    for (int i = 1; i <= kRows; ++i) {
-      if (i > 1) insert += ",";
-      std::string name = NameOf(i);
+    sql.push_back(dbtest::InsertRows(table_, kRows, [](int i) {
       std::string quoted;
-      for (char ch : name) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
-      insert += "(" + std::to_string(i) + ",'" + MakeOf(i) + "'," +
-                std::to_string(static_cast<int>(PriceOf(i))) + ",NULL,'" + quoted + "','" +
-                StateOf(i) + "')";
-    }
-    sql.push_back(insert);
+      for (char ch : NameOf(i)) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+      return "(" + std::to_string(i) + ",'" + MakeOf(i) + "'," +
+             std::to_string(static_cast<int>(PriceOf(i))) + ",NULL,'" + quoted + "','" +
+             StateOf(i) + "')";
+    }));
     ASSERT_EQ(dbtest::ExecuteSql(source_, sql), "");
 
     columns_.push_back(SearchableColumn("ID", "NUMERIC", sqltype::kInteger, "Target is Best"));

@@ -294,7 +294,9 @@ TEST(TablePageTest, LongCarriedParametersAreNotCarried) {
   EXPECT_EQ(CarriedParameters(fits).size(), kCarriedParametersLimit);
 }
 
-TEST(TablePageTest, RowDetailLinksSetTheKeysCookie) {
+// A table of a shown column Name whose cells link to the row detail page d.htm by the hidden
+// column Key.
+std::unique_ptr<CServerRequest> NameLinkedByKeyRequest() {
   auto name = PageColumn("Name");
   name->linkKind = kLinkDetail;
   name->linkColumnName = "Key";
@@ -302,7 +304,11 @@ TEST(TablePageTest, RowDetailLinksSetTheKeysCookie) {
   name->detailPageName = "d.htm";
   auto key = PageColumn("Key");
   key->tableDisplayMode = 0;
-  auto request = PageRequest(PageProject({name, key}));
+  return PageRequest(PageProject({name, key}));
+}
+
+TEST(TablePageTest, RowDetailLinksSetTheKeysCookie) {
+  auto request = NameLinkedByKeyRequest();
   FakeRows rows;
   rows.rows = {{90, {{-1, "a"}, {-1, "A|B"}}},
                {80, {{-1, "b"}, {-1, "17"}}},
@@ -336,14 +342,7 @@ TEST(TablePageTest, KeysThatWouldBreakTheCookieAreLeftOut) {
   };
   for (const Row& row : cases) EXPECT_EQ(FitsKeysCookie(row.key), row.fits) << row.key;
 
-  auto name = PageColumn("Name");
-  name->linkKind = kLinkDetail;
-  name->linkColumnName = "Key";
-  name->linkColumnIndex = 1;
-  name->detailPageName = "d.htm";
-  auto key = PageColumn("Key");
-  key->tableDisplayMode = 0;
-  auto request = PageRequest(PageProject({name, key}));
+  auto request = NameLinkedByKeyRequest();
   FakeRows rows;
   for (const Row& row : cases) rows.rows.push_back({50, {{-1, "n"}, {-1, row.key}}});
   WriteTablePage(*request, SearchPageSettings{"", "", kIcons, false, false}, rows);

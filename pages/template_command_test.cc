@@ -52,14 +52,12 @@ class TemplateCommandTest : public dbtest::DbTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(OpenDataSource("template"));
     table_ = dbtest::UniqueTableName("cars");
-    std::string insert = "INSERT INTO " + table_ + " VALUES ";
-    const char* makes[] = {"Opel", "Ford", "Fiat"};
-    for (int id = 1; id <= 25; ++id) {
-      if (id > 1) insert += ",";
+    const std::string insert = dbtest::InsertRows(table_, 25, [](int id) {
+      const char* makes[] = {"Opel", "Ford", "Fiat"};
       std::string url = id == 1 ? "'intranet'" : id == 2 ? "'docs/a.htm'" : "NULL";
-      insert += "(" + std::to_string(id) + ",'" + makes[id % 3] + "'," +
-                std::to_string(1000 * id) + "," + url + ")";
-    }
+      return "(" + std::to_string(id) + ",'" + makes[id % 3] + "'," + std::to_string(1000 * id) +
+             "," + url + ")";
+    });
     ASSERT_EQ(dbtest::ExecuteSql(source_, {"CREATE TABLE " + table_ +
                                                " (Id INTEGER, Make VARCHAR(20), Price " +
                                                (sqlite() ? "DOUBLE" : "float8") +

@@ -75,6 +75,15 @@ class DbTestBase : public ::testing::TestWithParam<Param> {
 
 using DbTest = DbTestBase<Driver>;
 
+// "INSERT INTO `table` VALUES r1,r2,...": the rows 1 .. `count`, `row(i)` giving row i in
+// parentheses.
+template <typename RowValues>
+std::string InsertRows(const std::string& table, int count, const RowValues& row) {
+  std::string insert = "INSERT INTO " + table + " VALUES ";
+  for (int i = 1; i <= count; ++i) insert += (i > 1 ? "," : "") + row(i);
+  return insert;
+}
+
 // Writes the configuration `path`: `projects` as the project directory of the server address
 // 127.0.0.1, then the lines `more`; and makes it the configuration of this process (ZELTO_CONFIG)
 // for requests that name no server (SERVER_NAME and SERVER_SOFTWARE unset).

@@ -102,8 +102,8 @@ class DesignCommandsTest : public dbtest::DbTest {
                 (sqlite() ? c.sqliteType : c.postgresType);
     }
     create += ")";
-    std::string insert = "INSERT INTO " + table_ + " VALUES ";
-    for (int i = 1; i <= kRows; ++i) insert += (i > 1 ? ", " : "") + RowValues(i, GetParam());
+    const std::string insert =
+        dbtest::InsertRows(table_, kRows, [this](int i) { return RowValues(i, GetParam()); });
     ASSERT_EQ(dbtest::ExecuteSql(source_, {create, insert}), "");
     dir_ = dbtest::ScratchDir() + "/" + table_;
     ASSERT_TRUE(fs::CreateDirectories(dir_));
