@@ -23,6 +23,7 @@
 #include "publisher/publish_request.h"
 #include "tests/support/base64_lines.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/time_zone.h"
 
 namespace zelto {
 namespace {
@@ -423,14 +424,13 @@ TEST_F(PublishingTest, FileTimeText) {
   EXPECT_EQ(FileTimeText(root_), "00000000,000000");  // a directory is no file
   EXPECT_EQ(FileTimeText(""), "00000000,000000");
   // Local time follows TZ.
-  const char* saved = std::getenv("TZ");
-  const std::string savedTz = saved ? saved : "";
-  ::setenv("TZ", "UTC0", 1);
-  const std::int64_t noon = LocalTime(2001, 3, 15, 12, 0, 0);
-  ::setenv("TZ", "EST5", 1);
+  std::int64_t noon = 0;
+  {
+    const testing::ScopedTimeZone utc("UTC0");
+    noon = LocalTime(2001, 3, 15, 12, 0, 0);
+  }
+  const testing::ScopedTimeZone eastern("EST5");
   EXPECT_EQ(FileTimeTextOf(noon), "20010315,70000");
-  if (saved) ::setenv("TZ", savedTz.c_str(), 1); else ::unsetenv("TZ");
-  ::tzset();
 }
 
 TEST_F(PublishingTest, FileNewerComparesTheTimeTexts) {

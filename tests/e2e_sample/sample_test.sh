@@ -147,16 +147,16 @@ template_cookie=$(grep '^Set-Cookie: ' <<<"$head" || true)
 [[ "$template_cookie" =~ ^Set-Cookie:\ ZeltoKeys=\|([0-9]+\|){20}\;\ path=/\;\ expires=$ ]] &&
   pass "template: keys cookie over the 20 ranked rows" || fail "template: cookie $template_cookie"
 photos=0 photos_ok=0
+e2e_workdir zelto-photos photo_dir
 while IFS= read -r src; do
   photos=$((photos + 1))
   key=${src##*&Key=}
   photo_hex=$(sqlite3 "$db" "SELECT lower(hex(Photo)) FROM Cars WHERE Id = $key")
   [[ -n "$photo_hex" ]] || photo_hex=$(od -An -v -tx1 "$site_dir/site/htdocs/ZeltoGraphics/missing.gif" | tr -d ' \n')
-  got=$(curl -sS --max-time 10 -D /tmp/zelto-photo-head.$$ "http://127.0.0.1:$port$src" | od -An -v -tx1 | tr -d ' \n')
-  grep -qi '^Content-type: image/gif' /tmp/zelto-photo-head.$$ && [[ "$got" == "$photo_hex" ]] &&
+  got=$(curl -sS --max-time 10 -D "$photo_dir/head" "http://127.0.0.1:$port$src" | od -An -v -tx1 | tr -d ' \n')
+  grep -qi '^Content-type: image/gif' "$photo_dir/head" && [[ "$got" == "$photo_hex" ]] &&
     photos_ok=$((photos_ok + 1))
 done < <(grep -o "<img src='[^']*'" <<<"$body" | sed "s/^<img src='//; s/'$//")
-rm -f /tmp/zelto-photo-head.$$
 [[ $photos -eq 5 && $photos_ok -eq 5 ]] && pass "template: every photo is its car's picture" ||
   fail "template: photos $photos_ok of $photos"
 next=$(grep -o '<a href=[^>]*>Next &rsaquo;</a>' <<<"$body" | sed 's/^<a href=\([^>]*\)>.*/\1/')
