@@ -8,6 +8,7 @@
 
 #include "model/archive_collections.h"
 #include "model/archive_collections_writer.h"
+#include "model/archive_failure_fixture.h"
 #include "model/archive_field_writer.h"
 #include "model/archive_writer.h"
 #include "model/z_time.h"
@@ -16,22 +17,8 @@
 namespace zelto {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
-
-ArchiveCause CauseOf(const std::string& bytes, void (*read)(ArchiveReader&)) {
-  ArchiveReader reader(bytes);
-  try {
-    read(reader);
-  } catch (const CArchiveException& e) {
-    return e.cause();
-  }
-  ADD_FAILURE() << "read did not fail";
-  return ArchiveCause::kEndOfFile;
-}
+using testing::Bytes;
+using testing::ReadFailure;
 
 void WriteZTimeFields(ArchiveWriter& w, const ArchiveObject& o) {
   WriteFields(w, static_cast<const ZTime&>(o));
@@ -58,10 +45,10 @@ TEST(ArchiveReaderTest, PrimitivesAreLittleEndian) {
 }
 
 TEST(ArchiveReaderTest, ShortPrimitivesFailWithEndOfFile) {
-  EXPECT_EQ(CauseOf(Bytes({1}), [](ArchiveReader& r) { r.readWord(); }), ArchiveCause::kEndOfFile);
-  EXPECT_EQ(CauseOf(Bytes({1, 2, 3}), [](ArchiveReader& r) { r.readDword(); }),
+  EXPECT_EQ(ReadFailure(Bytes({1}), [](ArchiveReader& r) { r.readWord(); }), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(ReadFailure(Bytes({1, 2, 3}), [](ArchiveReader& r) { r.readDword(); }),
             ArchiveCause::kEndOfFile);
-  EXPECT_EQ(CauseOf(Bytes({1, 2, 3, 4, 5, 6, 7}), [](ArchiveReader& r) { r.readDouble(); }),
+  EXPECT_EQ(ReadFailure(Bytes({1, 2, 3, 4, 5, 6, 7}), [](ArchiveReader& r) { r.readDouble(); }),
             ArchiveCause::kEndOfFile);
 }
 
@@ -117,7 +104,7 @@ TEST(ArchiveReaderTest, StringsThatEndEarlyFailWithEndOfFile) {
       Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),  // 4 GB announced
   };
   for (const std::string& bytes : cases) {
-    EXPECT_EQ(CauseOf(bytes, [](ArchiveReader& r) { r.readString(); }), ArchiveCause::kEndOfFile);
+    EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { r.readString(); }), ArchiveCause::kEndOfFile);
   }
 }
 
@@ -134,9 +121,9 @@ TEST(ArchiveReaderTest, CountsEscapeAt65535) {
 TEST(ArchiveReaderTest, CountBeyondTheFileFailsAtOnce) {
   // Twenty bytes that announce 65535 elements.
   std::string bytes = Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0}) + std::string(14, '\0');
-  EXPECT_EQ(CauseOf(bytes, [](ArchiveReader& r) { ReadObArray(r); }), ArchiveCause::kEndOfFile);
-  EXPECT_EQ(CauseOf(bytes, [](ArchiveReader& r) { ReadStringList(r); }), ArchiveCause::kEndOfFile);
-  EXPECT_EQ(CauseOf(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
+  EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { ReadObArray(r); }), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { ReadStringList(r); }), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(ReadFailure(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
                     [](ArchiveReader& r) { ReadByteArray(r); }),
             ArchiveCause::kEndOfFile);
 }
@@ -148,7 +135,7 @@ TEST(ArchiveReaderTest, RawBytesReadWhatIsThere) {
   EXPECT_EQ(reader.readBytes(buffer, 2), 2u);
   EXPECT_EQ(reader.readBytes(buffer, 8), 1u);
   EXPECT_EQ(buffer[0], 'c');
-  EXPECT_EQ(CauseOf(bytes, [](ArchiveReader& r) { r.readExactBytes(4); }), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { r.readExactBytes(4); }), ArchiveCause::kEndOfFile);
 }
 
 TEST(ArchiveReaderTest, ObjectsTagsAndBackReferences) {
@@ -240,10 +227,10 @@ TEST(ArchiveReaderTest, ObjectsCannotHoldThemselves) {
   // A CObArray whose element refers back to the array itself (index 2) or, one level down, to the
   // enclosing array.
   std::string self = Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" + Bytes({1, 0, 2, 0});
-  EXPECT_EQ(CauseOf(self, [](ArchiveReader& r) { r.readObject(); }), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(self, [](ArchiveReader& r) { r.readObject(); }), ArchiveCause::kBadIndex);
   std::string enclosing =
       Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" + Bytes({1, 0, 0x01, 0x80, 1, 0, 2, 0});
-  EXPECT_EQ(CauseOf(enclosing, [](ArchiveReader& r) { r.readObject(); }), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(enclosing, [](ArchiveReader& r) { r.readObject(); }), ArchiveCause::kBadIndex);
   // Control: a reference to a finished sibling is fine.
   std::string sibling = Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" +
                         Bytes({2, 0, 0x01, 0x80, 0, 0, 3, 0});
@@ -265,12 +252,12 @@ TEST(ArchiveReaderTest, ExpectedClassIsEnforced) {
     EXPECT_EQ(e.cause(), ArchiveCause::kBadClass);
   }
   ArchiveReader fresh(bytes);
-  EXPECT_EQ(CauseOf(bytes, [](ArchiveReader& r) { r.readObject(&CObArray::kArchiveClass); }),
+  EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { r.readObject(&CObArray::kArchiveClass); }),
             ArchiveCause::kBadClass);
 }
 
 TEST(ArchiveReaderTest, ClassTagRefusesObjectTags) {
-  EXPECT_EQ(CauseOf(Bytes({0, 0}), [](ArchiveReader& r) { r.readClassTag(); }), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(Bytes({0, 0}), [](ArchiveReader& r) { r.readClassTag(); }), ArchiveCause::kBadIndex);
   std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ZTime";
   ArchiveReader reader(bytes);
   EXPECT_EQ(reader.readClassTag().name, "ZTime");
@@ -281,7 +268,7 @@ TEST(ArchiveReaderTest, DeepNestingFailsWithoutExhaustingTheStack) {
   std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" + Bytes({1, 0});
   for (int i = 0; i < 100000; ++i) bytes += Bytes({0x01, 0x80, 1, 0});
   bytes += Bytes({0, 0});
-  EXPECT_EQ(CauseOf(bytes, [](ArchiveReader& r) { r.readObject(); }), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { r.readObject(); }), ArchiveCause::kBadIndex);
 
   // Nesting within the limit reads.
   std::string shallow = Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" + Bytes({1, 0});

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "model/archive_failure_fixture.h"
 #include "model/archive_field_writer.h"
 #include "model/archive_reader.h"
 #include "model/archive_writer.h"
@@ -13,23 +14,8 @@
 namespace zelto {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
-
-template <typename Read>
-ArchiveCause FailureOf(const std::string& bytes, Read read) {
-  ArchiveReader reader(bytes);
-  try {
-    read(reader);
-  } catch (const CArchiveException& e) {
-    return e.cause();
-  }
-  ADD_FAILURE() << "read did not fail";
-  return ArchiveCause::kEndOfFile;
-}
+using testing::Bytes;
+using testing::ReadFailure;
 
 // A point list written by hand: version, WORD count, entries of key, x, y (and flag for 4).
 struct RawEntry {
@@ -176,11 +162,11 @@ TEST(ValueMapTest, BrokenFilesFail) {
   };
   std::string good = RawDocument(6, RawList(4, {{"A", 1, 2, 1}}));
   ASSERT_EQ(ReadDocument(good).points.size(), 1u);  // control
-  EXPECT_EQ(FailureOf(RawDocument(6, RawList(5, {})), readDocument), ArchiveCause::kBadIndex);
-  EXPECT_EQ(FailureOf(RawDocument(6, RawList(0, {})), readDocument), ArchiveCause::kBadIndex);
-  EXPECT_EQ(FailureOf(good.substr(0, good.size() - 1), readDocument), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(ReadFailure(RawDocument(6, RawList(5, {})), readDocument), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(RawDocument(6, RawList(0, {})), readDocument), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(good.substr(0, good.size() - 1), readDocument), ArchiveCause::kEndOfFile);
   // A list announcing 65535 entries in a few bytes fails at once.
-  EXPECT_EQ(FailureOf(RawDocument(6, Bytes({4, 0, 0xFF, 0xFF, 1, 'A'})), readDocument),
+  EXPECT_EQ(ReadFailure(RawDocument(6, Bytes({4, 0, 0xFF, 0xFF, 1, 'A'})), readDocument),
             ArchiveCause::kEndOfFile);
 }
 
@@ -285,17 +271,17 @@ TEST(HistogramTest, BadVersionsAndShortFilesFail) {
   }
   std::string version2 = bytes;
   version2[0] = 2;
-  EXPECT_EQ(FailureOf(version2, readHistogram), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(version2, readHistogram), ArchiveCause::kBadIndex);
   std::string bucket3 = bytes;
   bucket3[4] = 3;
-  EXPECT_EQ(FailureOf(bucket3, readHistogram), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(bucket3, readHistogram), ArchiveCause::kBadIndex);
   std::string bucket0 = bytes;
   bucket0[4] = 0;
-  EXPECT_EQ(FailureOf(bucket0, readHistogram), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(bucket0, readHistogram), ArchiveCause::kBadIndex);
   // 0xFFFF buckets (no escape) in a short file: end of file before anything is allocated.
-  EXPECT_EQ(FailureOf(Bytes({1, 0, 0xFF, 0xFF}) + std::string(16, '\0'), readHistogram),
+  EXPECT_EQ(ReadFailure(Bytes({1, 0, 0xFF, 0xFF}) + std::string(16, '\0'), readHistogram),
             ArchiveCause::kEndOfFile);
-  EXPECT_EQ(FailureOf(bytes.substr(0, bytes.size() - 1), readHistogram), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(ReadFailure(bytes.substr(0, bytes.size() - 1), readHistogram), ArchiveCause::kEndOfFile);
 }
 
 TEST(HistogramTest, CountOf0xFFFFMeans65535Buckets) {

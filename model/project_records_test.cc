@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/archive_failure_fixture.h"
 #include "model/archive_field_writer.h"
 #include "model/archive_reader.h"
 #include "model/column_names.h"
@@ -17,6 +18,7 @@ namespace zelto {
 namespace {
 
 using testing::FullColumn;
+using testing::RecordFailure;
 using testing::RecordDump;
 using testing::FullFont;
 using testing::SampleProject;
@@ -41,19 +43,6 @@ std::string ColumnBytes(const CZeltoColumn& column) {
   ArchiveWriter writer;
   WriteFields(writer, column);
   return writer.bytes();
-}
-
-template <typename T>
-ArchiveCause FailureOf(const std::string& bytes) {
-  ArchiveReader reader(bytes);
-  T record;
-  try {
-    record.readFrom(reader);
-  } catch (const CArchiveException& e) {
-    return e.cause();
-  }
-  ADD_FAILURE() << "read did not fail";
-  return ArchiveCause::kEndOfFile;
 }
 
 std::string VersionWordAlone(std::uint16_t version) {
@@ -150,7 +139,7 @@ TEST(GradesTest, NullSymbolReferenceFails) {
   writer.writeWord(1);   // version
   writer.writeCount(1);
   writer.writeWord(0);   // null reference
-  EXPECT_EQ(FailureOf<CGrades>(writer.bytes()), ArchiveCause::kBadIndex);
+  EXPECT_EQ(RecordFailure<CGrades>(writer.bytes()), ArchiveCause::kBadIndex);
 }
 
 TEST(FontAndPageInfoTest, OtherVersionsEndTheRecordSilently) {
@@ -200,19 +189,19 @@ TEST(RecordVersionTest, UnsupportedVersionsFailWithBadIndex) {
     std::uint16_t version;
     std::function<ArchiveCause(const std::string&)> fail;
   } cases[] = {
-      {"CProjectInfo", 0, FailureOf<CProjectInfo>},
-      {"CProjectInfo", 2, FailureOf<CProjectInfo>},
-      {"CZeltoConnection", 0, FailureOf<CZeltoConnection>},
-      {"CZeltoConnection", 3, FailureOf<CZeltoConnection>},
-      {"CGrades", 0, FailureOf<CGrades>},
-      {"CGrades", 3, FailureOf<CGrades>},
-      {"CGradeSymbol", 2, FailureOf<CGradeSymbol>},
-      {"CZeltoGrid", 0, FailureOf<CZeltoGrid>},
-      {"CZeltoGrid", 7, FailureOf<CZeltoGrid>},
-      {"CZeltoColumn", 0, FailureOf<CZeltoColumn>},
-      {"CZeltoColumn", 20, FailureOf<CZeltoColumn>},
-      {"CR7zeltoDoc", 0, FailureOf<CR7zeltoDoc>},
-      {"CR7zeltoDoc", 8, FailureOf<CR7zeltoDoc>},
+      {"CProjectInfo", 0, RecordFailure<CProjectInfo>},
+      {"CProjectInfo", 2, RecordFailure<CProjectInfo>},
+      {"CZeltoConnection", 0, RecordFailure<CZeltoConnection>},
+      {"CZeltoConnection", 3, RecordFailure<CZeltoConnection>},
+      {"CGrades", 0, RecordFailure<CGrades>},
+      {"CGrades", 3, RecordFailure<CGrades>},
+      {"CGradeSymbol", 2, RecordFailure<CGradeSymbol>},
+      {"CZeltoGrid", 0, RecordFailure<CZeltoGrid>},
+      {"CZeltoGrid", 7, RecordFailure<CZeltoGrid>},
+      {"CZeltoColumn", 0, RecordFailure<CZeltoColumn>},
+      {"CZeltoColumn", 20, RecordFailure<CZeltoColumn>},
+      {"CR7zeltoDoc", 0, RecordFailure<CR7zeltoDoc>},
+      {"CR7zeltoDoc", 8, RecordFailure<CR7zeltoDoc>},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.fail(VersionWordAlone(c.version)), ArchiveCause::kBadIndex)
@@ -429,7 +418,7 @@ TEST(ColumnTest, FailuresInsideTheColumnFailTheRead) {
     ReadAll(good, control);
   }
   // Ends inside the name string.
-  EXPECT_EQ(FailureOf<CZeltoColumn>(good.substr(0, 4)), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(RecordFailure<CZeltoColumn>(good.substr(0, 4)), ArchiveCause::kEndOfFile);
   // The histogram's version word (the last bytes before the version-8 values) made 2.
   auto column = FullColumn();
   CZeltoColumn read;
@@ -439,7 +428,7 @@ TEST(ColumnTest, FailuresInsideTheColumnFailTheRead) {
   std::size_t at = bytes.find(histogram.bytes());
   ASSERT_NE(at, std::string::npos);
   bytes[at] = 2;
-  EXPECT_EQ(FailureOf<CZeltoColumn>(bytes), ArchiveCause::kBadIndex);
+  EXPECT_EQ(RecordFailure<CZeltoColumn>(bytes), ArchiveCause::kBadIndex);
 }
 
 TEST(ColumnTest, Operations) {
@@ -623,16 +612,16 @@ TEST(GridTest, ColumnReferenceFailures) {
   ASSERT_NE(name, std::string::npos);
   std::string unknown = good;
   unknown[name + 11] = 'X';
-  EXPECT_EQ(FailureOf<CZeltoGrid>(unknown), ArchiveCause::kBadClass);
+  EXPECT_EQ(RecordFailure<CZeltoGrid>(unknown), ArchiveCause::kBadClass);
   std::string schema = good;
   schema[name - 4] = 1;  // WORD 0xFFFF, WORD schema, WORD length, name
-  EXPECT_EQ(FailureOf<CZeltoGrid>(schema), ArchiveCause::kBadSchema);
+  EXPECT_EQ(RecordFailure<CZeltoGrid>(schema), ArchiveCause::kBadSchema);
   // A column tagged with a class index never assigned.
   std::size_t second = good.find(std::string("\x01\x80", 2), name);  // 0x8000 + 1
   ASSERT_NE(second, std::string::npos);
   std::string badIndex = good;
   badIndex[second] = 0x60;
-  EXPECT_EQ(FailureOf<CZeltoGrid>(badIndex), ArchiveCause::kBadIndex);
+  EXPECT_EQ(RecordFailure<CZeltoGrid>(badIndex), ArchiveCause::kBadIndex);
   // A grade symbol where a column belongs: a version-2 grid ends with its column array.
   CZeltoGrid grid;
   grid.version = 2;
@@ -642,12 +631,12 @@ TEST(GridTest, ColumnReferenceFailures) {
   tail.writeCount(1);
   CGradeSymbol symbol;
   tail.writeObject(&symbol, [&](ArchiveWriter& out) { WriteFields(out, symbol); });
-  EXPECT_EQ(FailureOf<CZeltoGrid>(bytes + tail.bytes()), ArchiveCause::kBadClass);
+  EXPECT_EQ(RecordFailure<CZeltoGrid>(bytes + tail.bytes()), ArchiveCause::kBadClass);
   // A null column reference.
   ArchiveWriter nullTail;
   nullTail.writeCount(1);
   nullTail.writeWord(0);
-  EXPECT_EQ(FailureOf<CZeltoGrid>(bytes + nullTail.bytes()), ArchiveCause::kBadIndex);
+  EXPECT_EQ(RecordFailure<CZeltoGrid>(bytes + nullTail.bytes()), ArchiveCause::kBadIndex);
 }
 
 // ---- document ----
@@ -698,8 +687,8 @@ TEST(DocumentTest, NewestVersionsRewriteTheSameBytes) {
 TEST(DocumentTest, AnArchiveEndingInsideAStringFails) {
   std::string bytes = ProjectFileBytes(*SampleProject());
   // version word, length byte 8 of "reserved", then three of its bytes
-  EXPECT_EQ(FailureOf<CR7zeltoDoc>(bytes.substr(0, 2 + 1 + 3)), ArchiveCause::kEndOfFile);
-  EXPECT_EQ(FailureOf<CR7zeltoDoc>(bytes.substr(0, bytes.size() - 1)), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(RecordFailure<CR7zeltoDoc>(bytes.substr(0, 2 + 1 + 3)), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(RecordFailure<CR7zeltoDoc>(bytes.substr(0, bytes.size() - 1)), ArchiveCause::kEndOfFile);
 }
 
 }  // namespace
