@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "model/archive_failure_fixture.h"
 #include "model/archive_field_writer.h"
 #include "model/archive_reader.h"
 #include "model/archive_writer.h"
@@ -170,13 +171,7 @@ TEST(ZTimeTest, ArchiveAcceptsOnlyVersionOne) {
   time.version = 2;
   ArchiveWriter bad;
   WriteFields(bad, time);
-  ArchiveReader badReader(bad.bytes());
-  try {
-    read.readFrom(badReader);
-    FAIL();
-  } catch (const CArchiveException& e) {
-    EXPECT_EQ(e.cause(), ArchiveCause::kBadIndex);
-  }
+  EXPECT_EQ(testing::RecordFailure<ZTime>(bad.bytes()), ArchiveCause::kBadIndex);
 }
 
 TEST(SCValueTest, ConstructionAndCopy) {
@@ -300,14 +295,7 @@ TEST(SCValueTest, ArchiveRoundTripAndVersions) {
       {"cut inside the text", expected.substr(0, 15), ArchiveCause::kEndOfFile},
   };
   for (const Bad& row : bad) {
-    ArchiveReader r(row.bytes);
-    SCValue v;
-    try {
-      v.readFrom(r);
-      ADD_FAILURE() << row.label;
-    } catch (const CArchiveException& e) {
-      EXPECT_EQ(e.cause(), row.cause) << row.label;
-    }
+    EXPECT_EQ(testing::RecordFailure<SCValue>(row.bytes), row.cause) << row.label;
   }
 }
 
