@@ -198,7 +198,7 @@ std::optional<DataSource> ChangedPostgresDataSource(const std::string& dsn, cons
   if (!values) return std::nullopt;
   Section keys = PostgresKeys(*values);
   for (const auto& [name, value] : changes) {
-    auto same = [&name](const auto& key) { return key.first == name; };
+    auto same = [&wanted = name](const auto& key) { return key.first == wanted; };
     if (auto it = std::find_if(keys.begin(), keys.end(), same); it != keys.end()) {
       it->second = value;
     } else {
