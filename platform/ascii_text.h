@@ -1,4 +1,4 @@
-// Letter case of 8-bit text, for the words the system compares and the names it upper-cases:
+// Letter case and blanks of 8-bit text, for the words the system compares and the names it upper-cases:
 // command words, parameter and column names, type, kind and format names, option words. Only the
 // ASCII letters a-z and A-Z have a case here; every other byte, bytes from 0x80 up included,
 // stays as it is and compares by its value, whatever the process locale says.
@@ -33,6 +33,9 @@ inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 // Copies of `text` with ToUpperAscii / ToLowerAscii applied to every byte.
 std::string ToUpperAscii(std::string_view text);
 std::string ToLowerAscii(std::string_view text);
+
+// `text` without the spaces and tabs at its start and its end (no other byte counts as blank).
+std::string_view TrimSpacesAndTabs(std::string_view text);
 
 // Writes ToUpperAscii of `text` into `out`, replacing its contents and reusing its capacity.
 void ToUpperAsciiInto(std::string_view text, std::string& out);

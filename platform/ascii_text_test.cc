@@ -21,6 +21,16 @@ TEST(AsciiTextTest, OnlyAsciiLettersChangeCase) {
   EXPECT_EQ(out, "");
 }
 
+TEST(AsciiTextTest, TrimSpacesAndTabs) {
+  const struct {
+    std::string_view in, out;
+  } rows[] = {
+      {"a b", "a b"},         {" \t a b\t ", "a b"}, {"", ""},
+      {" \t ", ""},          {"\na\r", "\na\r"},   // only spaces and tabs are blanks
+  };
+  for (const auto& row : rows) EXPECT_EQ(TrimSpacesAndTabs(row.in), row.out) << row.in;
+}
+
 TEST(AsciiTextTest, EqualsIgnoreCase) {
   struct Row {
     const char* a;

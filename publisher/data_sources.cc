@@ -59,12 +59,6 @@ bool IsPlainText(std::string_view text) {
   return text.find_first_of(std::string_view("[]\r\n\0", 5)) == std::string_view::npos;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // Writes the data source into the file of `list`; false if any write failed (the entry is then
 // taken out again rather than left half written).
 bool WriteDataSource(UWORD list, const std::string& name, const std::string& driver,
@@ -107,11 +101,11 @@ std::optional<std::vector<std::pair<std::string, std::string>>> DataSourcePairs(
     if (end == std::string_view::npos) end = line.size();
     std::string_view piece = line.substr(start, end - start);
     start = end + 1;
-    if (Trimmed(piece).empty()) continue;
+    if (TrimSpacesAndTabs(piece).empty()) continue;
     std::size_t equals = piece.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
-    std::string_view key = Trimmed(piece.substr(0, equals));
-    std::string_view value = Trimmed(piece.substr(equals + 1));
+    std::string_view key = TrimSpacesAndTabs(piece.substr(0, equals));
+    std::string_view value = TrimSpacesAndTabs(piece.substr(equals + 1));
     if (key.empty() || !IsPlainText(key) || !IsPlainText(value)) return std::nullopt;
     pairs.emplace_back(key, value);
   }

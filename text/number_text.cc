@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/ascii_text.h"
+
 namespace zelto {
 
 namespace {
@@ -105,8 +107,7 @@ std::optional<double> ReadPlainDecimal(std::string_view text) {
 }
 
 std::optional<double> ParseDecimal(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  text = TrimSpacesAndTabs(text);
   if (text.empty() || PlainDecimalLength(text, true) != text.size()) return std::nullopt;
   if (text.front() == '+') text.remove_prefix(1);
   double value = 0.0;

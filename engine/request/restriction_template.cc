@@ -11,16 +11,10 @@
 namespace zelto {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // A number of the visitor written into SQL: the text as given (it holds only a sign, digits, a
 // point and an exponent), a negative one in parentheses so that it can never meet a '-' before it.
 std::optional<std::string> NumberLiteral(std::string_view value) {
-  std::string_view trimmed = Trim(value);
+  std::string_view trimmed = TrimSpacesAndTabs(value);
   if (!ParseDecimal(trimmed)) return std::nullopt;
   if (trimmed.front() == '-') return "(" + std::string(trimmed) + ")";
   return std::string(trimmed);
@@ -104,14 +98,14 @@ std::optional<std::string> KeyRestriction(
   const CZeltoColumn* column = nullptr;
   for (std::size_t i = 1; i < project.columnCount(); ++i) {
     const CZeltoColumn& candidate = project.column(i);
-    if (candidate.hasName() && EqualsIgnoreCase(candidate.name, Trim(keyColumn))) {
+    if (candidate.hasName() && EqualsIgnoreCase(candidate.name, TrimSpacesAndTabs(keyColumn))) {
       column = &candidate;
       break;
     }
   }
   if (column == nullptr) return std::nullopt;
 
-  std::string_view key = Trim(keyValue);
+  std::string_view key = TrimSpacesAndTabs(keyValue);
   std::string literal;
   if (ParseDecimal(key)) {
     literal = std::string(key);

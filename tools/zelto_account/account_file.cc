@@ -28,28 +28,22 @@ std::vector<Line> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // The section a line opens, or nothing for any other line.
 std::optional<std::string_view> SectionName(std::string_view body) {
-  std::string_view trimmed = Trimmed(body);
+  std::string_view trimmed = TrimSpacesAndTabs(body);
   if (trimmed.size() < 2 || trimmed.front() != '[') return std::nullopt;
   std::size_t close = trimmed.find(']');
   if (close == std::string_view::npos) return std::nullopt;
-  return Trimmed(trimmed.substr(1, close - 1));
+  return TrimSpacesAndTabs(trimmed.substr(1, close - 1));
 }
 
 // The value name of a `name = value` (or `name: value`) line, or nothing.
 std::optional<std::string_view> ValueName(std::string_view body) {
-  std::string_view trimmed = Trimmed(body);
+  std::string_view trimmed = TrimSpacesAndTabs(body);
   if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') return std::nullopt;
   std::size_t separator = trimmed.find_first_of("=:");
   if (separator == std::string_view::npos) return std::nullopt;
-  return Trimmed(trimmed.substr(0, separator));
+  return TrimSpacesAndTabs(trimmed.substr(0, separator));
 }
 
 }  // namespace
@@ -75,7 +69,7 @@ std::string SetAccountLine(std::string_view text, std::string_view name, std::st
     if (std::optional<std::string_view> section = SectionName(lines[i].body)) {
       inPublishers = EqualsIgnoreCase(*section, "Publishers");
       if (inPublishers) lastInPublishers = i;
-    } else if (inPublishers && !Trimmed(lines[i].body).empty()) {
+    } else if (inPublishers && !TrimSpacesAndTabs(lines[i].body).empty()) {
       lastInPublishers = i;
     }
   }
