@@ -10,8 +10,8 @@
 #            legitimate publication writes.
 #   markup   every request value a page writes back, sent as HTML markup: where the page writes
 #            it, the answer holds only the escaped form.
-#   tree     the site's folders and the secret folder are the same before and after the run,
-#            but for the files the accepted publications wrote.
+#   tree     every file of the work directory (the site and the secret beside it) is the same
+#            before and after the run, but for the files the accepted publications wrote.
 #
 #   tests/attack/path_attack_test.sh BUILD_DIR
 set -euo pipefail
