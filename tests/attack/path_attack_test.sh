@@ -185,7 +185,7 @@ while IFS='|' read -r method query expected; do
   [[ -n "$method" ]] || continue
   query=${query//@S@/$secret} query=${query//@P@/$projects} query=${query//@L@/$long}
   expected=${expected//@S@/$secret} expected=${expected//@P@/$projects} expected=${expected//@L@/$long}
-  label="ZeltoSrv $method ${query:0:90}"
+  label="ZeltoSrv $method $(printf '%q' "${query:0:90}")"
   if [[ "$method" == post ]]; then
     # %00 becomes a real NUL byte in the posted form.
     form=${query#*\?}
