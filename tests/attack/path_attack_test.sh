@@ -122,7 +122,6 @@ get|Table&Project=Cars/self|Error reading project file Cars/self.
 get|Table&Project=loop/loop/loop/Cars/Cars|<INPUT TYPE="hidden" NAME="Project" VALUE="loop/loop/loop/Cars/Cars">
 get|Template&Page=Cars/self|Invalid or Missing Template file: @P@\Cars/self.htz
 post|Table?Project=Cars%0D%0A/Cars|Error reading project file Cars
-/Cars.
 post|Table?Project=Cars%00/../../../secret/secret|Error reading project file Cars.
 post|Table?Project=../../secret/secret%00Cars/Cars|Error reading project file ../../secret/secret.
 get|Data&Project=../../secret/secret|Error reading project file ../../secret/secret.
@@ -152,7 +151,6 @@ post|Template?Page=Cars/Cars.zlt%00.htz|Invalid or Missing Template file: @P@\Ca
 post|Template?Page=Cars.zlt%00.htz&Project=Cars/Cars|Invalid or Missing Template file: @P@\Cars.zlt
 get|Template&Page=@L@|Invalid or Missing Template file: @P@\@L@.htz
 post|Template?Page=x%0D%0ASet-Cookie:%20zq=1|Invalid or Missing Template file: @P@\x
-Set-Cookie: zq=1.htz
 get|Template&Project=Cars/Cars|No Page specified for Template Method
 get|RowDetail&Page=../../secret/secret-detail.htz&Key=1&Project=Cars/Cars&KeyColumn=Id|File Open Error: @P@\../../secret/secret-detail.htz
 get|RowDetail&Page=..%5C..%5Csecret%5Csecret-detail&Key=1&Project=Cars/Cars&KeyColumn=Id|File Open Error: @P@\..\..\secret\secret-detail
@@ -183,6 +181,7 @@ CASES
 path_cases=0
 while IFS='|' read -r method query expected; do
   [[ -n "$method" ]] || continue
+  [[ "$method" == get || "$method" == post ]] || { fail "case line: $(printf '%q' "$method")"; continue; }
   query=${query//@S@/$secret} query=${query//@P@/$projects} query=${query//@L@/$long}
   expected=${expected//@S@/$secret} expected=${expected//@P@/$projects} expected=${expected//@L@/$long}
   label="ZeltoSrv $method $(printf '%q' "${query:0:90}")"
