@@ -475,6 +475,9 @@ for folder in Sqlite Pg PgOff; do
   expect_same "$folder: database contents and canary unchanged" "${state_before[$folder]}" "$(state_of "$folder")"
 done
 expect_same "project files unchanged" "$tree_before" "$(tree_snapshot "$work/projects")"
+# No program reported a sanitizer finding (in the sanitizer build a finding ends the program).
+sanitizer_lines=$(grep -a -e 'Sanitizer' -e 'runtime error' "$work/site/log/error.log" 2>/dev/null | head -n 5 || true)
+expect "no sanitizer finding in the web server's error log" "" "$sanitizer_lines"
 
 # The statements of the SQLite driver's trace (one "-- sqlite3_prepare_v2:" entry each, running on
 # to the next "-- " line), as "0<TAB>statement", line feeds inside written as \n.
