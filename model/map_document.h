@@ -49,7 +49,9 @@ class C2dMapIconList : public ArchiveObject {
   // Reads the list, throwing away the keys of unplaced entries.
   void readFrom(ArchiveReader& archive) override;
   // Version word (1 to 4, else bad index), a WORD count without escape, then the entries; version-3
-  // entries at 0x7FFF go to `unplaced` (when not null) instead of the map.
+  // entries at 0x7FFF go to `unplaced` (when not null) instead of the map. Read by hand, not by a
+  // field list: how an entry is stored (scaled coordinates, the list flag) depends on the list's
+  // version; WriteIconList (model/map_document_writer.h) is its mirror.
   void readFrom(ArchiveReader& archive, std::vector<std::string>* unplaced);
 
  private:

@@ -209,6 +209,46 @@ TEST(RecordVersionTest, UnsupportedVersionsFailWithBadIndex) {
   }
 }
 
+// What the writer makes of a record of `version` with otherwise default fields.
+template <typename R>
+std::string WrittenAtVersion(std::uint16_t version) {
+  R record;
+  record.version = version;
+  ArchiveWriter writer;
+  WriteFields(writer, record);
+  return writer.bytes();
+}
+
+TEST(RecordVersionTest, AVersionTheRecordDoesNotKnowIsWrittenAsItsVersionWordAlone) {
+  struct Case {
+    const char* record;
+    std::uint16_t version;
+    std::string (*written)(std::uint16_t);
+    std::size_t bytes;
+  } cases[] = {
+      {"ZTime (control: known)", 1, WrittenAtVersion<ZTime>, 10},
+      {"ZTime", 0, WrittenAtVersion<ZTime>, 2},
+      {"SCValue", 2, WrittenAtVersion<SCValue>, 2},
+      {"CSerialFont", 2, WrittenAtVersion<CSerialFont>, 2},
+      {"CPageInfo", 0, WrittenAtVersion<CPageInfo>, 2},
+      {"CZBucket", 3, WrittenAtVersion<CZBucket>, 2},
+      {"CZHistogram", 2, WrittenAtVersion<CZHistogram>, 2},
+      {"CZeltoColumn", 20, WrittenAtVersion<CZeltoColumn>, 2},
+      {"CZeltoConnection", 3, WrittenAtVersion<CZeltoConnection>, 2},
+      {"CZeltoGrid", 7, WrittenAtVersion<CZeltoGrid>, 2},
+      {"CGradeSymbol", 2, WrittenAtVersion<CGradeSymbol>, 2},
+      {"CGrades", 3, WrittenAtVersion<CGrades>, 2},
+      {"CProjectInfo", 0, WrittenAtVersion<CProjectInfo>, 2},
+      {"CR7zeltoDoc", 8, WrittenAtVersion<CR7zeltoDoc>, 2},
+      {"CMapDocument", 7, WrittenAtVersion<CMapDocument>, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = c.written(c.version);
+    EXPECT_EQ(bytes.size(), c.bytes) << c.record << " version " << c.version;
+    EXPECT_EQ(bytes.substr(0, 2), VersionWordAlone(c.version).substr(0, 2)) << c.record;
+  }
+}
+
 // ---- column ----
 
 struct ColumnField {
