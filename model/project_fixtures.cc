@@ -86,27 +86,27 @@ std::shared_ptr<CZeltoColumn> FullColumn(std::uint16_t version) {
   return column;
 }
 
-std::unique_ptr<CZeltoColumn> TestColumn(const ColumnSpec& spec) {
+std::unique_ptr<CZeltoColumn> TestColumn(const ColumnSpec& wanted) {
   auto c = std::make_unique<CZeltoColumn>();
-  c->name = spec.name;
-  c->heading = spec.heading.value_or(spec.name);
+  c->name = wanted.name;
+  c->heading = wanted.heading.value_or(wanted.name);
   // Each given field replaces the new column's value.
   auto take = [](auto& field, const auto& given) {
     if (given) field = *given;
   };
-  take(c->dataTypeName, spec.dataTypeName);
-  take(c->sqlType, spec.sqlType);
-  take(c->targetKindName, spec.targetKindName);
-  take(c->formatName, spec.formatName);
-  take(c->precision, spec.precision);
-  take(c->importance, spec.importance);
-  take(c->exponent, spec.exponent);
-  take(c->nullScore, spec.nullScore);
-  take(c->displayFlags, spec.displayFlags);
-  take(c->showTargetInput, spec.showTargetInput);
-  take(c->showImportanceInput, spec.showImportanceInput);
-  take(c->minimum, spec.minimum);
-  take(c->maximum, spec.maximum);
+  take(c->dataTypeName, wanted.dataTypeName);
+  take(c->sqlType, wanted.sqlType);
+  take(c->targetKindName, wanted.targetKindName);
+  take(c->formatName, wanted.formatName);
+  take(c->precision, wanted.precision);
+  take(c->importance, wanted.importance);
+  take(c->exponent, wanted.exponent);
+  take(c->nullScore, wanted.nullScore);
+  take(c->displayFlags, wanted.displayFlags);
+  take(c->showTargetInput, wanted.showTargetInput);
+  take(c->showImportanceInput, wanted.showImportanceInput);
+  take(c->minimum, wanted.minimum);
+  take(c->maximum, wanted.maximum);
   return c;
 }
 

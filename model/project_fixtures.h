@@ -38,7 +38,7 @@ struct ColumnSpec {
 
 // The one column builder of the tests:
 //   TestColumn({.name = "Price", .dataTypeName = "NUMERIC", .importance = 8})
-std::unique_ptr<CZeltoColumn> TestColumn(const ColumnSpec& spec);
+std::unique_ptr<CZeltoColumn> TestColumn(const ColumnSpec& wanted);
 
 // A searchable data column: name and heading `name`, the given data type, SQL type and target
 // kind, importance 8, exponent 1 and null score 0.
