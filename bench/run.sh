@@ -130,6 +130,31 @@ say "generating $scan_rows and $presel_rows rows (SQLite; the larger with indexe
 "$gen" --rows "$presel_rows" --sqlite "$work/data/presel.db" --index
 "$gen" --value-map "$work/json/makes.json"
 
+# pg_start: a fresh PostgreSQL server (scripts/pg-test-server.sh); its ZELTO_PG_* settings are
+# read into this shell.
+pg_start() {
+  "$top/scripts/pg-test-server.sh" start "$pgstate" >/dev/null
+  # shellcheck disable=SC1091
+  source "$pgstate/pg.env"
+}
+# pg_sql PSQL_ARGUMENTS...: psql on the server of pg_start, stopping at the first failed statement.
+pg_sql() {
+  PGPASSWORD=$ZELTO_PG_PASSWORD psql -q -X -v ON_ERROR_STOP=1 -h "$ZELTO_PG_HOST" -p "$ZELTO_PG_PORT" \
+    -U "$ZELTO_PG_USER" -d "$ZELTO_PG_DATABASE" "$@"
+}
+# pg_dsn NAME: an ODBC data source NAME for the database of pg_start.
+pg_dsn() {
+  cat >> "$work/odbc/odbc.ini" <<INI
+[$1]
+Driver = PostgreSQL
+Servername = $ZELTO_PG_HOST
+Port = $ZELTO_PG_PORT
+Database = $ZELTO_PG_DATABASE
+UseDeclareFetch = 1
+Fetch = 1000
+ConnSettings = SET client_encoding TO 'UTF8'
+INI
+}
 # design JSON DSN [--user U --password P]: init, the designer's choices, scan (histograms for the
 # chosen kinds).
 design() {
@@ -225,24 +250,12 @@ presel_count=$(data_count "$work/out/presel_on.txt")
 pg_done=0
 if [[ $pg -eq 1 ]]; then
   say "full scan on PostgreSQL: $scan_rows rows"
-  "$top/scripts/pg-test-server.sh" start "$pgstate" >/dev/null
-  # shellcheck disable=SC1091
-  source "$pgstate/pg.env"
+  pg_start
   "$gen" --rows "$scan_rows" --csv "$work/data/scan.csv"
-  PGPASSWORD=$ZELTO_PG_PASSWORD psql -q -X -v ON_ERROR_STOP=1 -h "$ZELTO_PG_HOST" -p "$ZELTO_PG_PORT" \
-    -U "$ZELTO_PG_USER" -d "$ZELTO_PG_DATABASE" \
+  pg_sql \
     -c "CREATE TABLE Cars (Id INTEGER PRIMARY KEY, Price INTEGER, Listed DATE, Colour VARCHAR(20), Make VARCHAR(20), Title VARCHAR(40))" \
     -c "\\copy Cars FROM '$work/data/scan.csv' WITH (FORMAT csv)" -c "ANALYZE Cars" >/dev/null
-  cat >> "$work/odbc/odbc.ini" <<INI
-[bench_pg]
-Driver = PostgreSQL
-Servername = $ZELTO_PG_HOST
-Port = $ZELTO_PG_PORT
-Database = $ZELTO_PG_DATABASE
-UseDeclareFetch = 1
-Fetch = 1000
-ConnSettings = SET client_encoding TO 'UTF8'
-INI
+  pg_dsn bench_pg
   design pg bench_pg --user "$ZELTO_PG_USER" --password "$ZELTO_PG_PASSWORD"
   publish PgFull "$work/json/pg.json" "$no_presel"
   pg_select=$(printf '%s' "$select_list" | tr 'A-Z' 'a-z' | sed 's/select/SELECT/; s/ from / FROM /')
@@ -309,28 +322,16 @@ INI
     cert_dbs+=(plain)
     if [[ $pg -eq 1 ]]; then
       say "the table of searches: the $presel_rows rows on PostgreSQL, with indexes"
-      "$top/scripts/pg-test-server.sh" start "$pgstate" >/dev/null
-      # shellcheck disable=SC1091
-      source "$pgstate/pg.env"
+      pg_start
       "$gen" --rows "$presel_rows" --csv "$work/data/presel.csv"
-      PGPASSWORD=$ZELTO_PG_PASSWORD psql -q -X -v ON_ERROR_STOP=1 -h "$ZELTO_PG_HOST" -p "$ZELTO_PG_PORT" \
-        -U "$ZELTO_PG_USER" -d "$ZELTO_PG_DATABASE" \
+      pg_sql \
         -c "DROP TABLE IF EXISTS CarsM" \
         -c "CREATE TABLE CarsM (Id INTEGER PRIMARY KEY, Price INTEGER, Listed DATE, Colour VARCHAR(20), Make VARCHAR(20), Title VARCHAR(40))" \
         -c "\\copy CarsM FROM '$work/data/presel.csv' WITH (FORMAT csv)" \
         -c "CREATE INDEX CarsMPrice ON CarsM (Price)" -c "CREATE INDEX CarsMListed ON CarsM (Listed)" \
         -c "CREATE INDEX CarsMColour ON CarsM (Colour)" -c "CREATE INDEX CarsMMake ON CarsM (Make)" \
         -c "ANALYZE CarsM" >/dev/null
-      cat >> "$work/odbc/odbc.ini" <<INI
-[bench_pgm]
-Driver = PostgreSQL
-Servername = $ZELTO_PG_HOST
-Port = $ZELTO_PG_PORT
-Database = $ZELTO_PG_DATABASE
-UseDeclareFetch = 1
-Fetch = 1000
-ConnSettings = SET client_encoding TO 'UTF8'
-INI
+      pg_dsn bench_pgm
       printf '{ "grid": { "connection": { "dataSource": "bench_pgm", "userId": "%s", "password": "%s", "tableName": "CarsM" } } }\n' \
         "$ZELTO_PG_USER" "$ZELTO_PG_PASSWORD" > "$work/json/pg-dsn.json"
       "$tool" apply "$work/json/cert-idx.json" "$work/json/pg-dsn.json" -o "$work/json/cert-pg.json"
