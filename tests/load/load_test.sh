@@ -255,13 +255,15 @@ while IFS=$'\t' read -r kind name weight method path body auth; do
 done < "$list"
 requests=$(wc -l < "$list")
 # Peak resident memory allowed to one process, in KiB: four times the largest request body of its
-# program plus 16 MiB; ZeltoPub 16 MiB more for the account check (a yescrypt hash works in
-# 16 MiB of its own).
+# program plus 16 MiB; ZeltoSrv that more than its smallest peak in the quiet run (the program with
+# its database driver loaded, some 5 MiB on SQLite and 13 MiB on PostgreSQL); ZeltoPub, which
+# loads no driver, 16 MiB more for the account check (a yescrypt hash works in 16 MiB of its own).
 largest_body() {
   awk -F '\t' -v p="$1" '$5 ~ p && $6 != "-" { print $6 }' "$list" | xargs -r stat -c %s |
     sort -n | tail -1
 }
-srv_bound_kib=$(( (4 * $(largest_body ZeltoSrv) + 1023) / 1024 + 16 * 1024 ))
+srv_loaded_kib=$(awk '$1 == "ZeltoSrv.exe" && (m == "" || $3 < m) { m = $3 } END { print m + 0 }' "$rss_log")
+srv_bound_kib=$(( srv_loaded_kib + (4 * $(largest_body ZeltoSrv) + 1023) / 1024 + 16 * 1024 ))
 pub_bound_kib=$(( (4 * $(largest_body ZeltoPub) + 1023) / 1024 + 32 * 1024 ))
 pass "quiet run: $requests requests, each answered alike twice"
 [[ $failures -eq 0 ]] || finish
