@@ -7,22 +7,30 @@
 namespace zelto::bench {
 
 const std::vector<MakeEntry> kMakes = {
-    {"Audi", "AUDI", 6000, 6500, 60, 26000},     {"BMW", "BMW", 6400, 6900, 60, 28000},
+    {"Audi", "AUDI", 6000, 6500, 60, 26000},
+    {"BMW", "BMW", 6400, 6900, 60, 28000},
     {"Mercedes", "MERCEDES", 7000, 7200, 55, 30000},
-    {"Volvo", "VOLVO", 5200, 5000, 40, 24000},   {"Volkswagen", "VOLKSWAGEN", 4200, 4000, 120, 18000},
-    {"Skoda", "SKODA", 3200, 3000, 70, 14000},   {"Seat", "SEAT", 3000, 3300, 50, 13000},
-    {"Ford", "FORD", 3500, 2800, 110, 14000},    {"Opel", "OPEL", 3300, 2600, 80, 12000},
+    {"Volvo", "VOLVO", 5200, 5000, 40, 24000},
+    {"Volkswagen", "VOLKSWAGEN", 4200, 4000, 120, 18000},
+    {"Skoda", "SKODA", 3200, 3000, 70, 14000},
+    {"Seat", "SEAT", 3000, 3300, 50, 13000},
+    {"Ford", "FORD", 3500, 2800, 110, 14000},
+    {"Opel", "OPEL", 3300, 2600, 80, 12000},
     {"Renault", "RENAULT", 2800, 3000, 70, 12000},
     {"Peugeot", "PEUGEOT", 2900, 3100, 70, 12500},
     {"Citroen", "CITROEN", 2700, 2900, 50, 11500},
-    {"Fiat", "FIAT", 2000, 2000, 50, 9000},      {"Dacia", "DACIA", 1200, 800, 40, 8000},
-    {"Toyota", "TOYOTA", 4500, 4200, 90, 17000}, {"Honda", "HONDA", 4300, 4400, 40, 16000},
-    {"Mazda", "MAZDA", 4000, 4500, 35, 16500},   {"Nissan", "NISSAN", 3600, 3400, 45, 14500},
-    {"Kia", "KIA", 2600, 2500, 45, 13000},       {"Hyundai", "HYUNDAI", 2700, 2600, 45, 13500},
+    {"Fiat", "FIAT", 2000, 2000, 50, 9000},
+    {"Dacia", "DACIA", 1200, 800, 40, 8000},
+    {"Toyota", "TOYOTA", 4500, 4200, 90, 17000},
+    {"Honda", "HONDA", 4300, 4400, 40, 16000},
+    {"Mazda", "MAZDA", 4000, 4500, 35, 16500},
+    {"Nissan", "NISSAN", 3600, 3400, 45, 14500},
+    {"Kia", "KIA", 2600, 2500, 45, 13000},
+    {"Hyundai", "HYUNDAI", 2700, 2600, 45, 13500},
 };
 
 const std::vector<ColourEntry> kColours = {
-    {"Black", 22}, {"White", 20}, {"Silver", 16}, {"Grey", 14}, {"Blue", 10}, {"Red", 7},
+    {"Black", 22}, {"White", 20}, {"Silver", 16}, {"Grey", 14},  {"Blue", 10}, {"Red", 7},
     {"Green", 3},  {"Yellow", 1}, {"Brown", 2},   {"Orange", 1}, {"Beige", 2}, {"Purple", 1},
 };
 

@@ -12,12 +12,12 @@
 namespace zelto::bench {
 
 struct BenchRow {
-  int id = 0;           // 1..rows
-  int price = 0;        // whole units, 500..95000
-  std::string listed;   // YYYY-MM-DD, 2005-01-01 .. 2024-02-29
-  std::string colour;   // one of kColours
-  std::string make;     // one of kMakes (display spelling)
-  std::string title;    // make + model
+  int id = 0;          // 1..rows
+  int price = 0;       // whole units, 500..95000
+  std::string listed;  // YYYY-MM-DD, 2005-01-01 .. 2024-02-29
+  std::string colour;  // one of kColours
+  std::string make;    // one of kMakes (display spelling)
+  std::string title;   // make + model
 };
 
 struct MakeEntry {

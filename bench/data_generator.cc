@@ -51,8 +51,8 @@ bool WriteSqlite(const std::string& path, int rows, bool index) {
   bool ok = Exec(db, "PRAGMA journal_mode=OFF") && Exec(db, "PRAGMA synchronous=OFF") &&
             Exec(db, zelto::bench::kCreateTable) && Exec(db, "BEGIN");
   sqlite3_stmt* insert = nullptr;
-  if (ok && sqlite3_prepare_v2(db, "INSERT INTO Cars VALUES (?,?,?,?,?,?)", -1, &insert,
-                               nullptr) != SQLITE_OK) {
+  if (ok && sqlite3_prepare_v2(db, "INSERT INTO Cars VALUES (?,?,?,?,?,?)", -1, &insert, nullptr) !=
+                SQLITE_OK) {
     std::fprintf(stderr, "zelto-bench-data: %s\n", sqlite3_errmsg(db));
     ok = false;
   }
@@ -73,7 +73,8 @@ bool WriteSqlite(const std::string& path, int rows, bool index) {
   sqlite3_finalize(insert);
   ok = ok && Exec(db, "COMMIT");
   if (ok && index) {
-    for (const std::string& statement : zelto::bench::kIndexStatements) ok = ok && Exec(db, statement);
+    for (const std::string& statement : zelto::bench::kIndexStatements)
+      ok = ok && Exec(db, statement);
   }
   ok = ok && Exec(db, "ANALYZE");
   if (sqlite3_close(db) != SQLITE_OK) ok = false;
@@ -91,8 +92,8 @@ bool WriteCsv(const std::string& path, int rows) {
   for (int id = 1; id <= rows; ++id) {
     BenchRow r = MakeRow(id, kBenchSeed);
     // No value holds a comma or a quote.
-    text += std::to_string(r.id) + "," + std::to_string(r.price) + "," + r.listed + "," +
-            r.colour + "," + r.make + "," + r.title + "\n";
+    text += std::to_string(r.id) + "," + std::to_string(r.price) + "," + r.listed + "," + r.colour +
+            "," + r.make + "," + r.title + "\n";
   }
   if (!zelto::fs::WriteFileAtomic(path, text)) {
     std::fprintf(stderr, "zelto-bench-data: %s not written\n", path.c_str());

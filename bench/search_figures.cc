@@ -10,8 +10,8 @@
 #include "cgi/response.h"
 #include "cgi/server_entry.h"
 #include "cgi/server_request.h"
-#include "engine/search_engine.h"
 #include "engine/request/search_preparation.h"
+#include "engine/search_engine.h"
 
 namespace {
 
@@ -28,10 +28,11 @@ void FiguresCommand(zelto::CServerRequest& request, zelto::CResponse& response) 
   }
   const zelto::Certification& c = engine.certification();
   char line[400];
-  std::snprintf(line, sizeof line,
-                "fetched %d ranked %d certified %d hopeful %.1f first %.4f rank %.4f count %d rest %d\n",
-                engine.fetchedCount(), result.rankedCount, c.ran ? 1 : 0, c.hopefulRank, c.firstRank,
-                c.rank, c.count, c.fullScan ? 1 : 0);
+  std::snprintf(
+      line, sizeof line,
+      "fetched %d ranked %d certified %d hopeful %.1f first %.4f rank %.4f count %d rest %d\n",
+      engine.fetchedCount(), result.rankedCount, c.ran ? 1 : 0, c.hopefulRank, c.firstRank, c.rank,
+      c.count, c.fullScan ? 1 : 0);
   response.AppendText(line);
 }
 

@@ -64,19 +64,28 @@ int Run(int argc, char** argv) {
   bool havePrice = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
-    if (a == "--project") projectPath = v;
-    else if (a == "--price") price = std::atof(v.c_str()), havePrice = true;
-    else if (a == "--listed") listed = v;
-    else if (a == "--colour") colour = v;
-    else if (a == "--make") make = v;
-    else if (a == "--weights") weights = v;
-    else if (a == "--dialect") dialect = v;
-    else return Fail("unknown argument " + a);
+    if (a == "--project")
+      projectPath = v;
+    else if (a == "--price")
+      price = std::atof(v.c_str()), havePrice = true;
+    else if (a == "--listed")
+      listed = v;
+    else if (a == "--colour")
+      colour = v;
+    else if (a == "--make")
+      make = v;
+    else if (a == "--weights")
+      weights = v;
+    else if (a == "--dialect")
+      dialect = v;
+    else
+      return Fail("unknown argument " + a);
   }
   if (projectPath.empty() || !havePrice || listed.empty() || colour.empty() || make.empty() ||
       weights.empty()) {
-    return Fail("usage: zelto-bench-sql --project JSON --price N --listed MM/DD/YYYY --colour TEXT "
-                "--make KEY --weights P,L,C,M [--dialect sqlite|pg]");
+    return Fail(
+        "usage: zelto-bench-sql --project JSON --price N --listed MM/DD/YYYY --colour TEXT "
+        "--make KEY --weights P,L,C,M [--dialect sqlite|pg]");
   }
   std::optional<std::string> text = zelto::fs::ReadFile(projectPath);
   if (!text) return Fail("cannot read " + projectPath);
@@ -85,7 +94,8 @@ int Run(int argc, char** argv) {
 
   const json* priceColumn = FindColumn(project, "Price");
   const json* listedColumn = FindColumn(project, "Listed");
-  if (!priceColumn || !listedColumn || !FindColumn(project, "Colour") || !FindColumn(project, "Make"))
+  if (!priceColumn || !listedColumn || !FindColumn(project, "Colour") ||
+      !FindColumn(project, "Make"))
     return Fail("the project lacks a benchmark column");
   for (const char* name : {"Price", "Listed", "Colour", "Make"}) {
     if ((*FindColumn(project, name))["exponent"].get<double>() != 1.0)
@@ -103,7 +113,8 @@ int Run(int argc, char** argv) {
     return Fail("--listed takes MM/DD/YYYY");
   const double dayT = static_cast<double>(JulianDayNumber(year, month, day));
   int wp = 0, wl = 0, wc = 0, wm = 0;
-  if (std::sscanf(weights.c_str(), "%d,%d,%d,%d", &wp, &wl, &wc, &wm) != 4 || wp + wl + wc + wm <= 0)
+  if (std::sscanf(weights.c_str(), "%d,%d,%d,%d", &wp, &wl, &wc, &wm) != 4 ||
+      wp + wl + wc + wm <= 0)
     return Fail("--weights takes four importances P,L,C,M");
   if (range <= 0 || dayHi <= dayT || dayT <= dayLo) return Fail("targets outside the ranges");
 
@@ -116,8 +127,8 @@ int Run(int argc, char** argv) {
   // Target is Best: ((R - min(|v - t|, R)) / R) * 100, 0 outside the stored range.
   std::string priceScore = "(CASE WHEN Price < " + Number(lo) + " OR Price > " + Number(hi) +
                            " THEN 0.0 ELSE (" + Number(range) + " - " + least + "(ABS(Price - " +
-                           Number(price) + "), " + Number(range) + ")) * 100.0 / " +
-                           Number(range) + " END)";
+                           Number(price) + "), " + Number(range) + ")) * 100.0 / " + Number(range) +
+                           " END)";
   // More is Best: the threshold rank at the target, rising to 100 at the newest listing.
   std::string listedScore = greatest + "(0.0, CASE WHEN " + dayOf + " > " + Number(dayT) +
                             " THEN (" + Number(u) + " + " + Number(1 - u) + " * (" + dayOf + " - " +
@@ -126,7 +137,8 @@ int Run(int argc, char** argv) {
                             Number(dayT - dayLo) + " * 100.0 END)";
   std::string colourUpper = colour;
   for (char& ch : colourUpper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  std::string colourScore = "(CASE WHEN UPPER(Colour) = '" + colourUpper + "' THEN 100.0 ELSE 0.0 END)";
+  std::string colourScore =
+      "(CASE WHEN UPPER(Colour) = '" + colourUpper + "' THEN 100.0 ELSE 0.0 END)";
   // Exact match through the value map: 100 - (distance / maximum distance) * 100 between points.
   const zelto::bench::MakeEntry* target = nullptr;
   for (const auto& m : zelto::bench::kMakes) {
@@ -136,7 +148,8 @@ int Run(int argc, char** argv) {
   const double maxDistance = 8000.0 * std::sqrt(2.0);
   std::string makeScore = "(CASE UPPER(Make)";
   for (const auto& m : zelto::bench::kMakes) {
-    double d = std::hypot(static_cast<double>(m.x - target->x), static_cast<double>(m.y - target->y));
+    double d =
+        std::hypot(static_cast<double>(m.x - target->x), static_cast<double>(m.y - target->y));
     double s = 100.0 - d / maxDistance * 100.0;
     if (s < 0) s = 0;
     makeScore += " WHEN '" + std::string(m.key) + "' THEN " + Number(s);
@@ -147,9 +160,10 @@ int Run(int argc, char** argv) {
                       " * " + listedScore + " + " + std::to_string(wc) + " * " + colourScore +
                       " + " + std::to_string(wm) + " * " + makeScore + ") / " +
                       std::to_string(wp + wl + wc + wm) + ".0";
-  std::printf("SELECT Id,Price,Listed,Colour,Make,Title,%s AS Score FROM Cars ORDER BY Score DESC, "
-              "Id LIMIT %d\n",
-              score.c_str(), rowLimit);
+  std::printf(
+      "SELECT Id,Price,Listed,Colour,Make,Title,%s AS Score FROM Cars ORDER BY Score DESC, "
+      "Id LIMIT %d\n",
+      score.c_str(), rowLimit);
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // The small fixed pages that both programs answer without a project: the About page, the
-// version text and the message page, and the frame that the message and error pages share. The search server and the publisher differ only in the
-// product name they show.
+// version text and the message page, and the frame that the message and error pages share. The
+// search server and the publisher differ only in the product name they show.
 #pragma once
 
 #include <string>

@@ -63,8 +63,8 @@ std::int32_t CResponse::ErrorPageMessage(int number) {
 
 std::int32_t CResponse::SendImage(const void* bytes, std::int32_t count,
                                   std::string_view typeWord) {
-  header_ = "Content-type: image/" + std::string(typeWord) +
-            "\nContent-length: " + std::to_string(count);
+  header_ =
+      "Content-type: image/" + std::string(typeWord) + "\nContent-length: " + std::to_string(count);
   return AppendBytes(bytes, count);
 }
 

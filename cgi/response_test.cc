@@ -54,8 +54,9 @@ TEST(CResponseTest, HoldsAnyBytes) {
   EXPECT_EQ(response.Body(), binary);
 }
 
-constexpr char kPageStart[] = "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n"
-                              "<b>Zelto Server error</b>:<br>\n";
+constexpr char kPageStart[] =
+    "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n"
+    "<b>Zelto Server error</b>:<br>\n";
 constexpr char kPageEnd[] = "\n</body>\n</html>\n\n";
 
 TEST(CResponseTest, ErrorPageKeepsEarlierBytesInFront) {
@@ -150,8 +151,11 @@ TEST_F(SendImageFileTest, TypeFromTheFirstBytes) {
   struct Row {
     std::string bytes;
     const char* type;
-  } rows[] = {{"GIF87a....", "gif"}, {"BM......", "bmp"}, {"\x89PNG\r\n", "jpeg"},
-              {"GIF7", "jpeg"}, {"B", "jpeg"}};
+  } rows[] = {{"GIF87a....", "gif"},
+              {"BM......", "bmp"},
+              {"\x89PNG\r\n", "jpeg"},
+              {"GIF7", "jpeg"},
+              {"B", "jpeg"}};
   for (const Row& row : rows) {
     std::string path = root_ + "\\image";
     ASSERT_TRUE(fs::WriteFileAtomic(path, row.bytes));

@@ -74,8 +74,7 @@ ServerSettings ReadServerSettings(const HostResolver& resolver) {
     settings.graphicsDirectory = installation->ReadText("Zelto Graphics Directory");
   }
   if (std::optional<config::ConfigKey> admin = store.OpenKey("Administrator")) {
-    settings.certifiedPreselection =
-        admin->ReadInteger("Certified Preselection").value_or(1) != 0;
+    settings.certifiedPreselection = admin->ReadInteger("Certified Preselection").value_or(1) != 0;
   }
   return settings;
 }

@@ -51,7 +51,7 @@ struct ServerDirectories {
 
 // What the programs take from the configuration, resolved once.
 struct ServerSettings {
-  ServerDirectories directories;                 // publisher: the per-server values
+  ServerDirectories directories;  // publisher: the per-server values
   // Search server: "ZLT", or "" when none is configured. An empty project directory holds
   // nothing: no project, template, report form or picture is found in it.
   std::string projectDirectory;
@@ -60,7 +60,7 @@ struct ServerSettings {
   // Search server: whether a narrowed search of a large table is certified, so that it answers the
   // full scan's rows ("Certified Preselection" of Administrator; 0 turns it off, missing is 1).
   bool certifiedPreselection = true;
-  AdministratorSettings administrator;           // limits and switches of the Administrator key
+  AdministratorSettings administrator;  // limits and switches of the Administrator key
 };
 
 // Opens the configuration store once and resolves the server address once.

@@ -34,10 +34,12 @@ TEST(ServerAddressTest, Table) {
   } rows[] = {
       {"named host uses its first address", {{"SERVER_NAME", "db.example"}}, "192.0.2.7"},
       {"dotted address resolves", {{"SERVER_NAME", "10.1.1.1"}}, "10.1.1.1"},
-      {"https marker wins", {{"SERVER_NAME", "db.example"}, {"SERVER_SOFTWARE", "x R7-ZLT-HTTPS/1"}},
+      {"https marker wins",
+       {{"SERVER_NAME", "db.example"}, {"SERVER_SOFTWARE", "x R7-ZLT-HTTPS/1"}},
        "127.0.0.1"},
       {"marker is case-sensitive",
-       {{"SERVER_NAME", "db.example"}, {"SERVER_SOFTWARE", "r7-zlt-https"}}, "192.0.2.7"},
+       {{"SERVER_NAME", "db.example"}, {"SERVER_SOFTWARE", "r7-zlt-https"}},
+       "192.0.2.7"},
       {"unresolved dotted with reverse name", {{"SERVER_NAME", "198.51.100.9"}}, "198.51.100.9"},
       {"unresolved dotted without reverse name", {{"SERVER_NAME", "198.51.100.10"}}, "127.0.0.1"},
       {"unknown name", {{"SERVER_NAME", "nowhere.invalid"}}, "127.0.0.1"},
@@ -82,9 +84,7 @@ TEST(OpenServerKeyTest, FallbackOrder) {
 
 class ServerConfigFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = root_ + "/zelto.conf";
-  }
+  void SetUp() override { path_ = root_ + "/zelto.conf"; }
   void Write(const std::string& text) { ASSERT_TRUE(fs::WriteFileAtomic(path_, text)); }
   Variables Env() { return Variables{{"ZELTO_CONFIG", path_}, {"SERVER_NAME", "127.0.0.1"}}; }
   zelto::testing::TempDirectory temp_{"zelto-serverconfig"};
@@ -93,8 +93,9 @@ class ServerConfigFileTest : public ::testing::Test {
 };
 
 TEST_F(ServerConfigFileTest, ServerValuesAndDefaults) {
-  Write("[Directories\\127.0.0.1]\nZLT = D:\\zelto\nzeltoicons = /icons/\n"
-        "[Installation]\nZelto Graphics Directory = /srv/zg\n");
+  Write(
+      "[Directories\\127.0.0.1]\nZLT = D:\\zelto\nzeltoicons = /icons/\n"
+      "[Installation]\nZelto Graphics Directory = /srv/zg\n");
   ScopedEnvironment env(Env());
   ServerSettings settings = ReadServerSettings();
   EXPECT_EQ(settings.projectDirectory, "D:\\zelto");
@@ -135,8 +136,9 @@ TEST_F(ServerConfigFileTest, NoKeyGivesDefaults) {
 }
 
 TEST_F(ServerConfigFileTest, ReadServerDirectoriesReadsSix) {
-  Write("[Directories\\127.0.0.1]\nZLT = C:\\z\nZeltoIcons = /i/\nWebRootDir = D:\\web\n"
-        "ZeltoGraphics = /zg/\nGraphics = /graphics/\nServerProjectRootDir = /zprojects\n");
+  Write(
+      "[Directories\\127.0.0.1]\nZLT = C:\\z\nZeltoIcons = /i/\nWebRootDir = D:\\web\n"
+      "ZeltoGraphics = /zg/\nGraphics = /graphics/\nServerProjectRootDir = /zprojects\n");
   ScopedEnvironment env(Env());
   ServerDirectories d = ReadServerSettings().directories;
   EXPECT_EQ(d.zlt, "C:\\z");

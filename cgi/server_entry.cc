@@ -11,8 +11,7 @@
 
 namespace zelto {
 
-ProgramOutput RunServerRequest(cgienv::ByteSource& input,
-                               std::span<const ServerCommand> commands) {
+ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const ServerCommand> commands) {
   env::ClockReading clock;  // one "today" for the whole request
   ProgramOutput output;
   CResponse response;
@@ -22,9 +21,8 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input,
     const AdministratorSettings settings = ReadAdministratorSettings();
     CgiRequest request;
     int status = ReadCgiRequest(request, input, BodyForm::kRaw, settings.requestBodyLimit);
-    if (status == kIntakeRead &&
-        static_cast<std::int64_t>(CountParameters(request.parameters)) >
-            settings.requestParameterLimit) {
+    if (status == kIntakeRead && static_cast<std::int64_t>(CountParameters(request.parameters)) >
+                                     settings.requestParameterLimit) {
       status = kIntakeTooLarge;
     }
     if (status != kIntakeRead) {
@@ -41,7 +39,8 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input,
         if (response.Used() == 0) pageText = std::move(context.pageText);
         extraHeader = context.extraHeader;
       }  // the context (engine, project) is gone before anything is written
-      // A body that could not grow is not the answer: the visitor gets the error page, not a cut one.
+      // A body that could not grow is not the answer: the visitor gets the error page, not a cut
+      // one.
       if (response.Cut()) throw std::length_error("the answer could not grow to hold the page");
       output.headerBlock = response.Header() + "\n";
       if (!extraHeader.empty()) output.headerBlock += extraHeader + "\n";

@@ -8,7 +8,7 @@
 namespace zelto {
 
 CServerRequest::~CServerRequest() {
-  engine.reset();   // closes the database connection, then frees the engine
+  engine.reset();  // closes the database connection, then frees the engine
   project.reset();
   parameters.clear();
 }

@@ -33,15 +33,17 @@ std::string MessagePageOf(const std::string& message) {
          "\n</body>\n</html>\n\n";
 }
 
-void PageHandler(CServerRequest& request) { request.AppendPage("page:" + request.GetValue("X").value_or("-")); }
-void ResponseHandler(CServerRequest& request, CResponse& response) { response.AppendText("response"); }
+void PageHandler(CServerRequest& request) {
+  request.AppendPage("page:" + request.GetValue("X").value_or("-"));
+}
+void ResponseHandler(CServerRequest& request, CResponse& response) {
+  response.AppendText("response");
+}
 
 const ServerCommand kCommands[] = {
-    {"Table", &PageHandler, nullptr},
-    {"Data", nullptr, &ResponseHandler},
+    {"Table", &PageHandler, nullptr},  {"Data", nullptr, &ResponseHandler},
     {"Template", nullptr, nullptr},  // not built yet
-    {"About", &AboutCommand, nullptr},
-    {"Version", &VersionCommand, nullptr},
+    {"About", &AboutCommand, nullptr}, {"Version", &VersionCommand, nullptr},
 };
 
 struct DispatchResult {
@@ -123,8 +125,8 @@ TEST(CServerRequestTest, EngineIsReleasedBeforeTheProject) {
       delete engine;
     });
   }
-  EXPECT_EQ(log, (std::vector<std::string>{"connection closed", "engine deleted",
-                                           "project deleted"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"connection closed", "engine deleted", "project deleted"}));
 }
 
 void CookieHandler(CServerRequest& request) {
@@ -144,10 +146,8 @@ void OverflowHandler(CServerRequest&, CResponse& response) {
 }
 
 const ServerCommand kEntryCommands[] = {
-    {"Cookie", &CookieHandler, nullptr},
-    {"Binary", nullptr, &ImageHandler},
-    {"Throw", &ThrowingHandler, nullptr},
-    {"Overflow", nullptr, &OverflowHandler},
+    {"Cookie", &CookieHandler, nullptr},   {"Binary", nullptr, &ImageHandler},
+    {"Throw", &ThrowingHandler, nullptr},  {"Overflow", nullptr, &OverflowHandler},
     {"Version", &VersionCommand, nullptr},
 };
 
@@ -157,22 +157,31 @@ TEST(RunServerRequestTest, HeaderBlockAndBody) {
     cgienv::Variables env;
     std::string header, body;
   } rows[] = {
-      {"version", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version"}},
-       "Content-type: text/html\n\n", "Version 2.5 (Build 440)"},
+      {"version",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version"}},
+       "Content-type: text/html\n\n",
+       "Version 2.5 (Build 440)"},
       {"cookie line ending in a line feed",
        {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Cookie"}},
-       "Content-type: text/html\nSet-Cookie: ZeltoKeys=1,2; path=/; expires=\n\n\n", "rows"},
-      {"response body wins over page text", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "binary"}},
-       "Content-type: image/gif\nContent-length: 6\n\n", "GIF89a"},
-      {"no method", {{"QUERY_STRING", "Version"}}, "Content-type: text/html\n\n",
+       "Content-type: text/html\nSet-Cookie: ZeltoKeys=1,2; path=/; expires=\n\n\n",
+       "rows"},
+      {"response body wins over page text",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "binary"}},
+       "Content-type: image/gif\nContent-length: 6\n\n",
+       "GIF89a"},
+      {"no method",
+       {{"QUERY_STRING", "Version"}},
+       "Content-type: text/html\n\n",
        "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n<b>Zelto Server error</b>:<br>\n"
        "No CGI Request Method\n</body>\n</html>\n\n"},
-      {"throwing handler", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Throw"}},
+      {"throwing handler",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Throw"}},
        "Content-type: text/html\n\n",
        "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n<b>Zelto Server error</b>:<br>\n"
        "The request could not be completed.\n</body>\n</html>\n\n"},
       {"an answer that could not grow is not sent cut",
-       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Overflow"}}, "Content-type: text/html\n\n",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Overflow"}},
+       "Content-type: text/html\n\n",
        "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n<b>Zelto Server error</b>:<br>\n"
        "The request could not be completed.\n</body>\n</html>\n\n"},
   };

@@ -9,9 +9,13 @@ namespace zelto {
 std::optional<double> CellNumber(const Cell& cell) {
   if (cell.isNull) return std::nullopt;
   switch (cell.kind) {
-    case CellKind::kNumber: return cell.number;
-    case CellKind::kText: case CellKind::kOther: break;
-    default: return std::nullopt;
+    case CellKind::kNumber:
+      return cell.number;
+    case CellKind::kText:
+    case CellKind::kOther:
+      break;
+    default:
+      return std::nullopt;
   }
   return ReadPlainDecimal(cell.text);
 }
@@ -19,9 +23,12 @@ std::optional<double> CellNumber(const Cell& cell) {
 ZTime CellTime(const Cell& cell) {
   const DbTimestamp& m = cell.moment;
   switch (cell.kind) {
-    case CellKind::kDate: return ZTime::FromDateCell(m.year, m.month, m.day);
-    case CellKind::kTime: return ZTime::FromTimeCell(m.hour, m.minute, m.second);
-    default: return ZTime::FromTimestampCell(m.year, m.month, m.day, m.hour, m.minute, m.second);
+    case CellKind::kDate:
+      return ZTime::FromDateCell(m.year, m.month, m.day);
+    case CellKind::kTime:
+      return ZTime::FromTimeCell(m.hour, m.minute, m.second);
+    default:
+      return ZTime::FromTimestampCell(m.year, m.month, m.day, m.hour, m.minute, m.second);
   }
 }
 
@@ -46,14 +53,17 @@ bool SameCellValue(const Cell& a, const Cell& b) {
   const DbTimestamp& x = a.moment;
   const DbTimestamp& y = b.moment;
   switch (a.kind) {
-    case CellKind::kText: return a.text == b.text;
-    case CellKind::kNumber: return a.number == b.number;
+    case CellKind::kText:
+      return a.text == b.text;
+    case CellKind::kNumber:
+      return a.number == b.number;
     case CellKind::kDate:
     case CellKind::kTime:
     case CellKind::kTimestamp:
       return x.year == y.year && x.month == y.month && x.day == y.day && x.hour == y.hour &&
              x.minute == y.minute && x.second == y.second;
-    default: return true;
+    default:
+      return true;
   }
 }
 

@@ -38,15 +38,30 @@ struct Cell {
 constexpr CellKind CellKindOf(std::int16_t sqlType) {
   using namespace sqltype;
   switch (sqlType) {
-    case kChar: case kVarchar: case kBigint: return CellKind::kText;
-    case kLongVarchar: return CellKind::kLongText;
-    case kBit: case kTinyint: case kSmallint: case kInteger: case kReal: case kNumeric:
-    case kDecimal: case kFloat: case kDouble:
+    case kChar:
+    case kVarchar:
+    case kBigint:
+      return CellKind::kText;
+    case kLongVarchar:
+      return CellKind::kLongText;
+    case kBit:
+    case kTinyint:
+    case kSmallint:
+    case kInteger:
+    case kReal:
+    case kNumeric:
+    case kDecimal:
+    case kFloat:
+    case kDouble:
       return CellKind::kNumber;
-    case kDate: return CellKind::kDate;
-    case kTime: return CellKind::kTime;
-    case kTimestamp: return CellKind::kTimestamp;
-    default: return CellKind::kOther;
+    case kDate:
+      return CellKind::kDate;
+    case kTime:
+      return CellKind::kTime;
+    case kTimestamp:
+      return CellKind::kTimestamp;
+    default:
+      return CellKind::kOther;
   }
 }
 
@@ -66,11 +81,23 @@ inline Cell ReadCell(const unsigned char* row, const DbColumn& column) {
   if (cell.isNull) return cell;
   using namespace sqltype;
   switch (column.sqlType) {
-    case kBit: case kTinyint: cell.number = DbRow::Byte(row, column); break;
-    case kSmallint: cell.number = DbRow::Smallint(row, column); break;
-    case kInteger: cell.number = DbRow::Integer(row, column); break;
-    case kReal: cell.number = DbRow::Real(row, column); break;
-    case kNumeric: case kDecimal: case kFloat: case kDouble:
+    case kBit:
+    case kTinyint:
+      cell.number = DbRow::Byte(row, column);
+      break;
+    case kSmallint:
+      cell.number = DbRow::Smallint(row, column);
+      break;
+    case kInteger:
+      cell.number = DbRow::Integer(row, column);
+      break;
+    case kReal:
+      cell.number = DbRow::Real(row, column);
+      break;
+    case kNumeric:
+    case kDecimal:
+    case kFloat:
+    case kDouble:
       cell.number = DbRow::Double(row, column);
       break;
     case kDate: {
@@ -83,8 +110,12 @@ inline Cell ReadCell(const unsigned char* row, const DbColumn& column) {
       cell.moment.hour = t.hour, cell.moment.minute = t.minute, cell.moment.second = t.second;
       break;
     }
-    case kTimestamp: cell.moment = DbRow::Timestamp(row, column); break;
-    default: cell.text = DbRow::Text(row, column); break;
+    case kTimestamp:
+      cell.moment = DbRow::Timestamp(row, column);
+      break;
+    default:
+      cell.text = DbRow::Text(row, column);
+      break;
   }
   return cell;
 }

@@ -14,15 +14,15 @@ TEST(CellValueTest, KindBySqlType) {
     std::int16_t sqlType;
     CellKind kind;
   } cases[] = {
-      {kChar, CellKind::kText},          {kVarchar, CellKind::kText},
-      {kBigint, CellKind::kText},        {kLongVarchar, CellKind::kLongText},
-      {kBit, CellKind::kNumber},         {kTinyint, CellKind::kNumber},
-      {kSmallint, CellKind::kNumber},    {kInteger, CellKind::kNumber},
-      {kReal, CellKind::kNumber},        {kNumeric, CellKind::kNumber},
-      {kDecimal, CellKind::kNumber},     {kFloat, CellKind::kNumber},
-      {kDouble, CellKind::kNumber},      {kDate, CellKind::kDate},
-      {kTime, CellKind::kTime},          {kTimestamp, CellKind::kTimestamp},
-      {kBinary, CellKind::kOther},       {kLongVarbinary, CellKind::kOther},
+      {kChar, CellKind::kText},       {kVarchar, CellKind::kText},
+      {kBigint, CellKind::kText},     {kLongVarchar, CellKind::kLongText},
+      {kBit, CellKind::kNumber},      {kTinyint, CellKind::kNumber},
+      {kSmallint, CellKind::kNumber}, {kInteger, CellKind::kNumber},
+      {kReal, CellKind::kNumber},     {kNumeric, CellKind::kNumber},
+      {kDecimal, CellKind::kNumber},  {kFloat, CellKind::kNumber},
+      {kDouble, CellKind::kNumber},   {kDate, CellKind::kDate},
+      {kTime, CellKind::kTime},       {kTimestamp, CellKind::kTimestamp},
+      {kBinary, CellKind::kOther},    {kLongVarbinary, CellKind::kOther},
       {0, CellKind::kOther},
   };
   for (const auto& c : cases) EXPECT_EQ(CellKindOf(c.sqlType), c.kind) << c.sqlType;
@@ -94,7 +94,8 @@ TEST(CellValueTest, SameValueForBestOf) {
   EXPECT_TRUE(SameCellValue(TextCell("Ford"), TextCell("Ford")));
   EXPECT_FALSE(SameCellValue(TextCell("Ford"), TextCell("FORD")));
   // Long texts and other types always count as the same value.
-  EXPECT_TRUE(SameCellValue(TextCell("a", CellKind::kLongText), TextCell("b", CellKind::kLongText)));
+  EXPECT_TRUE(
+      SameCellValue(TextCell("a", CellKind::kLongText), TextCell("b", CellKind::kLongText)));
   EXPECT_TRUE(SameCellValue(TextCell("a", CellKind::kOther), TextCell("b", CellKind::kOther)));
   Cell a, b;
   a.kind = b.kind = CellKind::kTimestamp;

@@ -48,9 +48,8 @@ RowCondition Join(const std::vector<CSearchColumn>& columns, const std::vector<i
   RowCondition out;
   for (std::size_t k = 0; k < terms.size(); ++k) {
     const Term& term = terms[k];
-    const std::string text =
-        ReachingCondition(columns[term.column], cellTypes[term.column], term.values,
-                          style.steerIndexes && k != indexed);
+    const std::string text = ReachingCondition(columns[term.column], cellTypes[term.column],
+                                               term.values, style.steerIndexes && k != indexed);
     if (text.empty()) continue;
     if (!out.text.empty()) out.text += " AND ";
     out.text += text;
@@ -97,8 +96,7 @@ RowCondition RowsReachingRank(const std::vector<CSearchColumn>& columns,
     if (!c.active) continue;
     if (i >= cellTypes.size()) return out;
     const ReachingValues values = ValuesReaching(c, cellTypes[i], rank, thresholdRank);
-    const std::string text =
-        ReachingCondition(c, cellTypes[i], values, style.steerIndexes);
+    const std::string text = ReachingCondition(c, cellTypes[i], values, style.steerIndexes);
     if (text.empty()) return out;  // this column may reach on any value
     if (!either.empty()) either += " OR ";
     either += text;

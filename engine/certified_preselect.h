@@ -19,14 +19,14 @@ namespace zelto {
 
 // What the certifying step of one search did.
 struct Certification {
-  bool ran = false;          // the search was narrowed and its rows were certified
-  double firstRank = -1;     // the rank to reach after the narrowing (-1: any row may enter)
-  double hopefulRank = 0;    // the rank whose rows were fetched next, 0 when none
-  double rank = -1;          // the rank to reach that the certified condition holds
-  std::string condition;     // the certified condition (empty: none could be made)
-  int count = -1;            // its rows in the table, -1 when not counted (it is counted only
-                             // when an index reads it)
-  bool fullScan = false;     // the rest of the table was ranked instead
+  bool ran = false;        // the search was narrowed and its rows were certified
+  double firstRank = -1;   // the rank to reach after the narrowing (-1: any row may enter)
+  double hopefulRank = 0;  // the rank whose rows were fetched next, 0 when none
+  double rank = -1;        // the rank to reach that the certified condition holds
+  std::string condition;   // the certified condition (empty: none could be made)
+  int count = -1;          // its rows in the table, -1 when not counted (it is counted only
+                           // when an index reads it)
+  bool fullScan = false;   // the rest of the table was ranked instead
   std::vector<std::string> statements;  // the statements that fetched more rows, in order
 };
 
@@ -40,11 +40,11 @@ std::vector<double> LevelsForRank(const std::vector<CSearchColumn>& columns, dou
 
 // A condition on the table and what the histograms say of it.
 struct RowCondition {
-  std::string text;            // empty: no column bounds the rows
+  std::string text;             // empty: no column bounds the rows
   double estimatedShare = 1.0;  // product of the columns' estimated shares (1 where unknown)
-  int boundedColumns = 0;      // columns that add a condition
-  bool indexed = false;        // one condition is left to an index (ConditionStyle)
-  double indexedShare = 1.0;   // that condition's estimated share
+  int boundedColumns = 0;       // columns that add a condition
+  bool indexed = false;         // one condition is left to an index (ConditionStyle)
+  double indexedShare = 1.0;    // that condition's estimated share
 };
 
 // How conditions are written for one data source.

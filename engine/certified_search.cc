@@ -80,7 +80,8 @@ void CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
     const double hopeful = HopefulRank(columns_, cellTypes, thresholdRank_, wanted, rowsToSearch_);
     if (hopeful <= 0 || (rank && hopeful <= *rank)) break;
     if (c.hopefulRank > 0 && hopeful >= c.hopefulRank) continue;  // no wider than the last one
-    const RowCondition first = RowsReachingRank(columns_, cellTypes, hopeful, thresholdRank_, style);
+    const RowCondition first =
+        RowsReachingRank(columns_, cellTypes, hopeful, thresholdRank_, style);
     if (first.text.empty()) break;
     c.hopefulRank = hopeful;
     if (!FetchMore("(" + first.text + ") AND " + notFetched(), state)) return;

@@ -51,7 +51,8 @@ double ClosenessScore(double v, double t, double p, double lo, double hi, double
         score = u * ShapePower(1.0 - (v - t) / (hi - t), p) * 100.0;
       }
       break;
-    default: return 0.0;
+    default:
+      return 0.0;
   }
   return BoundedScore(score);
 }

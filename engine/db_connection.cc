@@ -2,8 +2,8 @@
 
 #include <sql.h>
 
-#include <algorithm>
 #include <sqlext.h>
+#include <algorithm>
 
 #include "platform/ascii_text.h"
 
@@ -31,7 +31,8 @@ DbConnection::DbConnection() {
   SQLHENV env = SQL_NULL_HENV;
   if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
   if (!Succeeded(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
-                               reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)), 0))) {
+                               reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)),
+                               0))) {
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     return;
   }
@@ -65,15 +66,14 @@ EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
     }
   }
   // A driver that cannot set the time-out still connects (it waits as long as it waits).
-  SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_LOGIN_TIMEOUT,
-                    reinterpret_cast<SQLPOINTER>(
-                        static_cast<SQLULEN>(std::max(timeouts_.loginSeconds, 0))),
-                    SQL_IS_UINTEGER);
+  SQLSetConnectAttr(
+      static_cast<SQLHDBC>(dbc_), SQL_ATTR_LOGIN_TIMEOUT,
+      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(timeouts_.loginSeconds, 0))),
+      SQL_IS_UINTEGER);
   // NUL-terminated copies: a string_view need not end in NUL.
   std::string dsnText(dsn), userText(userId), passwordText(password);
-  SQLRETURN rc = SQLConnect(static_cast<SQLHDBC>(dbc_),
-                            reinterpret_cast<SQLCHAR*>(dsnText.data()), SQL_NTS,
-                            reinterpret_cast<SQLCHAR*>(userText.data()), SQL_NTS,
+  SQLRETURN rc = SQLConnect(static_cast<SQLHDBC>(dbc_), reinterpret_cast<SQLCHAR*>(dsnText.data()),
+                            SQL_NTS, reinterpret_cast<SQLCHAR*>(userText.data()), SQL_NTS,
                             reinterpret_cast<SQLCHAR*>(passwordText.data()), SQL_NTS);
   if (!Succeeded(rc)) {
     RecordFailure(SQL_HANDLE_DBC, dbc_);
@@ -129,10 +129,10 @@ void DbConnection::Disconnect() {
 }
 
 void DbConnection::SetQueryTimeout(void* statement) const {
-  SQLSetStmtAttr(static_cast<SQLHSTMT>(statement), SQL_ATTR_QUERY_TIMEOUT,
-                 reinterpret_cast<SQLPOINTER>(
-                     static_cast<SQLULEN>(std::max(timeouts_.querySeconds, 0))),
-                 SQL_IS_UINTEGER);
+  SQLSetStmtAttr(
+      static_cast<SQLHSTMT>(statement), SQL_ATTR_QUERY_TIMEOUT,
+      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(timeouts_.querySeconds, 0))),
+      SQL_IS_UINTEGER);
 }
 
 void DbConnection::RecordFailure(short handleType, void* handle) {

@@ -14,9 +14,7 @@ using dbtest::Driver;
 
 class DbConnectionTest : public dbtest::DbTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(OpenDataSource("connection"));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenDataSource("connection")); }
 };
 
 // Answers one statement, to show the connection works.
@@ -162,8 +160,7 @@ TEST(IdentifierQuotingTest, QuotesWithBracketsOrTheQuoteCharacter) {
     const char* quoted;
   };
   for (const Case& c : {Case{"Order Date", "[Order Date]", "\"Order Date\""},
-                        Case{"Max", "[Max]", "\"Max\""},
-                        Case{"a\"b", "[a\"b]", "\"a\"\"b\""}}) {
+                        Case{"Max", "[Max]", "\"Max\""}, Case{"a\"b", "[a\"b]", "\"a\"\"b\""}}) {
     EXPECT_EQ(brackets.Quote(c.name), c.bracketed);
     EXPECT_EQ(quotes.Quote(c.name), c.quoted);
   }

@@ -46,9 +46,12 @@ std::size_t Utf8SafeLength(const char* text, std::size_t length) {
     const unsigned char c = static_cast<unsigned char>(text[length - 1 - back]);
     if ((c & 0xC0) == 0x80) continue;  // continuation byte: look further back
     std::size_t need = 1;
-    if ((c & 0xE0) == 0xC0) need = 2;
-    else if ((c & 0xF0) == 0xE0) need = 3;
-    else if ((c & 0xF8) == 0xF0) need = 4;
+    if ((c & 0xE0) == 0xC0)
+      need = 2;
+    else if ((c & 0xF0) == 0xE0)
+      need = 3;
+    else if ((c & 0xF8) == 0xF0)
+      need = 4;
     return back + 1 < need ? length - 1 - back : length;
   }
   return length;
@@ -122,7 +125,10 @@ std::string_view Text(const unsigned char* row, const DbColumn& column) {
   if (column.storage != DbColumn::Storage::kBound || column.slotSize == 0) return {};
   const char* text = reinterpret_cast<const char*>(row + column.slotOffset);
   switch (CellKindOf(column.sqlType)) {
-    case CellKind::kNumber: case CellKind::kDate: case CellKind::kTime: case CellKind::kTimestamp:
+    case CellKind::kNumber:
+    case CellKind::kDate:
+    case CellKind::kTime:
+    case CellKind::kTimestamp:
       return {};
     default:
       return {text, strnlen(text, column.slotSize)};
@@ -135,7 +141,9 @@ std::int32_t Integer(const unsigned char* row, const DbColumn& column) {
 std::int16_t Smallint(const unsigned char* row, const DbColumn& column) {
   return ReadSlot<std::int16_t>(row, column);
 }
-float Real(const unsigned char* row, const DbColumn& column) { return ReadSlot<float>(row, column); }
+float Real(const unsigned char* row, const DbColumn& column) {
+  return ReadSlot<float>(row, column);
+}
 double Double(const unsigned char* row, const DbColumn& column) {
   return ReadSlot<double>(row, column);
 }
@@ -195,7 +203,8 @@ bool DbStatement::Allocate() {
 }
 
 bool DbStatement::ExecuteDirect(std::string_view sql) {
-  if (stmt_ == nullptr || generation_ != connection_.generation_) return Fail(EngineError::kExecute);
+  if (stmt_ == nullptr || generation_ != connection_.generation_)
+    return Fail(EngineError::kExecute);
   SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
   SQLFreeStmt(stmt, SQL_CLOSE);  // a statement run before on this handle
   SQLFreeStmt(stmt, SQL_UNBIND);
@@ -210,7 +219,8 @@ bool DbStatement::ExecuteDirect(std::string_view sql) {
 }
 
 bool DbStatement::Prepare(std::string_view sql) {
-  if (stmt_ == nullptr || generation_ != connection_.generation_) return Fail(EngineError::kExecute);
+  if (stmt_ == nullptr || generation_ != connection_.generation_)
+    return Fail(EngineError::kExecute);
   SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
   SQLFreeStmt(stmt, SQL_CLOSE);
   SQLFreeStmt(stmt, SQL_UNBIND);
@@ -249,7 +259,8 @@ bool DbStatement::BindTextParameter(int number, std::int16_t sqlType, std::uint3
 }
 
 bool DbStatement::Execute() {
-  if (stmt_ == nullptr || generation_ != connection_.generation_) return Fail(EngineError::kExecute);
+  if (stmt_ == nullptr || generation_ != connection_.generation_)
+    return Fail(EngineError::kExecute);
   fetchFailed_ = false;
   SQLRETURN rc = SQLExecute(static_cast<SQLHSTMT>(stmt_));
   if (rc == SQL_NO_DATA || Succeeded(rc)) return true;
@@ -310,15 +321,16 @@ bool DbStatement::BindColumns(bool bindValues) {
     SQLLEN octets = 0;
     Binding binding = BindingFor(column.sqlType, size, 0);
     if (binding.cType == SQL_C_CHAR &&
-        Succeeded(SQLColAttribute(stmt, number, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr,
-                                  &octets))) {
+        Succeeded(
+            SQLColAttribute(stmt, number, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr, &octets))) {
       binding = BindingFor(column.sqlType, size, octets);
     }
     column.storage = bindValues ? binding.storage : DbColumn::Storage::kOnDemand;
     if (!bindValues && column.sqlType == sqltype::kLongVarchar) {
       column.storage = DbColumn::Storage::kLongText;
     }
-    column.indicatorOffset = static_cast<std::uint32_t>(static_cast<std::size_t>(i) * sizeof(SQLLEN));
+    column.indicatorOffset =
+        static_cast<std::uint32_t>(static_cast<std::size_t>(i) * sizeof(SQLLEN));
     column.slotOffset = static_cast<std::uint32_t>(offset);
     column.slotSize = binding.slotSize;
     offset = AlignUp(offset + binding.slotSize);
@@ -335,10 +347,10 @@ bool DbStatement::BindColumns(bool bindValues) {
   for (int i = 0; i < count; ++i) {
     const DbColumn& column = columns_[static_cast<std::size_t>(i)];
     if (column.storage != DbColumn::Storage::kBound) continue;
-    SQLRETURN rc = SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i + 1),
-                              cTypes[static_cast<std::size_t>(i)], row_.get() + column.slotOffset,
-                              static_cast<SQLLEN>(column.slotSize),
-                              reinterpret_cast<SQLLEN*>(row_.get() + column.indicatorOffset));
+    SQLRETURN rc =
+        SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i + 1), cTypes[static_cast<std::size_t>(i)],
+                   row_.get() + column.slotOffset, static_cast<SQLLEN>(column.slotSize),
+                   reinterpret_cast<SQLLEN*>(row_.get() + column.indicatorOffset));
     if (!Succeeded(rc)) {
       connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
       return Fail(EngineError::kResult);
@@ -387,9 +399,8 @@ bool DbStatement::Load(int index, bool asBinary) {
   std::string& value = values_[i];
   value.clear();
   const SQLSMALLINT cType = asBinary ? SQL_C_BINARY : SQL_C_CHAR;
-  const std::size_t limit = !asBinary && column.columnSize > kLongTextCut
-                                ? kLongTextCut
-                                : std::string::npos;
+  const std::size_t limit =
+      !asBinary && column.columnSize > kLongTextCut ? kLongTextCut : std::string::npos;
   char chunk[8192];
   const std::size_t capacity = asBinary ? sizeof chunk : sizeof chunk - 1;  // text ends in NUL
   bool cut = false;

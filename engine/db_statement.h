@@ -3,8 +3,9 @@
 //
 // The row buffer holds, for the current row, every bound value at a fixed byte offset (the column's
 // slot), plus a null indicator per column. Nothing in it points outside the block, so a caller may
-// keep a row by copying the block whole (one memcpy of rowSize() bytes) and read the copy later with
-// the DbRow functions below. What a slot holds depends on the column's SQL type (ODBC 2 codes):
+// keep a row by copying the block whole (one memcpy of rowSize() bytes) and read the copy later
+// with the DbRow functions below. What a slot holds depends on the column's SQL type (ODBC 2
+// codes):
 //
 //   SQL_CHAR, SQL_VARCHAR, SQL_BIGINT, other types   NUL-terminated text (a BIGINT as decimal text)
 //   SQL_NUMERIC, SQL_DECIMAL, SQL_FLOAT, SQL_DOUBLE  double
@@ -91,14 +92,14 @@ bool IsNull(const unsigned char* row, const DbColumn& column);
 // The text of a text slot (up to its NUL); empty for slots that hold no text.
 std::string_view Text(const unsigned char* row, const DbColumn& column);
 
-std::int32_t Integer(const unsigned char* row, const DbColumn& column);    // SQL_INTEGER
-std::int16_t Smallint(const unsigned char* row, const DbColumn& column);   // SQL_SMALLINT
-float Real(const unsigned char* row, const DbColumn& column);              // SQL_REAL
-double Double(const unsigned char* row, const DbColumn& column);           // NUMERIC..DOUBLE
-std::uint8_t Byte(const unsigned char* row, const DbColumn& column);       // SQL_BIT, SQL_TINYINT
-DbDate Date(const unsigned char* row, const DbColumn& column);             // SQL_DATE
-DbTime Time(const unsigned char* row, const DbColumn& column);             // SQL_TIME
-DbTimestamp Timestamp(const unsigned char* row, const DbColumn& column);   // SQL_TIMESTAMP
+std::int32_t Integer(const unsigned char* row, const DbColumn& column);   // SQL_INTEGER
+std::int16_t Smallint(const unsigned char* row, const DbColumn& column);  // SQL_SMALLINT
+float Real(const unsigned char* row, const DbColumn& column);             // SQL_REAL
+double Double(const unsigned char* row, const DbColumn& column);          // NUMERIC..DOUBLE
+std::uint8_t Byte(const unsigned char* row, const DbColumn& column);      // SQL_BIT, SQL_TINYINT
+DbDate Date(const unsigned char* row, const DbColumn& column);            // SQL_DATE
+DbTime Time(const unsigned char* row, const DbColumn& column);            // SQL_TIME
+DbTimestamp Timestamp(const unsigned char* row, const DbColumn& column);  // SQL_TIMESTAMP
 
 // The number in the slot, whatever numeric type the column has; for text slots (a BIGINT, or a
 // computed COUNT that a driver reports as text) the text when it reads wholly as a decimal number
@@ -210,9 +211,9 @@ class DbStatement {
   std::vector<DbColumn> columns_;
   std::unique_ptr<unsigned char[]> row_;
   std::size_t rowSize_ = 0;
-  std::vector<int> boundText_;  // bound text columns, checked for cut-off values after a fetch
-  std::vector<int> onDemand_;   // columns that are not bound
-  std::vector<Loaded> loaded_;  // per column: what was read on demand for the current row
+  std::vector<int> boundText_;       // bound text columns, checked for cut-off values after a fetch
+  std::vector<int> onDemand_;        // columns that are not bound
+  std::vector<Loaded> loaded_;       // per column: what was read on demand for the current row
   std::vector<std::string> values_;  // per column: the value read on demand (capacity reused)
   // Texts of bound parameters with their length indicators; a deque keeps their addresses.
   std::deque<std::pair<std::string, long>> parameters_;

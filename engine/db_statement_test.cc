@@ -23,7 +23,8 @@ class DbStatementTest : public dbtest::DbTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(OpenDataSource("statement"));
     table_ = dbtest::UniqueTableName("t");
-    ASSERT_EQ(connection_.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone)
+    ASSERT_EQ(connection_.Connect(source_.dsn, source_.userId, source_.password),
+              EngineError::kNone)
         << connection_.lastMessage();
   }
 
@@ -117,8 +118,8 @@ std::vector<TypeCase> TypeCases() {
          EXPECT_EQ(t.minute, 34);
          EXPECT_EQ(t.second, 56);
        }},
-      {"timestamp", "TIMESTAMP", "timestamp", "'2002-03-04 12:34:56.5'",
-       "'2002-03-04 12:34:56.5'", kTimestamp, kTimestamp,
+      {"timestamp", "TIMESTAMP", "timestamp", "'2002-03-04 12:34:56.5'", "'2002-03-04 12:34:56.5'",
+       kTimestamp, kTimestamp,
        [](const unsigned char* row, const DbColumn& column) {
          DbTimestamp ts = DbRow::Timestamp(row, column);
          EXPECT_EQ(ts.year, 2002);
@@ -447,9 +448,17 @@ TEST(DbRowTest, NumberReadsNumericTypesAndWholeNumericText) {
     std::optional<double> expected;
   };
   const std::vector<Case> cases = {
-      {"12", 12},   {"-3.5", -3.5}, {"+.5", 0.5},         {"1e3", 1000},
-      {"", std::nullopt}, {"12 ", std::nullopt}, {"1,000", std::nullopt}, {"abc", std::nullopt},
-      {".", std::nullopt}, {"1e", std::nullopt},  {"0x10", std::nullopt},
+      {"12", 12},
+      {"-3.5", -3.5},
+      {"+.5", 0.5},
+      {"1e3", 1000},
+      {"", std::nullopt},
+      {"12 ", std::nullopt},
+      {"1,000", std::nullopt},
+      {"abc", std::nullopt},
+      {".", std::nullopt},
+      {"1e", std::nullopt},
+      {"0x10", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -470,8 +479,16 @@ TEST(SqlTypesTest, Odbc3AndUnicodeCodesMapToOdbc2) {
   struct Case {
     std::int16_t reported, expected;
   };
-  for (const Case& c : std::vector<Case>{{91, 9}, {92, 10}, {93, 11}, {-8, 1}, {-9, 12},
-                                         {-10, -1}, {4, 4}, {-5, -5}, {-11, -11}, {0, 0}}) {
+  for (const Case& c : std::vector<Case>{{91, 9},
+                                         {92, 10},
+                                         {93, 11},
+                                         {-8, 1},
+                                         {-9, 12},
+                                         {-10, -1},
+                                         {4, 4},
+                                         {-5, -5},
+                                         {-11, -11},
+                                         {0, 0}}) {
     EXPECT_EQ(sqltype::ToOdbc2Type(c.reported), c.expected) << c.reported;
   }
 }

@@ -31,12 +31,15 @@ Scale ScaleOf(const CSearchColumn& column) {
   if (sqltype::IsCharacterType(static_cast<std::int16_t>(column.sqlType))) return Scale::kZip;
   if (!sqltype::IsDateTimeType(static_cast<std::int16_t>(column.sqlType))) return Scale::kNumber;
   switch (column.typeCode) {
-    case kTypeDate: return Scale::kDay;
-    case kTypeTime: return Scale::kClock;
+    case kTypeDate:
+      return Scale::kDay;
+    case kTypeTime:
+      return Scale::kClock;
     case kTypeDateTime:
       if (column.targetValue.time.day == 0) return Scale::kClock;
       return column.targetValue.time.seconds != 0 ? Scale::kDayAndClock : Scale::kDay;
-    default: return Scale::kUnscored;
+    default:
+      return Scale::kUnscored;
   }
 }
 
@@ -46,22 +49,30 @@ double PlainNumber(const SCValue& value) {
   switch (value.type) {
     case kTypeText:
     case kTypeMemo:
-    case kTypeZipCode: return LeadingDecimal(value.text);
+    case kTypeZipCode:
+      return LeadingDecimal(value.text);
     case kTypeDateTime:
     case kTypeTime:
-    case kTypeDate: return static_cast<double>(value.time.day);
-    default: return value.number;
+    case kTypeDate:
+      return static_cast<double>(value.time.day);
+    default:
+      return value.number;
   }
 }
 
 double Position(Scale scale, const SCValue& value) {
   switch (scale) {
     case Scale::kNumber:
-    case Scale::kZip: return PlainNumber(value);
-    case Scale::kDay: return static_cast<double>(value.time.day);
-    case Scale::kClock: return value.time.clockSeconds();
-    case Scale::kDayAndClock: return value.time.day + value.time.clockSeconds() / 86400.0;
-    case Scale::kUnscored: break;
+    case Scale::kZip:
+      return PlainNumber(value);
+    case Scale::kDay:
+      return static_cast<double>(value.time.day);
+    case Scale::kClock:
+      return value.time.clockSeconds();
+    case Scale::kDayAndClock:
+      return value.time.day + value.time.clockSeconds() / 86400.0;
+    case Scale::kUnscored:
+      break;
   }
   return static_cast<double>(value.time.day) + value.time.clockSeconds() / 86400.0;
 }
@@ -112,12 +123,14 @@ std::string ValueText(const SCValue& v) {
   switch (v.type) {
     case kTypeText:
     case kTypeMemo:
-    case kTypeZipCode: return "'" + QuoteLiteral(v.text) + "'";
+    case kTypeZipCode:
+      return "'" + QuoteLiteral(v.text) + "'";
     case kTypeDateTime:
     case kTypeTime:
     case kTypeDate:
       return "{ts '" + v.time.sqlDateText() + " " + v.time.sqlTimeText() + "'}";
-    default: return NumberText(v.number);
+    default:
+      return NumberText(v.number);
   }
 }
 
@@ -129,8 +142,10 @@ double BoundScore(const CSearchColumn& column, const SCValue& bound, int thresho
   const double t = TargetPosition(column, scale);
   const double p = column.exponent;
   switch (scale) {
-    case Scale::kUnscored: return 0.0;
-    case Scale::kZip: return ZipScore(v - t, p);
+    case Scale::kUnscored:
+      return 0.0;
+    case Scale::kZip:
+      return ZipScore(v - t, p);
     case Scale::kNumber: {
       const double lo = Position(scale, column.minimum);
       const double hi = Position(scale, column.maximum);
@@ -331,8 +346,7 @@ void GroupBucketsByScore(const CSearchColumn& column, CZHistogram& histogram) {
 namespace {
 
 // Appends the values of the buckets grouped at `level` and returns their rows.
-std::int64_t TakeLevel(const CZHistogram& histogram, int level,
-                       std::vector<std::string>& values) {
+std::int64_t TakeLevel(const CZHistogram& histogram, int level, std::vector<std::string>& values) {
   std::int64_t rows = 0;
   for (const auto& bucket : histogram.buckets) {
     if (bucket->workingGroup != level) continue;

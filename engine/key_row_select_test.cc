@@ -22,15 +22,24 @@ TEST(KeyFitsTypeTest, NumericColumnsTakeOnlyWholeDecimalNumbers) {
     bool fits;
   };
   const Case cases[] = {
-      {sqltype::kInteger, "12", true},      {sqltype::kInteger, "-12", true},
-      {sqltype::kDouble, "+1.5", true},     {sqltype::kDecimal, ".5", true},
-      {sqltype::kDecimal, "5.", true},      {sqltype::kBigint, "9007199254740993", true},
-      {sqltype::kInteger, "12 OR 1=1", false}, {sqltype::kInteger, "", false},
-      {sqltype::kInteger, "-", false},      {sqltype::kInteger, ".", false},
-      {sqltype::kDouble, "1e3", false},     {sqltype::kInteger, " 12", false},
-      {sqltype::kSmallint, "0x10", false},  {sqltype::kVarchar, "12 OR 1=1", true},
-      {sqltype::kChar, "", true},           {sqltype::kLongVarchar, "it's", true},
-      {sqltype::kDate, "2024-01-02", true}, {sqltype::kTimestamp, "anything", true},
+      {sqltype::kInteger, "12", true},
+      {sqltype::kInteger, "-12", true},
+      {sqltype::kDouble, "+1.5", true},
+      {sqltype::kDecimal, ".5", true},
+      {sqltype::kDecimal, "5.", true},
+      {sqltype::kBigint, "9007199254740993", true},
+      {sqltype::kInteger, "12 OR 1=1", false},
+      {sqltype::kInteger, "", false},
+      {sqltype::kInteger, "-", false},
+      {sqltype::kInteger, ".", false},
+      {sqltype::kDouble, "1e3", false},
+      {sqltype::kInteger, " 12", false},
+      {sqltype::kSmallint, "0x10", false},
+      {sqltype::kVarchar, "12 OR 1=1", true},
+      {sqltype::kChar, "", true},
+      {sqltype::kLongVarchar, "it's", true},
+      {sqltype::kDate, "2024-01-02", true},
+      {sqltype::kTimestamp, "anything", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyFitsType(c.type, c.key), c.fits) << c.type << " " << c.key;
@@ -43,12 +52,11 @@ class KeyRowSelectTest : public dbtest::DbTest {
     ASSERT_NO_FATAL_FAILURE(OpenDataSource("key_row"));
     table_ = dbtest::UniqueTableName("keys");
     ASSERT_EQ(dbtest::ExecuteSql(
-                  source_,
-                  {"CREATE TABLE " + table_ +
-                       " (id INTEGER, name VARCHAR(20), price DECIMAL(10,2), listed DATE)",
-                   "INSERT INTO " + table_ +
-                       " VALUES (12, 'O''Hara', 9.5, '2024-01-02'), (13, 'it''s', 12, "
-                       "'2024-03-04'), (14, 'Opel', 9.25, '2023-12-31')"}),
+                  source_, {"CREATE TABLE " + table_ +
+                                " (id INTEGER, name VARCHAR(20), price DECIMAL(10,2), listed DATE)",
+                            "INSERT INTO " + table_ +
+                                " VALUES (12, 'O''Hara', 9.5, '2024-01-02'), (13, 'it''s', 12, "
+                                "'2024-03-04'), (14, 'Opel', 9.25, '2023-12-31')"}),
               "");
     ASSERT_EQ(connection_.Connect(source_.dsn, source_.userId, source_.password),
               EngineError::kNone)
@@ -65,7 +73,8 @@ class KeyRowSelectTest : public dbtest::DbTest {
       return std::nullopt;
     }
     std::vector<int> ids;
-    while (statement.Fetch()) ids.push_back(DbRow::Integer(statement.rowBuffer(), statement.column(0)));
+    while (statement.Fetch())
+      ids.push_back(DbRow::Integer(statement.rowBuffer(), statement.column(0)));
     if (statement.fetchFailed()) return std::nullopt;
     return ids;
   }

@@ -32,7 +32,8 @@ Builder BuilderOf(const CSearchColumn& c) {
   if (!c.active) return Builder::kNone;
   const bool text = IsText(c);
   if (!text) return c.histogram != nullptr ? Builder::kRange : Builder::kNone;
-  if (c.histogram != nullptr && c.hasValueMap && (c.kind == TargetKind::kPartialMatch || c.kind == TargetKind::kExactMatch) &&
+  if (c.histogram != nullptr && c.hasValueMap &&
+      (c.kind == TargetKind::kPartialMatch || c.kind == TargetKind::kExactMatch) &&
       c.FindPoint(c.targetValue.text) != nullptr) {
     return Builder::kValueList;
   }
@@ -126,13 +127,26 @@ int WideningStep(int highestImportance, int importance) {
   if (importance <= 0) return 1;
   int step = 1;  // a ratio that is not a power of two up to 32 leaves the step at its least
   switch (highestImportance / importance) {
-    case 1: step = 5; break;
-    case 2: step = 10; break;
-    case 4: step = 15; break;
-    case 8: step = 20; break;
-    case 16: step = 25; break;
-    case 32: step = 30; break;
-    default: break;
+    case 1:
+      step = 5;
+      break;
+    case 2:
+      step = 10;
+      break;
+    case 4:
+      step = 15;
+      break;
+    case 8:
+      step = 20;
+      break;
+    case 16:
+      step = 25;
+      break;
+    case 32:
+      step = 30;
+      break;
+    default:
+      break;
   }
   return std::clamp(step, 1, 32);
 }
@@ -172,7 +186,8 @@ PreselectResult BuildPreselection(std::vector<CSearchColumn>& columns,
     CSearchColumn& c = columns[i];
     ColumnCondition condition;
     switch (builders[i]) {
-      case Builder::kNone: continue;
+      case Builder::kNone:
+        continue;
       case Builder::kRange:
         condition = FirstRangeCondition(c, *c.histogram, wanted, threshold);
         break;

@@ -22,10 +22,10 @@
 namespace zelto {
 
 struct PreselectSettings {
-  int rowsToSearch = 0;       // the project's row count of the table
-  int rowLimit = 0;           // the most rows the search keeps (0: not set)
+  int rowsToSearch = 0;  // the project's row count of the table
+  int rowLimit = 0;      // the most rows the search keeps (0: not set)
   int preselectMinimum = 300;
-  int thresholdRank = 91;     // the score at the target for "More/Less is Best"
+  int thresholdRank = 91;  // the score at the target for "More/Less is Best"
 };
 
 // Counts the rows of the table that satisfy `condition` (the caller writes " SELECT COUNT(*) FROM

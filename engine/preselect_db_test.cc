@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/search_engine.h"
-#include "model/project_fixtures.h"
 #include "engine/sql_types.h"
 #include "model/histogram.h"
+#include "model/project_fixtures.h"
 #include "model/zelto_column.h"
 #include "tests/db/db_test.h"
 
@@ -180,8 +180,7 @@ TEST_P(PreselectDbTest, NarrowedSearchKeepsTheBestRows) {
   ASSERT_TRUE(some.ok) << narrowed->driverMessage() << "\n" << narrowed->statement();
   // Both ranges reach 300 rows in the histograms; the date range (600 rows) holds more than a
   // fifth of the table and is left out, the quantity range around 250 (360 rows) narrows.
-  EXPECT_EQ(Where(*narrowed),
-            " WHERE (QTY >= 210 AND QTY < 300) ");
+  EXPECT_EQ(Where(*narrowed), " WHERE (QTY >= 210 AND QTY < 300) ");
   EXPECT_LT(narrowed->fetchedCount(), kRows);
   EXPECT_GT(narrowed->fetchedCount(), 300);
   EXPECT_EQ(some.rankedCount, 10);
@@ -257,8 +256,8 @@ TEST_P(PreselectDbTest, TextTargetsIgnoreCaseOnNarrowedTables) {
   CZeltoColumn& name = *columns_[2];
   name.importance = 32;
   for (const Case& c : cases) {
-    const std::string label = std::string(c.kind) + " " + c.target +
-                              (c.withQuantity ? " with quantity" : "");
+    const std::string label =
+        std::string(c.kind) + " " + c.target + (c.withQuantity ? " with quantity" : "");
     name.targetKindName = c.kind;
     Target("NAME", c.target);
     Target("QTY", c.withQuantity ? "250" : "");
@@ -383,7 +382,8 @@ TEST_P(PreselectDbTest, CertifiedSearchReturnsTheFullScanRows) {
     ASSERT_EQ(result.rankedCount, all.rankedCount) << c.label;
     const std::vector<Row> expected = Rows(*scan, all.rankedCount);
     EXPECT_EQ(Rows(*certified, result.rankedCount), expected)
-        << c.label << "\n" << certified->certification().condition;
+        << c.label << "\n"
+        << certified->certification().condition;
     EXPECT_LE(certified->fetchedCount(), kRows) << c.label;
     if (some.rankedCount != all.rankedCount || Rows(*alone, some.rankedCount) != expected) {
       ++missedByNarrowing;

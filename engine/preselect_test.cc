@@ -64,8 +64,7 @@ std::unique_ptr<CZHistogram> TenBuckets(int sqlType) {
   return Histogram(shapes, sqlType, 0);
 }
 
-CSearchColumn NumberColumn(const char* name, int sqlType, int kind, double target,
-                           CZHistogram* h) {
+CSearchColumn NumberColumn(const char* name, int sqlType, int kind, double target, CZHistogram* h) {
   // `kind` is a stored kind code.
   CSearchColumn c =
       testing::NumericColumn(name, sqlType, static_cast<TargetKind>(kind), target, 0, 100);
@@ -89,8 +88,8 @@ CSearchColumn DateTimeColumn(const char* name, int sqlType, int typeCode, SCValu
   return c;
 }
 
-CSearchColumn TextColumn(const char* name, int kind, const char* target,
-                         CZHistogram* h = nullptr, bool withMap = false) {
+CSearchColumn TextColumn(const char* name, int kind, const char* target, CZHistogram* h = nullptr,
+                         bool withMap = false) {
   // `kind` is a stored kind code.
   CSearchColumn c = testing::TextTargetColumn(name, static_cast<TargetKind>(kind), target, 10000);
   c.histogram = h;
@@ -119,18 +118,18 @@ TEST(HistogramCondition, RangeTextsByColumnTypeAndKind) {
   auto ten = TenBuckets(sqltype::kInteger);
   auto gap = Histogram({{Num(0), Num(10), 100}, {Num(20), Num(30), 100}}, sqltype::kInteger, 0);
   auto fraction = Histogram({{Num(10.5), Num(20.25), 100}}, sqltype::kSmallint, 0);
-  auto doubles = Histogram({{Num(1.5), Num(2.75), 100}, {Num(2.75), Num(4), 100}},
-                           sqltype::kDouble, 0);
-  auto zips = Histogram({{Num(501), Num(2100), 100}, {Num(2100), Num(2200), 100},
-                         {Num(2200), Num(90300), 100}},
-                        sqltype::kVarchar, 5);
+  auto doubles =
+      Histogram({{Num(1.5), Num(2.75), 100}, {Num(2.75), Num(4), 100}}, sqltype::kDouble, 0);
+  auto zips = Histogram(
+      {{Num(501), Num(2100), 100}, {Num(2100), Num(2200), 100}, {Num(2200), Num(90300), 100}},
+      sqltype::kVarchar, 5);
   auto dates = Histogram({{Date(2001, 1, 1), Date(2001, 2, 1), 100},
                           {Date(2001, 2, 1), Date(2001, 3, 1), 100},
                           {Date(2001, 3, 1), Date(2001, 3, 31), 100}},
                          sqltype::kDate, 0);
-  auto times = Histogram({{Clock(8, 0, 0), Clock(12, 0, 0), 100},
-                          {Clock(12, 0, 0), Clock(17, 30, 0), 100}},
-                         sqltype::kTime, 0);
+  auto times =
+      Histogram({{Clock(8, 0, 0), Clock(12, 0, 0), 100}, {Clock(12, 0, 0), Clock(17, 30, 0), 100}},
+                sqltype::kTime, 0);
   auto stamps = Histogram({{Stamp(2001, 1, 1, 8, 0), Stamp(2001, 1, 2, 0, 0), 100},
                            {Stamp(2001, 1, 2, 0, 0), Stamp(2001, 1, 3, 9, 15), 100}},
                           sqltype::kTimestamp, 0);
@@ -174,19 +173,21 @@ TEST(HistogramCondition, RangeTextsByColumnTypeAndKind) {
        NumberColumn("PRICE", sqltype::kDouble, 0, 2, doubles.get()), 100,
        "(PRICE >= 1.5 AND PRICE < 2.75) ", 100},
       {"zip codes held as text", zip, 100, "(ZIP >= '02100' AND ZIP < '02200') ", 100},
-      {"date", DateTimeColumn("D", sqltype::kDate, kTypeDate, Date(2001, 1, 15), Date(2001, 1, 1),
-                              Date(2001, 3, 31), dates.get()),
+      {"date",
+       DateTimeColumn("D", sqltype::kDate, kTypeDate, Date(2001, 1, 15), Date(2001, 1, 1),
+                      Date(2001, 3, 31), dates.get()),
        100, "(D >= {ts '2001-01-01'} AND D < {ts '2001-02-01'}) ", 100},
       {"date range up to the last bucket",
        DateTimeColumn("D", sqltype::kDate, kTypeDate, Date(2001, 3, 15), Date(2001, 1, 1),
                       Date(2001, 3, 31), dates.get()),
        200, "(D >= {ts '2001-02-01'} AND D <= {ts '2001-03-31'}) ", 200},
-      {"time", DateTimeColumn("T", sqltype::kTime, kTypeTime, Clock(9, 30, 0), Clock(8, 0, 0),
-                              Clock(17, 30, 0), times.get()),
+      {"time",
+       DateTimeColumn("T", sqltype::kTime, kTypeTime, Clock(9, 30, 0), Clock(8, 0, 0),
+                      Clock(17, 30, 0), times.get()),
        100, "(T >= {ts '08:00:00'} AND T < {ts '12:00:00'}) ", 100},
-      {"timestamp", DateTimeColumn("TS", sqltype::kTimestamp, kTypeDateTime,
-                                   Stamp(2001, 1, 1, 9, 0), Stamp(2001, 1, 1, 8, 0),
-                                   Stamp(2001, 1, 3, 9, 15), stamps.get()),
+      {"timestamp",
+       DateTimeColumn("TS", sqltype::kTimestamp, kTypeDateTime, Stamp(2001, 1, 1, 9, 0),
+                      Stamp(2001, 1, 1, 8, 0), Stamp(2001, 1, 3, 9, 15), stamps.get()),
        100, "(TS >= {ts '2001-01-01 08:00:00'} AND TS < {ts '2001-01-02 00:00:00'}) ", 100},
   };
   for (Case& c : cases) {
@@ -294,7 +295,7 @@ TEST(HistogramCondition, ValueListsAndTheirWidening) {
   EXPECT_EQ(w4.count, 1);
   EXPECT_EQ(h.cutoff, -1);
   EXPECT_EQ(w4.text, "(NAME IN('Smith', 'Smyth', 'O''Brien')) ");  // Jones scores 0: never
-  ColumnCondition w5 = WidenValueListCondition(exact, h);  // cutoff below 1: the same again
+  ColumnCondition w5 = WidenValueListCondition(exact, h);          // cutoff below 1: the same again
   EXPECT_EQ(w5.text, w4.text);
   EXPECT_EQ(w5.count, 1);
   (void)w3;
@@ -304,8 +305,7 @@ TEST(HistogramCondition, PlainTextTargets) {
   EXPECT_EQ(TextCountCondition(TextColumn("NAME", 4, "Smith")), "NAME IN('Smith')");
   EXPECT_EQ(TextCountCondition(TextColumn("NAME", 4, "O'Brien")), "NAME IN('O''Brien')");
   EXPECT_EQ(TextCountCondition(TextColumn("NAME", 3, "O'Brien")), "NAME LIKE '%O''Brien%'");
-  EXPECT_EQ(TextCountCondition(TextColumn("[Last Name]", 3, "50%")),
-            "[Last Name] LIKE '%50%%'");
+  EXPECT_EQ(TextCountCondition(TextColumn("[Last Name]", 3, "50%")), "[Last Name] LIKE '%50%%'");
 
   EXPECT_EQ(AnyCaseTextCountCondition(TextColumn("NAME", 4, "smith")),
             "UPPER(NAME) IN(UPPER('smith'))");
@@ -319,7 +319,7 @@ TEST(Preselect, WantedCountAndSteps) {
   struct Wanted {
     int rowsToSearch, rowLimit, minimum, expected;
   } wanted[] = {
-      {100000, 10, 300, 300},  // the minimum when the limit is smaller
+      {100000, 10, 300, 300},   // the minimum when the limit is smaller
       {100000, 500, 300, 500},  // the limit when larger
       {100000, 0, 300, 300},
       {250, 10, 300, 250},  // a table smaller than the minimum: the whole table
@@ -393,8 +393,8 @@ TEST(Preselect, ExactTextTargetWithoutRowsScoresZeroEverywhere) {
   EXPECT_FALSE(r.used);
   EXPECT_EQ(r.condition, "");
   EXPECT_EQ(r.count, 0);
-  EXPECT_EQ(db.asked, (std::vector<std::string>{"NAME IN('Smith')",
-                                                "UPPER(NAME) IN(UPPER('Smith'))"}));
+  EXPECT_EQ(db.asked,
+            (std::vector<std::string>{"NAME IN('Smith')", "UPPER(NAME) IN(UPPER('Smith'))"}));
   EXPECT_FALSE(columns[0].textCondition);
   EXPECT_EQ(columns[0].conditionText, "");
   for (const char* cell : {"Smith", "SMITH", "Jones", ""}) {
@@ -427,8 +427,8 @@ TEST(Preselect, TextTargetInAnotherCaseIsCountedAgainWithoutCase) {
       {4, "NAME IN('smith')", "UPPER(NAME) IN(UPPER('smith'))", std::nullopt, false, true},
   };
   for (const Case& c : cases) {
-    const std::string label = std::string(c.anyCase) + " " +
-                              (c.anyCaseCount ? std::to_string(*c.anyCaseCount) : "fails");
+    const std::string label =
+        std::string(c.anyCase) + " " + (c.anyCaseCount ? std::to_string(*c.anyCaseCount) : "fails");
     std::vector<CSearchColumn> columns = {TextColumn("NAME", c.kind, "smith")};
     FakeCounter db;
     db.counts[c.plain] = 0;
@@ -444,10 +444,8 @@ TEST(Preselect, TextTargetInAnotherCaseIsCountedAgainWithoutCase) {
 }
 
 TEST(Preselect, HistogramTotalBelowTheWantedCount) {
-  auto small = Histogram({{Num(0), Num(50), 100}, {Num(50), Num(100), 100}},
-                         sqltype::kInteger, 0);
-  std::vector<CSearchColumn> columns = {
-      NumberColumn("QTY", sqltype::kInteger, 0, 45, small.get())};
+  auto small = Histogram({{Num(0), Num(50), 100}, {Num(50), Num(100), 100}}, sqltype::kInteger, 0);
+  std::vector<CSearchColumn> columns = {NumberColumn("QTY", sqltype::kInteger, 0, 45, small.get())};
   FakeCounter db;
   PreselectResult r = BuildPreselection(columns, {100000, 10, 300, 91}, db.counter());
   EXPECT_FALSE(r.used);
@@ -470,9 +468,9 @@ TEST(Preselect, CombinationAroundTheLeadItem) {
   // items to its OR side. The combination selects too few rows, so the second stage counts it
   // together with the conditions of every column.
   auto ten = TenBuckets(sqltype::kInteger);
-  std::vector<CSearchColumn> columns = {
-      NumberColumn("QTY", sqltype::kInteger, 0, 45, ten.get()), TextColumn("A", 4, "a"),
-      TextColumn("B", 4, "b"), TextColumn("C", 4, "c")};
+  std::vector<CSearchColumn> columns = {NumberColumn("QTY", sqltype::kInteger, 0, 45, ten.get()),
+                                        TextColumn("A", 4, "a"), TextColumn("B", 4, "b"),
+                                        TextColumn("C", 4, "c")};
   columns[0].importance = 1;
   columns[1].importance = 32;
   FakeCounter db;
@@ -506,9 +504,9 @@ TEST(Preselect, SecondStageWidensUntilEnoughRows) {
   db.counts[both("(QTY >= 30 AND QTY < 60) ")] = 250;  // the histogram overestimated
   db.counts[both("(QTY >= 20 AND QTY < 70) ")] = 320;
   PreselectResult r = BuildPreselection(columns, {1000, 10, 300, 91}, db.counter());
-  EXPECT_EQ(db.asked, (std::vector<std::string>{"NAME IN('Smith')",
-                                                both("(QTY >= 30 AND QTY < 60) "),
-                                                both("(QTY >= 20 AND QTY < 70) ")}));
+  EXPECT_EQ(db.asked,
+            (std::vector<std::string>{"NAME IN('Smith')", both("(QTY >= 30 AND QTY < 60) "),
+                                      both("(QTY >= 20 AND QTY < 70) ")}));
   EXPECT_TRUE(r.used);
   EXPECT_EQ(r.condition, both("(QTY >= 20 AND QTY < 70) "));
   EXPECT_EQ(r.count, 320);

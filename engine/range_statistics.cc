@@ -20,8 +20,18 @@ namespace {
 bool IsRangeType(int sqlType) {
   using namespace sqltype;
   switch (sqlType) {
-    case kTinyint: case kBigint: case kNumeric: case kDecimal: case kInteger: case kSmallint:
-    case kFloat: case kReal: case kDouble: case kDate: case kTime: case kTimestamp:
+    case kTinyint:
+    case kBigint:
+    case kNumeric:
+    case kDecimal:
+    case kInteger:
+    case kSmallint:
+    case kFloat:
+    case kReal:
+    case kDouble:
+    case kDate:
+    case kTime:
+    case kTimestamp:
       return true;
     default:
       return false;
@@ -79,10 +89,14 @@ std::optional<SCValue> ReadBound(const unsigned char* row, const DbColumn& colum
 // The format code a new bound takes when it becomes a target text.
 int BoundFormat(int sqlType) {
   switch (sqlType) {
-    case sqltype::kDate: return kFormatDate;
-    case sqltype::kTime: return kFormatTime;
-    case sqltype::kTimestamp: return kFormatDateTime;
-    default: return kFormatGeneralNumber;
+    case sqltype::kDate:
+      return kFormatDate;
+    case sqltype::kTime:
+      return kFormatTime;
+    case sqltype::kTimestamp:
+      return kFormatDateTime;
+    default:
+      return kFormatGeneralNumber;
   }
 }
 
@@ -105,8 +119,8 @@ bool CSearchEngine::RefreshRanges(std::string_view restriction) {
   for (CSearchColumn& c : columns_) {
     if (!c.active || c.operatorSet || c.typeCode < 0 || c.typeCode > 3) continue;
     if (!IsRangeType(c.sqlType)) continue;
-    std::string sql = " SELECT MIN(" + c.name + "),MAX(" + c.name + ") FROM " + table_ +
-                      " WHERE " + std::string(restriction);
+    std::string sql = " SELECT MIN(" + c.name + "),MAX(" + c.name + ") FROM " + table_ + " WHERE " +
+                      std::string(restriction);
     sideStatements_.push_back(sql);
     DbStatement statement(connection_);
     if (!statement.Allocate() || !statement.ExecuteDirect(sql) || !statement.BindColumns() ||

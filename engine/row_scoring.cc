@@ -73,8 +73,8 @@ void ScoreRow(const std::vector<CSearchColumn>& columns, const std::vector<DbCol
   const std::size_t count = std::min(columns.size(), resultColumns.size());
   for (std::size_t i = 0; i < count; ++i) {
     const CSearchColumn& c = columns[i];
-    row.scores[i] = c.active ? CellScore(c, ReadCell(row.buffer, resultColumns[i]), thresholdRank)
-                             : 0.0;
+    row.scores[i] =
+        c.active ? CellScore(c, ReadCell(row.buffer, resultColumns[i]), thresholdRank) : 0.0;
   }
   for (std::size_t i = count; i < resultColumns.size(); ++i) row.scores[i] = 0.0;
   const RowRank rank = ComputeRowRank(columns, row.scores);

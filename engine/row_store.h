@@ -22,12 +22,12 @@ struct RankedRow {
   std::int16_t integerRank = -1;  // 0..100, -1 unranked
   std::uint32_t fetchNumber = 0;  // 1 for the first fetched row
   double rank = 0.0;
-  double* scores = nullptr;            // one per result column; -1.0 marks a NULL cell
-  unsigned char* buffer = nullptr;     // copy of the bound row
-  std::string* longTexts = nullptr;    // the row's copies of long texts, one per long-text column
-  RankedRow* prev = nullptr;           // bucket links
+  double* scores = nullptr;          // one per result column; -1.0 marks a NULL cell
+  unsigned char* buffer = nullptr;   // copy of the bound row
+  std::string* longTexts = nullptr;  // the row's copies of long texts, one per long-text column
+  RankedRow* prev = nullptr;         // bucket links
   RankedRow* next = nullptr;
-  std::uint64_t sequence = 0;          // order of insertion into the store (ties keep it)
+  std::uint64_t sequence = 0;  // order of insertion into the store (ties keep it)
 };
 
 // Fixed-size entries handed out from blocks of kBlockEntries; all freed together.

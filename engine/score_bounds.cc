@@ -186,8 +186,8 @@ std::string IntervalText(const std::string& name, int cellType, const ReachingVa
   if (IsNumericCell(cellType)) {
     if (cellType == kReal) low = Lower(low, 1e-6), high = Upper(high, 1e-6);
     if (IsIntegerCell(cellType)) low = std::ceil(low), high = std::floor(high);
-    inside = write(NumberText(low), NumberText(high), std::isfinite(low), std::isfinite(high),
-                   " <= ");
+    inside =
+        write(NumberText(low), NumberText(high), std::isfinite(low), std::isfinite(high), " <= ");
   } else if (cellType == kDate || cellType == kTimestamp) {
     // Whole days: a cell reaches when some time of its day does (the day of a position p is at
     // least floor(low) and at most floor(high)).
@@ -223,11 +223,16 @@ std::string IntervalText(const std::string& name, int cellType, const ReachingVa
 
 double Position(CurveScale scale, const SCValue& value) {
   switch (scale) {
-    case CurveScale::kNumber: return value.number;
-    case CurveScale::kDay: return value.time.day;
-    case CurveScale::kDayClock: return value.time.day + value.time.clockSeconds() / 86400.0;
-    case CurveScale::kClock: return value.time.clockSeconds();
-    case CurveScale::kNone: break;
+    case CurveScale::kNumber:
+      return value.number;
+    case CurveScale::kDay:
+      return value.time.day;
+    case CurveScale::kDayClock:
+      return value.time.day + value.time.clockSeconds() / 86400.0;
+    case CurveScale::kClock:
+      return value.time.clockSeconds();
+    case CurveScale::kNone:
+      break;
   }
   return 0.0;
 }
@@ -277,8 +282,8 @@ double ScoreAtPosition(const CSearchColumn& column, const Curve& curve, double p
       (position < curve.low || position > curve.high || std::isnan(position))) {
     return 0.0;
   }
-  return ClosenessScore(position, curve.target, column.exponent, curve.low, curve.high,
-                        curve.range, column.kind, thresholdRank);
+  return ClosenessScore(position, curve.target, column.exponent, curve.low, curve.high, curve.range,
+                        column.kind, thresholdRank);
 }
 
 bool CanScore(const CSearchColumn& column) {
@@ -312,8 +317,11 @@ std::string ReachingCondition(const CSearchColumn& column, int cellType,
   const std::string name = (withoutIndex ? "+" : "") + column.name;
   std::string text;
   switch (values.shape) {
-    case Shape::kAll: return std::string();
-    case Shape::kNone: text = "1 = 0"; break;
+    case Shape::kAll:
+      return std::string();
+    case Shape::kNone:
+      text = "1 = 0";
+      break;
     case Shape::kInterval:
       text = IntervalText(name, cellType, values);
       if (text.empty()) {
@@ -330,8 +338,10 @@ std::string ReachingCondition(const CSearchColumn& column, int cellType,
       break;
     case Shape::kContaining:
       for (std::size_t i = 0; i < values.texts.size(); ++i) {
-        AppendTerm(text, "UPPER(" + column.name + ") LIKE UPPER('%" +
-                             QuoteLiteral(values.texts[i]) + "%')", " OR ");
+        AppendTerm(
+            text,
+            "UPPER(" + column.name + ") LIKE UPPER('%" + QuoteLiteral(values.texts[i]) + "%')",
+            " OR ");
       }
       break;
   }
@@ -363,8 +373,8 @@ double EstimatedShare(const CSearchColumn& column, int cellType, const ReachingV
       if (!bucket->isCharacterBucket()) return -1.0;
       const std::string value = ToUpperAscii(bucket->low.text);
       for (const std::string& text : values.texts) {
-        const bool hit = values.shape == Shape::kTexts ? value == text
-                                                        : value.find(text) != std::string::npos;
+        const bool hit =
+            values.shape == Shape::kTexts ? value == text : value.find(text) != std::string::npos;
         if (hit) {
           taken += rows;
           break;

@@ -58,20 +58,20 @@ std::vector<CurveCase> CurveCases() {
   const std::uint32_t day0 = ZTime::JulianDay(1, 1, 2005);
   for (double p : {0.1, 0.5, 1.0, 2.0, 3.7}) {
     for (double level : {5.0, 45.5, 80.0, 91.0, 95.0, 99.9}) {
-      cases.push_back({"target in the middle", NumberColumn(0, 100, 0, 200, p),
-                       sqltype::kInteger, level, 1});
-      cases.push_back({"target near the top", NumberColumn(0, 190, 0, 200, p), sqltype::kDouble,
-                       level, 0.01});
-      cases.push_back({"more is best", NumberColumn(1, 100, 0, 200, p), sqltype::kInteger, level,
-                       1});
+      cases.push_back(
+          {"target in the middle", NumberColumn(0, 100, 0, 200, p), sqltype::kInteger, level, 1});
+      cases.push_back(
+          {"target near the top", NumberColumn(0, 190, 0, 200, p), sqltype::kDouble, level, 0.01});
+      cases.push_back(
+          {"more is best", NumberColumn(1, 100, 0, 200, p), sqltype::kInteger, level, 1});
       cases.push_back({"more is best, target at the minimum", NumberColumn(1, 0, 0, 200, p),
                        sqltype::kDouble, level, 0.01});
       cases.push_back({"more is best, target beyond the maximum", NumberColumn(1, 400, 0, 200, p),
                        sqltype::kInteger, level, 1});
       cases.push_back({"more is best, target below the minimum", NumberColumn(1, -50, 0, 200, p),
                        sqltype::kInteger, level, 1});
-      cases.push_back({"less is best", NumberColumn(2, 100, 0, 200, p), sqltype::kInteger, level,
-                       1});
+      cases.push_back(
+          {"less is best", NumberColumn(2, 100, 0, 200, p), sqltype::kInteger, level, 1});
       cases.push_back({"less is best, target at the maximum", NumberColumn(2, 200, 0, 200, p),
                        sqltype::kDouble, level, 0.01});
       cases.push_back({"less is best, target at the minimum", NumberColumn(2, 0, 0, 200, p),
@@ -156,8 +156,7 @@ TEST(ScoreBoundsTest, ConditionTexts) {
        DateColumn(0, ZTime::JulianDay(6, 30, 2023), ZTime::JulianDay(1, 1, 2005),
                   ZTime::JulianDay(1, 1, 2025), 1),
        // 73.05 days either side (1% of 7305 days), taken as whole days.
-       sqltype::kDate, 99, false,
-       "(LISTED >= {d '2023-04-17'} AND LISTED < {d '2023-09-12'})"},
+       sqltype::kDate, 99, false, "(LISTED >= {d '2023-04-17'} AND LISTED < {d '2023-09-12'})"},
       {"date, more is best: beyond the stored range taken too",
        DateColumn(1, ZTime::JulianDay(6, 30, 2023), ZTime::JulianDay(1, 1, 2005),
                   ZTime::JulianDay(1, 1, 2025), 1),
@@ -239,16 +238,16 @@ void AddMap(CSearchColumn& c) {
 }
 
 TEST(ScoreBoundsTest, TextValuesAgainstTheForwardScore) {
-  const std::vector<std::string> cells = {"Audi", "BMW", "bmw", "Ford", "Fiat", "Opel", "A-Audi",
-                                          "Fordson"};
+  const std::vector<std::string> cells = {"Audi", "BMW",  "bmw",    "Ford",
+                                          "Fiat", "Opel", "A-Audi", "Fordson"};
   for (int kind : {3, 4}) {
     for (bool map : {false, true}) {
       for (double level : {1.0, 50.0, 90.0, 95.0, 100.0}) {
         CSearchColumn c = TextColumn(kind, "audi");
         if (map) AddMap(c);
         const ReachingValues v = ValuesReaching(c, sqltype::kVarchar, level, kThreshold);
-        const std::string label = "kind " + std::to_string(kind) + (map ? " map" : "") +
-                                  " level " + std::to_string(level);
+        const std::string label = "kind " + std::to_string(kind) + (map ? " map" : "") + " level " +
+                                  std::to_string(level);
         ASSERT_TRUE(v.shape == ReachingValues::Shape::kTexts ||
                     v.shape == ReachingValues::Shape::kContaining)
             << label;

@@ -1,7 +1,7 @@
 // CSearchColumn: the engine's record of one searched column, made from a project column
 // (CZeltoColumn) for one request. It carries what scoring needs in a form that costs nothing per
-// row: the quoted name, the parsed target, the range and its width, the type code and the target kind, the
-// importance and exponent, and the value map as an upper-cased hash map built once.
+// row: the quoted name, the parsed target, the range and its width, the type code and the target
+// kind, the importance and exponent, and the value map as an upper-cased hash map built once.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +21,11 @@ class CZeltoColumn;
 
 class CSearchColumn {
  public:
-  std::string name;          // after identifier quoting
-  std::string plainName;     // the project's name without brackets (for aliases)
-  SCValue targetValue;       // the parsed target
-  std::string targetText;    // the target as the request gave it
-  bool active = false;       // has a target and a non-zero importance; only active columns score
+  std::string name;        // after identifier quoting
+  std::string plainName;   // the project's name without brackets (for aliases)
+  SCValue targetValue;     // the parsed target
+  std::string targetText;  // the target as the request gave it
+  bool active = false;     // has a target and a non-zero importance; only active columns score
   SCValue minimum;
   SCValue maximum;
   double rangeWidth = 0.0;
@@ -73,9 +73,7 @@ class CSearchColumn {
   mutable std::string scratch;
 
   // The point of a key, or null; the key's letter case does not matter.
-  const MapXY* FindPoint(std::string_view key) const {
-    return upperMap.find(key);
-  }
+  const MapXY* FindPoint(std::string_view key) const { return upperMap.find(key); }
   // The point of the target text, or null.
   const MapXY* FindTargetPoint() const {
     if (targetPointKnown) return hasTargetPoint ? &targetPoint : nullptr;

@@ -188,9 +188,7 @@ int CSearchEngine::FindSearchColumn(std::string_view name) const {
   return -1;
 }
 
-void CSearchEngine::setTable(std::string_view name) {
-  table_ = QuoteIdentifier(name);
-}
+void CSearchEngine::setTable(std::string_view name) { table_ = QuoteIdentifier(name); }
 
 void CSearchEngine::setRowLimit(int limit) {
   if (limit < 0) limit = 0;

@@ -6,10 +6,10 @@
 // Typical use (the request-facing driver does the first part):
 //   CSearchEngine engine;
 //   engine.Connect(dsn, user, password);
-//   engine.AddSearchColumn(column) for each project column after the rank column (and link columns);
-//   engine.setTable(...), setWalkMode(0), setMinimumRank(...), ... (the project settings);
-//   auto result = engine.RunSearch();
-//   for (n = 0; n < result.rankedCount; ++n) { engine.GoToRow(n); engine.GetColumnText(n, i); }
+//   engine.AddSearchColumn(column) for each project column after the rank column (and link
+//   columns); engine.setTable(...), setWalkMode(0), setMinimumRank(...), ... (the project
+//   settings); auto result = engine.RunSearch(); for (n = 0; n < result.rankedCount; ++n) {
+//   engine.GoToRow(n); engine.GetColumnText(n, i); }
 //
 // Every operation reports failure as a value; the reason stays in engineError() and driverError().
 // All SQL is plain text: names go through identifier quoting (brackets, or the driver's quote
@@ -85,20 +85,22 @@ class CSearchEngine {
   // same quoted name or heading; always true.
   bool AddSearchColumn(const CZeltoColumn& column);
   int searchColumnCount() const { return static_cast<int>(columns_.size()); }
-  const CSearchColumn& searchColumn(int index) const { return columns_[static_cast<std::size_t>(index)]; }
+  const CSearchColumn& searchColumn(int index) const {
+    return columns_[static_cast<std::size_t>(index)];
+  }
   CSearchColumn& searchColumn(int index) { return columns_[static_cast<std::size_t>(index)]; }
   // Index of the first search column whose name (quoted or as given) or heading equals `name`
   // without regard to case; -1 when none. The index is also the column's result column index.
   int FindSearchColumn(std::string_view name) const;
 
   // Settings written by the driver before the first search.
-  void setTable(std::string_view name);              // quoted
+  void setTable(std::string_view name);  // quoted
   const std::string& table() const { return table_; }
   void setWalkMode(int mode) { walkMode_ = mode; }
   int walkMode() const { return walkMode_; }
   void setMinimumRank(int rank) { minimumRank_ = rank; }
   int minimumRank() const { return minimumRank_; }
-  void setRowLimit(int limit);                       // held within 0..16000
+  void setRowLimit(int limit);  // held within 0..16000
   int rowLimit() const { return rowLimit_; }
   void setThresholdRank(int rank) { thresholdRank_ = rank; }
   int thresholdRank() const { return thresholdRank_; }
@@ -225,7 +227,7 @@ class CSearchEngine {
 
   std::unique_ptr<DbStatement> search_;  // the main statement, open during RunSearch
   std::vector<DbColumn> resultColumns_;
-  std::vector<int> longTextColumns_;     // result columns read as long text
+  std::vector<int> longTextColumns_;  // result columns read as long text
   RowStore store_;
   std::size_t keptCount_ = 0;
   int rankedCount_ = 0;

@@ -79,7 +79,9 @@ class SearchEngineTest : public dbtest::DbTest {
   }
 
   // Hands the columns and settings to the engine the way the driver does.
-  void Prepare(int rowLimit = 10, int minimumRank = 0) { PrepareEngine(engine_, rowLimit, minimumRank); }
+  void Prepare(int rowLimit = 10, int minimumRank = 0) {
+    PrepareEngine(engine_, rowLimit, minimumRank);
+  }
   void PrepareEngine(CSearchEngine& engine, int rowLimit = 10, int minimumRank = 0) {
     for (auto& c : columns_) engine.AddSearchColumn(*c);
     engine.setTable(table_);
@@ -135,10 +137,10 @@ TEST_P(SearchEngineTest, StatementTexts) {
     const char* label;
     const char* column;  // target, operator and kind go to this column
     const char* target;
-    int op;              // -1: no operator
+    int op;  // -1: no operator
     const char* restriction;
     const char* order;
-    std::string where;   // expected text after the FROM clause
+    std::string where;  // expected text after the FROM clause
   };
   std::vector<Case> cases = {
       {"no target", nullptr, "", -1, "", "", ""},
@@ -161,8 +163,7 @@ TEST_P(SearchEngineTest, StatementTexts) {
       {"restriction only", nullptr, "", -1, "ID > 2", "", " WHERE ID > 2"},
       {"injected number", "PRICE", "100; DROP TABLE items", 2, "", "", ""},
       {"injected number OR", "PRICE", "1 OR 1=1", 2, "", "", ""},
-      {"injected text", "STATE", "x' OR '1'='1", 0, "", "",
-       " WHERE STATE = 'x'' OR ''1''=''1'"},
+      {"injected text", "STATE", "x' OR '1'='1", 0, "", "", " WHERE STATE = 'x'' OR ''1''=''1'"},
       {"injected text statement", "MAKE", "'; DROP TABLE t; --", 1, "", "",
        " WHERE MAKE <> '''; DROP TABLE t; --'"},
   };
@@ -187,7 +188,8 @@ TEST_P(SearchEngineTest, StatementTexts) {
     engine.setOrderClause(c.order);
     SearchResult result = engine.RunSearch();
     EXPECT_TRUE(result.ok) << engine.driverMessage();
-    EXPECT_EQ(engine.statement(), Sql(std::string(" SELECT ") + kList + " FROM items") + Sql(c.where));
+    EXPECT_EQ(engine.statement(),
+              Sql(std::string(" SELECT ") + kList + " FROM items") + Sql(c.where));
   }
   // Every injection left the table as it was.
   EXPECT_EQ(engine_.CountRows("1=1"), 0);  // not yet given a table: fails cleanly
@@ -211,8 +213,8 @@ TEST_P(SearchEngineTest, RepeatedColumnsGetAliases) {
   columns_.push_back(std::move(third));
   Prepare();
   ASSERT_TRUE(engine_.RunSearch().ok) << engine_.driverMessage();
-  EXPECT_EQ(engine_.statement(),
-            Sql(std::string(" SELECT ") + kList + ",MAKE AS MAKE1,[Order Date] AS [Order Date1] FROM items"));
+  EXPECT_EQ(engine_.statement(), Sql(std::string(" SELECT ") + kList +
+                                     ",MAKE AS MAKE1,[Order Date] AS [Order Date1] FROM items"));
   EXPECT_EQ(engine_.searchColumnCount(), 8);
 }
 
@@ -234,7 +236,8 @@ TEST_P(SearchEngineTest, OperatorRereadsRangesOfOtherColumns) {
   EXPECT_EQ(price.rangeWidth, 163);
   EXPECT_EQ(price.targetValue.number, 185);  // the target was the old maximum
   EXPECT_EQ(price.targetText, "185");
-  EXPECT_EQ(engine_.searchColumn(0).maximum.number, kRows);  // the operator's column keeps its range
+  EXPECT_EQ(engine_.searchColumn(0).maximum.number,
+            kRows);  // the operator's column keeps its range
 }
 
 TEST_P(SearchEngineTest, NoRowUnderOperatorKeepsStoredRange) {
@@ -326,10 +329,10 @@ TEST_P(SearchEngineTest, NumericCellsOutsideStoredRangeScoreZero) {
 
 // Date cells are not held to the stored range: beyond it they still score within 0..100.
 TEST_P(SearchEngineTest, DatesBeyondStoredRangeStayWithinBounds) {
-  ASSERT_EQ(dbtest::ExecuteSql(source_,
-                               {"UPDATE " + table_ + " SET \"Order Date\" = '2001-01-01' WHERE ID = 1",
-                                "UPDATE " + table_ + " SET \"Order Date\" = '2012-06-15' WHERE ID = 2",
-                                "UPDATE " + table_ + " SET \"Order Date\" = '2030-01-01' WHERE ID = 3"}),
+  ASSERT_EQ(dbtest::ExecuteSql(
+                source_, {"UPDATE " + table_ + " SET \"Order Date\" = '2001-01-01' WHERE ID = 1",
+                          "UPDATE " + table_ + " SET \"Order Date\" = '2012-06-15' WHERE ID = 2",
+                          "UPDATE " + table_ + " SET \"Order Date\" = '2030-01-01' WHERE ID = 3"}),
             "");
   CZeltoColumn& date = col("Order Date");
   date.targetText = "1/1/2020";
@@ -348,7 +351,8 @@ TEST_P(SearchEngineTest, DatesBeyondStoredRangeStayWithinBounds) {
     ASSERT_TRUE(position.ok);
     EXPECT_GE(position.rank, 0);
     EXPECT_LE(position.rank, 100);
-    scoreOfId[std::atoi(engine_.GetColumnText(n, 0).text.c_str())] = engine_.GetColumnText(n, 3).score;
+    scoreOfId[std::atoi(engine_.GetColumnText(n, 0).text.c_str())] =
+        engine_.GetColumnText(n, 3).score;
   }
   EXPECT_EQ(scoreOfId[1], 0);    // before the stored minimum
   EXPECT_EQ(scoreOfId[3], 100);  // after the stored maximum, which is the target
@@ -502,16 +506,15 @@ class TimeScoringTest : public dbtest::DbTestBase<std::tuple<Driver, const char*
     ASSERT_NO_FATAL_FAILURE(OpenDataSource("clock"));
     table_ = sqlite() ? "times" : dbtest::UniqueTableName("times");
     // Summer dates: daylight saving time in New York, unlike the 1901 date of parsed targets.
-    ASSERT_EQ(dbtest::ExecuteSql(
-                  source_,
-                  {"CREATE TABLE " + table_ + " (ID INTEGER, T " + (sqlite() ? "TIME" : "time") +
-                       ", DT " + (sqlite() ? "TIMESTAMP" : "timestamp") + ")",
-                   "INSERT INTO " + table_ +
-                       " VALUES (1, '08:00:00', '2001-07-01 08:00:00'),"
-                       " (2, '10:30:00', '2001-07-02 10:30:00'),"
-                       " (3, '11:00:00', '2001-07-01 11:00:00'),"
-                       " (4, '23:00:00', '2001-06-30 10:00:00'),"
-                       " (5, '09:45:00', '2001-07-05 10:30:00')"}),
+    ASSERT_EQ(dbtest::ExecuteSql(source_, {"CREATE TABLE " + table_ + " (ID INTEGER, T " +
+                                               (sqlite() ? "TIME" : "time") + ", DT " +
+                                               (sqlite() ? "TIMESTAMP" : "timestamp") + ")",
+                                           "INSERT INTO " + table_ +
+                                               " VALUES (1, '08:00:00', '2001-07-01 08:00:00'),"
+                                               " (2, '10:30:00', '2001-07-02 10:30:00'),"
+                                               " (3, '11:00:00', '2001-07-01 11:00:00'),"
+                                               " (4, '23:00:00', '2001-06-30 10:00:00'),"
+                                               " (5, '09:45:00', '2001-07-05 10:30:00')"}),
               "");
   }
 

@@ -21,7 +21,7 @@ namespace {
 TEST(SqlText, IdentifierQuoting) {
   const IdentifierQuoting brackets;  // SQLite and the like
   IdentifierQuoting quotes;
-  quotes.bracketsAccepted = false;   // PostgreSQL
+  quotes.bracketsAccepted = false;  // PostgreSQL
   struct Case {
     const char* name;
     const char* bracketed;
@@ -89,7 +89,8 @@ TEST(ClosenessScoreTest, WorkedExamples) {
       {"target at target", 100, 100, 1, 0, 200, 50, 0, 100},
       {"target half a width", 125, 100, 1, 0, 200, 50, 0, 50},
       {"target one width", 150, 100, 1, 0, 200, 50, 0, 0},
-      {"target 40 below (the cell range rule makes a 60 outside 75..125 score 0)", 60, 100, 1, 0, 200, 50, 0, 20},
+      {"target 40 below (the cell range rule makes a 60 outside 75..125 score 0)", 60, 100, 1, 0,
+       200, 50, 0, 20},
       {"more at minimum", 0, 100, 1, 0, 200, 200, 1, 0},
       {"more 50", 50, 100, 1, 0, 200, 200, 1, 45.5},
       {"more at target", 100, 100, 1, 0, 200, 200, 1, 91},
@@ -171,23 +172,36 @@ TEST(TextScoreTest, Kinds) {
       {"exact, no row had it", noRows(TextColumn(TargetKind::kExactMatch, "Ford")), "Ford", 0},
       {"partial contains", TextColumn(TargetKind::kPartialMatch, "or"), "Ford", 100},
       {"partial missing", TextColumn(TargetKind::kPartialMatch, "xy"), "Ford", 0},
-      {"partial wildcard chars are literal here", TextColumn(TargetKind::kPartialMatch, "%"), "Ford", 0},
+      {"partial wildcard chars are literal here", TextColumn(TargetKind::kPartialMatch, "%"),
+       "Ford", 0},
       {"map exact distance", TextColumn(TargetKind::kExactMatch, "red", true), "dark red", 50},
       {"map exact same", TextColumn(TargetKind::kExactMatch, "red", true), "Red", 100},
       {"map exact far", TextColumn(TargetKind::kExactMatch, "red", true), "blue", 0},
       {"map exact cell not a key", TextColumn(TargetKind::kExactMatch, "red", true), "green", 0},
-      {"map exact target not a key", TextColumn(TargetKind::kExactMatch, "green", true), "green", 100},
-      {"map exact with = operator", withOperator(TextColumn(TargetKind::kExactMatch, "red", true), 0), "dark red", 0},
-      {"map exact with <> operator", withOperator(TextColumn(TargetKind::kExactMatch, "red", true), 1), "dark red", 100},
-      {"map partial best key", TextColumn(TargetKind::kPartialMatch, "blue", true), "dark red and blue", 100},
-      {"map partial near key", TextColumn(TargetKind::kPartialMatch, "red", true), "a dark red car", 100},
-      {"map partial only far key", TextColumn(TargetKind::kPartialMatch, "dark red", true), "blue sky", 50},
-      {"map partial no key in cell", TextColumn(TargetKind::kPartialMatch, "dark red", true), "green", 0},
-      {"map partial target not key", TextColumn(TargetKind::kPartialMatch, "sky", true), "blue sky", 100},
-      {"map partial <> operator", withOperator(TextColumn(TargetKind::kPartialMatch, "red", true), 1), "blue", 100},
-      {"map partial = operator", withOperator(TextColumn(TargetKind::kPartialMatch, "red", true), 0), "blue", 0},
-      {"zip close", TextColumn(TargetKind::kZipCode, "02134"), "02139", 100 * (99000.0 - 5) / 99000},
-      {"zip no number", TextColumn(TargetKind::kZipCode, "02134"), "none", 100 * (99000.0 - 2134) / 99000},
+      {"map exact target not a key", TextColumn(TargetKind::kExactMatch, "green", true), "green",
+       100},
+      {"map exact with = operator",
+       withOperator(TextColumn(TargetKind::kExactMatch, "red", true), 0), "dark red", 0},
+      {"map exact with <> operator",
+       withOperator(TextColumn(TargetKind::kExactMatch, "red", true), 1), "dark red", 100},
+      {"map partial best key", TextColumn(TargetKind::kPartialMatch, "blue", true),
+       "dark red and blue", 100},
+      {"map partial near key", TextColumn(TargetKind::kPartialMatch, "red", true), "a dark red car",
+       100},
+      {"map partial only far key", TextColumn(TargetKind::kPartialMatch, "dark red", true),
+       "blue sky", 50},
+      {"map partial no key in cell", TextColumn(TargetKind::kPartialMatch, "dark red", true),
+       "green", 0},
+      {"map partial target not key", TextColumn(TargetKind::kPartialMatch, "sky", true), "blue sky",
+       100},
+      {"map partial <> operator",
+       withOperator(TextColumn(TargetKind::kPartialMatch, "red", true), 1), "blue", 100},
+      {"map partial = operator",
+       withOperator(TextColumn(TargetKind::kPartialMatch, "red", true), 0), "blue", 0},
+      {"zip close", TextColumn(TargetKind::kZipCode, "02134"), "02139",
+       100 * (99000.0 - 5) / 99000},
+      {"zip no number", TextColumn(TargetKind::kZipCode, "02134"), "none",
+       100 * (99000.0 - 2134) / 99000},
       {"zip capped", TextColumn(TargetKind::kZipCode, "0"), "999999", 0},
       {"inactive", inactive(TextColumn(TargetKind::kExactMatch, "Ford")), "Ford", 0},
       {"other kind", TextColumn(TargetKind::kTargetIsBest, "Ford"), "Ford", 0},
@@ -239,8 +253,8 @@ class RowStoreTest : public ::testing::Test {
   RankedRow* Row(double rank, int integerRank = -2) {
     RankedRow* row = store_.Take();
     row->rank = rank;
-    row->integerRank = static_cast<std::int16_t>(integerRank == -2 ? static_cast<int>(rank)
-                                                                   : integerRank);
+    row->integerRank =
+        static_cast<std::int16_t>(integerRank == -2 ? static_cast<int>(rank) : integerRank);
     row->fetchNumber = ++fetched_;
     return row;
   }
@@ -261,14 +275,14 @@ TEST_F(RowStoreTest, OrderedInsertKeepsFetchOrderForEqualRanks) {
 }
 
 TEST_F(RowStoreTest, FullStoreInsertEvictsWeakestKeepsTies) {
-  store_.OrderedInsert(Row(60.2));  // 1
-  store_.OrderedInsert(Row(40.5));  // 2
-  store_.OrderedInsert(Row(40.1));  // 3: the weakest
-  EXPECT_TRUE(store_.FullStoreInsert(Row(70)));     // 4 evicts 3
+  store_.OrderedInsert(Row(60.2));               // 1
+  store_.OrderedInsert(Row(40.5));               // 2
+  store_.OrderedInsert(Row(40.1));               // 3: the weakest
+  EXPECT_TRUE(store_.FullStoreInsert(Row(70)));  // 4 evicts 3
   EXPECT_EQ(Order(), (std::vector<unsigned>{4, 1, 2}));
-  EXPECT_TRUE(store_.FullStoreInsert(Row(40.0)));   // 5 ties at the lowest bucket: kept too
+  EXPECT_TRUE(store_.FullStoreInsert(Row(40.0)));  // 5 ties at the lowest bucket: kept too
   EXPECT_EQ(Order(), (std::vector<unsigned>{4, 1, 2, 5}));
-  RankedRow* weak = Row(39.9);                       // 6 below every bucket: dropped
+  RankedRow* weak = Row(39.9);  // 6 below every bucket: dropped
   EXPECT_FALSE(store_.FullStoreInsert(weak));
   EXPECT_EQ(store_.totalRows(), 4u);
   // The evicted row was given back and is the next one taken.
@@ -277,9 +291,9 @@ TEST_F(RowStoreTest, FullStoreInsertEvictsWeakestKeepsTies) {
 }
 
 TEST_F(RowStoreTest, FullStoreInsertFollowsTheLowestBucketAsItEmpties) {
-  store_.OrderedInsert(Row(80.5));  // 1
-  store_.OrderedInsert(Row(30.5));  // 2: alone in the lowest bucket
-  store_.OrderedInsert(Row(50.5));  // 3
+  store_.OrderedInsert(Row(80.5));                // 1
+  store_.OrderedInsert(Row(30.5));                // 2: alone in the lowest bucket
+  store_.OrderedInsert(Row(50.5));                // 3
   EXPECT_TRUE(store_.FullStoreInsert(Row(60)));   // 4 evicts 2; bucket 30 is empty now
   EXPECT_FALSE(store_.FullStoreInsert(Row(40)));  // 5 is below the lowest bucket left (50)
   EXPECT_TRUE(store_.FullStoreInsert(Row(55)));   // 6 evicts 3
@@ -301,7 +315,8 @@ TEST_F(RowStoreTest, BestOfKeepsBestPerValue) {
     return row;
   };
   auto insert = [&](RankedRow* row) {
-    return store_.BestOfInsert(row, [row](const RankedRow& k) { return k.buffer[0] == row->buffer[0]; });
+    return store_.BestOfInsert(row,
+                               [row](const RankedRow& k) { return k.buffer[0] == row->buffer[0]; });
   };
   EXPECT_EQ(insert(make('F', 80)), 1);
   EXPECT_EQ(insert(make('F', 90)), 0);

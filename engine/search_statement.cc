@@ -17,12 +17,18 @@ namespace {
 
 const char* OperatorText(int code) {
   switch (code) {
-    case 1: return "<>";
-    case 2: return ">";
-    case 3: return ">=";
-    case 4: return "<";
-    case 5: return "<=";
-    default: return "=";
+    case 1:
+      return "<>";
+    case 2:
+      return ">";
+    case 3:
+      return ">=";
+    case 4:
+      return "<";
+    case 5:
+      return "<=";
+    default:
+      return "=";
   }
 }
 

@@ -17,8 +17,8 @@ bool IsBareName(std::string_view name) {
   if (first < 'A' || first > 'Z') return false;
   for (char c : name) {
     const char u = ToUpperAscii(c);
-    const bool ok = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '.' ||
-                    u == '-';
+    const bool ok =
+        (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '.' || u == '-';
     if (!ok) return false;
   }
   static constexpr std::array<std::string_view, 7> kReserved = {"IN",  "LIKE", "BETWEEN", "MIN",
@@ -91,18 +91,22 @@ TargetKind SearchKindOf(std::string_view kindName) {
 }
 
 bool IsTextColumn(int sqlType, TargetKind kind) {
-  return sqltype::IsCharacterType(static_cast<std::int16_t>(sqlType)) && kind != TargetKind::kZipCode;
+  return sqltype::IsCharacterType(static_cast<std::int16_t>(sqlType)) &&
+         kind != TargetKind::kZipCode;
 }
 
 double RangeWidth(int typeCode, const SCValue& minimum, const SCValue& maximum, double previous) {
   switch (typeCode) {
-    case kTypeNumeric: return maximum.number - minimum.number;
+    case kTypeNumeric:
+      return maximum.number - minimum.number;
     case kTypeDateTime:
       return static_cast<double>(maximum.time.day) - static_cast<double>(minimum.time.day) + 1.0;
-    case kTypeTime: return 86400.0;
+    case kTypeTime:
+      return 86400.0;
     case kTypeDate:
       return static_cast<double>(maximum.time.day) - static_cast<double>(minimum.time.day);
-    default: return previous;
+    default:
+      return previous;
   }
 }
 

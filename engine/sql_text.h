@@ -1,6 +1,6 @@
 // The small SQL text rules every statement of the search shares: how names and literal texts are
-// written, how numeric operands are written, the engine's type codes and target kinds, the text-column
-// rule, and the width of a column's range.
+// written, how numeric operands are written, the engine's type codes and target kinds, the
+// text-column rule, and the width of a column's range.
 #pragma once
 
 #include <optional>

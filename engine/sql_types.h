@@ -40,13 +40,20 @@ inline constexpr std::int16_t kWLongVarchar = -10;
 // 1/12/-1; every other code is returned unchanged.
 constexpr std::int16_t ToOdbc2Type(std::int16_t reported) {
   switch (reported) {
-    case kTypeDate: return kDate;
-    case kTypeTime: return kTime;
-    case kTypeTimestamp: return kTimestamp;
-    case kWChar: return kChar;
-    case kWVarchar: return kVarchar;
-    case kWLongVarchar: return kLongVarchar;
-    default: return reported;
+    case kTypeDate:
+      return kDate;
+    case kTypeTime:
+      return kTime;
+    case kTypeTimestamp:
+      return kTimestamp;
+    case kWChar:
+      return kChar;
+    case kWVarchar:
+      return kVarchar;
+    case kWLongVarchar:
+      return kLongVarchar;
+    default:
+      return reported;
   }
 }
 

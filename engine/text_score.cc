@@ -45,9 +45,8 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
       if (!column.hasValueMap) return EqualsIgnoreCase(t, cell) ? 100.0 : 0.0;
       if (column.operatorSet) {
         const bool equal = EqualsIgnoreCase(t, cell);
-        return ((equal && column.operatorCode == 0) || (!equal && column.operatorCode == 1))
-                   ? 100.0
-                   : 0.0;
+        return ((equal && column.operatorCode == 0) || (!equal && column.operatorCode == 1)) ? 100.0
+                                                                                             : 0.0;
       }
       const MapXY* target = column.FindTargetPoint();
       if (target != nullptr) {
@@ -58,8 +57,10 @@ double TextScore(const CSearchColumn& column, std::string_view cell) {
       }
       return EqualsIgnoreCase(t, cell) ? 100.0 : 0.0;
     }
-    case TargetKind::kZipCode: return ZipScore(LeadingDecimal(cell) - LeadingDecimal(t), column.exponent);
-    default: return 0.0;
+    case TargetKind::kZipCode:
+      return ZipScore(LeadingDecimal(cell) - LeadingDecimal(t), column.exponent);
+    default:
+      return 0.0;
   }
 }
 

@@ -9,9 +9,9 @@
 namespace zelto {
 
 // The score of cell text `cell` (not NULL) in `column`; 0 when the column is not active or its
-// kind is not a text kind. Nothing is allocated per call: an exact match compares the cell and looks
-// it up in the value map as it stands, a partial match upper-cases it into the column's scratch
-// space, which keeps its capacity from row to row.
+// kind is not a text kind. Nothing is allocated per call: an exact match compares the cell and
+// looks it up in the value map as it stands, a partial match upper-cases it into the column's
+// scratch space, which keeps its capacity from row to row.
 double TextScore(const CSearchColumn& column, std::string_view cell);
 
 // The value-map score of a key at point `a` against the target at point `b`: 100 at the target,

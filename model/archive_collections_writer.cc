@@ -11,7 +11,8 @@ void WriteReference(ArchiveWriter& writer, const std::shared_ptr<ArchiveObject>&
 
 }  // namespace
 
-void WriteObArray(ArchiveWriter& writer, const std::vector<std::shared_ptr<ArchiveObject>>& elements,
+void WriteObArray(ArchiveWriter& writer,
+                  const std::vector<std::shared_ptr<ArchiveObject>>& elements,
                   const ObjectFieldWriter& writeFields) {
   writer.writeCount(static_cast<std::uint32_t>(elements.size()));
   for (const auto& element : elements) WriteReference(writer, element, writeFields);
@@ -27,7 +28,8 @@ void WriteByteArray(ArchiveWriter& writer, std::string_view bytes) {
   writer.writeBytes(bytes);
 }
 
-void WriteMapStringToString(ArchiveWriter& writer, const std::map<std::string, std::string>& elements) {
+void WriteMapStringToString(ArchiveWriter& writer,
+                            const std::map<std::string, std::string>& elements) {
   writer.writeCount(static_cast<std::uint32_t>(elements.size()));
   for (const auto& [key, value] : elements) {
     writer.writeString(key);

@@ -18,13 +18,15 @@ namespace zelto {
 using ObjectFieldWriter = std::function<void(ArchiveWriter&, const ArchiveObject&)>;
 
 // Count, then one object reference per element; `writeFields` writes a new object's fields.
-void WriteObArray(ArchiveWriter& writer, const std::vector<std::shared_ptr<ArchiveObject>>& elements,
+void WriteObArray(ArchiveWriter& writer,
+                  const std::vector<std::shared_ptr<ArchiveObject>>& elements,
                   const ObjectFieldWriter& writeFields);
 // Count, then the strings.
 void WriteStringList(ArchiveWriter& writer, const std::vector<std::string>& elements);
 // Count, then the raw bytes.
 void WriteByteArray(ArchiveWriter& writer, std::string_view bytes);
-void WriteMapStringToString(ArchiveWriter& writer, const std::map<std::string, std::string>& elements);
+void WriteMapStringToString(ArchiveWriter& writer,
+                            const std::map<std::string, std::string>& elements);
 void WriteMapStringToOb(ArchiveWriter& writer,
                         const std::map<std::string, std::shared_ptr<ArchiveObject>>& elements,
                         const ObjectFieldWriter& writeFields);

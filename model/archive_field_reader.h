@@ -68,7 +68,8 @@ class ArchiveFieldReader {
   void texts(const char* name, std::array<std::string, N>& field, const TextsSince<N>& layout) {
     for (std::size_t i = 0; i < N; ++i) text(name, field[i], Since(layout.first[i]));
   }
-  void texts(const char* /*name*/, std::vector<std::string>& field, const WordCountedTexts& layout) {
+  void texts(const char* /*name*/, std::vector<std::string>& field,
+             const WordCountedTexts& layout) {
     if (!stores(layout.versions)) return;
     std::uint16_t count = archive_.readWord();
     if (count > archive_.remaining()) {
@@ -153,10 +154,17 @@ class ArchiveFieldReader {
   T readInteger(const IntegerStorage& storage) {
     std::uint32_t stored = 0;
     switch (storage.width) {
-      case Width::kByte: stored = archive_.readByte(); break;
-      case Width::kWord: stored = archive_.readWord(); break;
-      case Width::kDword: stored = archive_.readDword(); break;
-      case Width::kNone: break;
+      case Width::kByte:
+        stored = archive_.readByte();
+        break;
+      case Width::kWord:
+        stored = archive_.readWord();
+        break;
+      case Width::kDword:
+        stored = archive_.readDword();
+        break;
+      case Width::kNone:
+        break;
     }
     std::int64_t value = stored;
     if (storage.fromStored != nullptr) {

@@ -140,10 +140,17 @@ class ArchiveFieldWriter {
     const std::uint32_t stored =
         storage.toStored != nullptr ? storage.toStored(value) : static_cast<std::uint32_t>(value);
     switch (storage.width) {
-      case Width::kByte: writer_.writeByte(static_cast<std::uint8_t>(stored)); break;
-      case Width::kWord: writer_.writeWord(static_cast<std::uint16_t>(stored)); break;
-      case Width::kDword: writer_.writeDword(stored); break;
-      case Width::kNone: break;
+      case Width::kByte:
+        writer_.writeByte(static_cast<std::uint8_t>(stored));
+        break;
+      case Width::kWord:
+        writer_.writeWord(static_cast<std::uint16_t>(stored));
+        break;
+      case Width::kDword:
+        writer_.writeDword(stored);
+        break;
+      case Width::kNone:
+        break;
     }
   }
 

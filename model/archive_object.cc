@@ -8,10 +8,14 @@ namespace {
 
 const char* CauseName(ArchiveCause cause) {
   switch (cause) {
-    case ArchiveCause::kEndOfFile: return "end of file";
-    case ArchiveCause::kBadIndex: return "bad index";
-    case ArchiveCause::kBadClass: return "bad class";
-    case ArchiveCause::kBadSchema: return "bad schema";
+    case ArchiveCause::kEndOfFile:
+      return "end of file";
+    case ArchiveCause::kBadIndex:
+      return "bad index";
+    case ArchiveCause::kBadClass:
+      return "bad class";
+    case ArchiveCause::kBadSchema:
+      return "bad schema";
   }
   return "archive failure";
 }

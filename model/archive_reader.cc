@@ -45,7 +45,8 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
       std::uint16_t next = unit(i + 1);
       if (next >= 0xDC00 && next <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(u) - 0xD800) << 10) + (next - 0xDC00));
+        AppendUtf8(out,
+                   0x10000 + ((static_cast<std::uint32_t>(u) - 0xD800) << 10) + (next - 0xDC00));
         ++i;
         continue;
       }
@@ -79,10 +80,10 @@ ArchiveReader::ArchiveReader(std::string_view bytes) : bytes_(bytes) {
 
 void ArchiveReader::require(std::size_t count) {
   if (count > remaining()) {
-    throw CArchiveException(ArchiveCause::kEndOfFile,
-                            "needs " + std::to_string(count) + " bytes at offset " +
-                                std::to_string(position_) + ", " + std::to_string(remaining()) +
-                                " left");
+    throw CArchiveException(ArchiveCause::kEndOfFile, "needs " + std::to_string(count) +
+                                                          " bytes at offset " +
+                                                          std::to_string(position_) + ", " +
+                                                          std::to_string(remaining()) + " left");
   }
 }
 
@@ -112,7 +113,8 @@ double ArchiveReader::readDouble() {
   require(8);
   std::uint64_t bits = 0;
   for (int i = 0; i < 8; ++i) {
-    bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[position_ + i])) << (8 * i);
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[position_ + i]))
+            << (8 * i);
   }
   position_ += 8;
   double value;
@@ -189,20 +191,23 @@ const ArchiveClass* ArchiveReader::decodeTag(const ArchiveClass* expected,
                               "object index " + std::to_string(t) + " not yet assigned" + where());
     }
     if (t != 0 && map_[t].cls != nullptr) {
-      throw CArchiveException(ArchiveCause::kBadIndex,
-                              "index " + std::to_string(t) + " names a class, not an object" + where());
+      throw CArchiveException(
+          ArchiveCause::kBadIndex,
+          "index " + std::to_string(t) + " names a class, not an object" + where());
     }
     if (t != 0 && map_[t].reading) {
       // A reference to an object whose fields are still being read would make the object hold
       // itself; no record of the model does that, and such a cycle could never be freed.
-      throw CArchiveException(ArchiveCause::kBadIndex,
-                              "object " + std::to_string(t) + " refers to itself or to an object "
-                              "that encloses it" + where());
+      throw CArchiveException(ArchiveCause::kBadIndex, "object " + std::to_string(t) +
+                                                           " refers to itself or to an object "
+                                                           "that encloses it" +
+                                                           where());
     }
     if (t != 0 && expected != nullptr && !map_[t].object->archiveClass().isKindOf(*expected)) {
       throw CArchiveException(ArchiveCause::kBadClass,
-                              "object of class " + std::string(map_[t].object->archiveClass().name) +
-                                  " where " + std::string(expected->name) + " was expected" + where());
+                              "object of class " +
+                                  std::string(map_[t].object->archiveClass().name) + " where " +
+                                  std::string(expected->name) + " was expected" + where());
     }
     objectIndex = t;
     return nullptr;
@@ -222,9 +227,9 @@ const ArchiveClass* ArchiveReader::decodeTag(const ArchiveClass* expected,
       throw CArchiveException(ArchiveCause::kBadClass, "unknown class " + name + where());
     }
     if (schema != cls->schema) {
-      throw CArchiveException(ArchiveCause::kBadSchema,
-                              "class " + name + " stored with schema " + std::to_string(schema) +
-                                  ", expected " + std::to_string(cls->schema) + where());
+      throw CArchiveException(ArchiveCause::kBadSchema, "class " + name + " stored with schema " +
+                                                            std::to_string(schema) + ", expected " +
+                                                            std::to_string(cls->schema) + where());
     }
     MapEntry entry;
     entry.cls = cls;
@@ -232,15 +237,15 @@ const ArchiveClass* ArchiveReader::decodeTag(const ArchiveClass* expected,
   } else {
     std::uint32_t classIndex = t & ~kBigClassBit;
     if (classIndex == 0 || classIndex >= map_.size() || map_[classIndex].cls == nullptr) {
-      throw CArchiveException(ArchiveCause::kBadIndex,
-                              "class index " + std::to_string(classIndex) + " not assigned" + where());
+      throw CArchiveException(ArchiveCause::kBadIndex, "class index " + std::to_string(classIndex) +
+                                                           " not assigned" + where());
     }
     cls = map_[classIndex].cls;
   }
   if (expected != nullptr && !cls->isKindOf(*expected)) {
-    throw CArchiveException(ArchiveCause::kBadClass,
-                            "class " + std::string(cls->name) + " where " +
-                                std::string(expected->name) + " was expected" + where());
+    throw CArchiveException(ArchiveCause::kBadClass, "class " + std::string(cls->name) + " where " +
+                                                         std::string(expected->name) +
+                                                         " was expected" + where());
   }
   return cls;
 }
@@ -250,8 +255,9 @@ const ArchiveClass& ArchiveReader::readClassTag(const ArchiveClass* expected) {
   const std::size_t tagOffset = position_;
   const ArchiveClass* cls = decodeTag(expected, objectIndex);
   if (cls == nullptr) {
-    throw CArchiveException(ArchiveCause::kBadIndex, "object tag where a class was expected (offset " +
-                                                         std::to_string(tagOffset) + ")");
+    throw CArchiveException(
+        ArchiveCause::kBadIndex,
+        "object tag where a class was expected (offset " + std::to_string(tagOffset) + ")");
   }
   return *cls;
 }
@@ -262,8 +268,8 @@ std::shared_ptr<ArchiveObject> ArchiveReader::readObject(const ArchiveClass* exp
   if (cls == nullptr) return map_[objectIndex].object;  // null for index 0
 
   if (depth_ >= kMaxObjectDepth) {
-    throw CArchiveException(ArchiveCause::kBadIndex,
-                            "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
+    throw CArchiveException(ArchiveCause::kBadIndex, "objects nested more than " +
+                                                         std::to_string(kMaxObjectDepth) + " deep");
   }
   DepthGuard guard(depth_);
   std::shared_ptr<ArchiveObject> object = cls->create();

@@ -71,9 +71,9 @@ class ArchiveReader {
   int depth_ = 0;
   // Index 0 is the null pointer; then classes and objects in order of first occurrence.
   struct MapEntry {
-    const ArchiveClass* cls = nullptr;            // set for a class entry
-    std::shared_ptr<ArchiveObject> object;        // set for an object entry
-    bool reading = false;                         // the object's fields are being read
+    const ArchiveClass* cls = nullptr;      // set for a class entry
+    std::shared_ptr<ArchiveObject> object;  // set for an object entry
+    bool reading = false;                   // the object's fields are being read
   };
   std::vector<MapEntry> map_;
 };

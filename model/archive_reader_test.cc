@@ -45,7 +45,8 @@ TEST(ArchiveReaderTest, PrimitivesAreLittleEndian) {
 }
 
 TEST(ArchiveReaderTest, ShortPrimitivesFailWithEndOfFile) {
-  EXPECT_EQ(ReadFailure(Bytes({1}), [](ArchiveReader& r) { r.readWord(); }), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(ReadFailure(Bytes({1}), [](ArchiveReader& r) { r.readWord(); }),
+            ArchiveCause::kEndOfFile);
   EXPECT_EQ(ReadFailure(Bytes({1, 2, 3}), [](ArchiveReader& r) { r.readDword(); }),
             ArchiveCause::kEndOfFile);
   EXPECT_EQ(ReadFailure(Bytes({1, 2, 3, 4, 5, 6, 7}), [](ArchiveReader& r) { r.readDouble(); }),
@@ -56,7 +57,8 @@ TEST(ArchiveReaderTest, StringFormsTakeTheShortestPrefix) {
   struct Row {
     std::size_t length;
     std::size_t prefixBytes;
-  } rows[] = {{0, 1}, {1, 1}, {254, 1}, {255, 3}, {0xFFFD, 3}, {0xFFFE, 7}, {0xFFFF, 7}, {70000, 7}};
+  } rows[] = {{0, 1},      {1, 1},      {254, 1},    {255, 3},
+              {0xFFFD, 3}, {0xFFFE, 7}, {0xFFFF, 7}, {70000, 7}};
   for (const Row& row : rows) {
     std::string text(row.length, 'x');
     if (row.length > 0) text.back() = 'y';
@@ -78,12 +80,15 @@ TEST(ArchiveReaderTest, WideStringsConvertToUtf8) {
       {"ascii", Bytes({'A', 0, 'b', 0}), "Ab"},
       {"two and three byte", Bytes({0xE9, 0x00, 0xAC, 0x20}), "\xC3\xA9\xE2\x82\xAC"},
       {"surrogate pair", Bytes({0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80"},
-      {"lone high surrogate", Bytes({0x3D, 0xD8, 'A', 0}), "\xEF\xBF\xBD" "A"},
+      {"lone high surrogate", Bytes({0x3D, 0xD8, 'A', 0}),
+       "\xEF\xBF\xBD"
+       "A"},
       {"lone low surrogate", Bytes({0x00, 0xDE}), "\xEF\xBF\xBD"},
       {"high surrogate at end", Bytes({'A', 0, 0x3D, 0xD8}), "A\xEF\xBF\xBD"},
   };
   for (const Row& row : rows) {
-    std::string bytes = Bytes({0xFF, 0xFE, 0xFF}) + static_cast<char>(row.units.size() / 2) + row.units;
+    std::string bytes =
+        Bytes({0xFF, 0xFE, 0xFF}) + static_cast<char>(row.units.size() / 2) + row.units;
     ArchiveReader reader(bytes);
     EXPECT_EQ(reader.readString(), row.utf8) << row.label;
     EXPECT_EQ(reader.remaining(), 0u) << row.label;
@@ -97,14 +102,15 @@ TEST(ArchiveReaderTest, WideStringsConvertToUtf8) {
 
 TEST(ArchiveReaderTest, StringsThatEndEarlyFailWithEndOfFile) {
   const std::string cases[] = {
-      Bytes({5, 'a', 'b'}),                       // inside narrow text
-      Bytes({0xFF, 0x10}),                        // inside the WORD length
-      Bytes({0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01}),  // inside the DWORD length
-      Bytes({0xFF, 0xFE, 0xFF, 2, 'a', 0, 'b'}),  // inside wide text
+      Bytes({5, 'a', 'b'}),                               // inside narrow text
+      Bytes({0xFF, 0x10}),                                // inside the WORD length
+      Bytes({0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01}),        // inside the DWORD length
+      Bytes({0xFF, 0xFE, 0xFF, 2, 'a', 0, 'b'}),          // inside wide text
       Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),  // 4 GB announced
   };
   for (const std::string& bytes : cases) {
-    EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { r.readString(); }), ArchiveCause::kEndOfFile);
+    EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { r.readString(); }),
+              ArchiveCause::kEndOfFile);
   }
 }
 
@@ -122,9 +128,10 @@ TEST(ArchiveReaderTest, CountBeyondTheFileFailsAtOnce) {
   // Twenty bytes that announce 65535 elements.
   std::string bytes = Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0}) + std::string(14, '\0');
   EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { ReadObArray(r); }), ArchiveCause::kEndOfFile);
-  EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { ReadStringList(r); }), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { ReadStringList(r); }),
+            ArchiveCause::kEndOfFile);
   EXPECT_EQ(ReadFailure(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
-                    [](ArchiveReader& r) { ReadByteArray(r); }),
+                        [](ArchiveReader& r) { ReadByteArray(r); }),
             ArchiveCause::kEndOfFile);
 }
 
@@ -135,7 +142,8 @@ TEST(ArchiveReaderTest, RawBytesReadWhatIsThere) {
   EXPECT_EQ(reader.readBytes(buffer, 2), 2u);
   EXPECT_EQ(reader.readBytes(buffer, 8), 1u);
   EXPECT_EQ(buffer[0], 'c');
-  EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { r.readExactBytes(4); }), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(ReadFailure(bytes, [](ArchiveReader& r) { r.readExactBytes(4); }),
+            ArchiveCause::kEndOfFile);
 }
 
 TEST(ArchiveReaderTest, ObjectsTagsAndBackReferences) {
@@ -146,8 +154,8 @@ TEST(ArchiveReaderTest, ObjectsTagsAndBackReferences) {
   std::string expected = Bytes({4, 0, 0xFF, 0xFF, 0, 0, 5, 0}) + "ZTime" +
                          Bytes({1, 0, 0x58, 0x68, 0x25, 0, 100, 0, 0, 0}) +
                          Bytes({0x01, 0x80, 1, 0, 7, 0, 0, 0, 8, 0, 0, 0}) +  // class index 1
-                         Bytes({2, 0}) +                                     // first object
-                         Bytes({0, 0});                                      // null
+                         Bytes({2, 0}) +                                      // first object
+                         Bytes({0, 0});                                       // null
   EXPECT_EQ(writer.bytes(), expected);
 
   ArchiveReader reader(writer.bytes());
@@ -179,8 +187,9 @@ TEST(ArchiveReaderTest, BigIndicesBeyond0x7FFE) {
   EXPECT_EQ(std::static_pointer_cast<ZTime>(elements.back())->day, 0x7FFEu);
 
   // A big class index: DWORD with bit 31 set.
-  std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ZTime" + Bytes({1, 0, 1, 0, 0, 0, 2, 0, 0, 0}) +
-                      Bytes({0xFF, 0x7F, 1, 0, 0, 0x80}) + Bytes({1, 0, 3, 0, 0, 0, 4, 0, 0, 0});
+  std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ZTime" +
+                      Bytes({1, 0, 1, 0, 0, 0, 2, 0, 0, 0}) + Bytes({0xFF, 0x7F, 1, 0, 0, 0x80}) +
+                      Bytes({1, 0, 3, 0, 0, 0, 4, 0, 0, 0});
   ArchiveReader big(bytes);
   big.readObject();
   auto object = std::static_pointer_cast<ZTime>(big.readObject());
@@ -202,10 +211,12 @@ TEST(ArchiveReaderTest, BadTagsFailWithTheirCause) {
       {"class tag naming an object", newZTime + Bytes({0x02, 0x80}), ArchiveCause::kBadIndex},
       {"back-reference naming a class", newZTime + Bytes({0x01, 0x00}), ArchiveCause::kBadIndex},
       {"unknown class", Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ZThing", ArchiveCause::kBadClass},
-      {"class name is case-sensitive", Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ztime", ArchiveCause::kBadClass},
+      {"class name is case-sensitive", Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ztime",
+       ArchiveCause::kBadClass},
       {"class name of 64 bytes", Bytes({0xFF, 0xFF, 0, 0, 64, 0}) + std::string(64, 'A'),
        ArchiveCause::kBadClass},
-      {"wrong schema", Bytes({0xFF, 0xFF, 1, 0, 5, 0}) + "ZTime" + zTimeFields, ArchiveCause::kBadSchema},
+      {"wrong schema", Bytes({0xFF, 0xFF, 1, 0, 5, 0}) + "ZTime" + zTimeFields,
+       ArchiveCause::kBadSchema},
       {"name cut short", Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ZTi", ArchiveCause::kEndOfFile},
   };
   for (const Row& row : rows) {
@@ -230,10 +241,11 @@ TEST(ArchiveReaderTest, ObjectsCannotHoldThemselves) {
   EXPECT_EQ(ReadFailure(self, [](ArchiveReader& r) { r.readObject(); }), ArchiveCause::kBadIndex);
   std::string enclosing =
       Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" + Bytes({1, 0, 0x01, 0x80, 1, 0, 2, 0});
-  EXPECT_EQ(ReadFailure(enclosing, [](ArchiveReader& r) { r.readObject(); }), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(enclosing, [](ArchiveReader& r) { r.readObject(); }),
+            ArchiveCause::kBadIndex);
   // Control: a reference to a finished sibling is fine.
-  std::string sibling = Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" +
-                        Bytes({2, 0, 0x01, 0x80, 0, 0, 3, 0});
+  std::string sibling =
+      Bytes({0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" + Bytes({2, 0, 0x01, 0x80, 0, 0, 3, 0});
   ArchiveReader reader(sibling);
   auto outer = std::static_pointer_cast<CObArray>(reader.readObject());
   ASSERT_EQ(outer->elements.size(), 2u);
@@ -241,8 +253,8 @@ TEST(ArchiveReaderTest, ObjectsCannotHoldThemselves) {
 }
 
 TEST(ArchiveReaderTest, ExpectedClassIsEnforced) {
-  std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ZTime" + Bytes({1, 0, 1, 0, 0, 0, 2, 0, 0, 0}) +
-                      Bytes({2, 0});
+  std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ZTime" +
+                      Bytes({1, 0, 1, 0, 0, 0, 2, 0, 0, 0}) + Bytes({2, 0});
   ArchiveReader reader(bytes);
   EXPECT_EQ(reader.readObject(&ZTime::kArchiveClass)->archiveClass().name, "ZTime");
   try {
@@ -257,7 +269,8 @@ TEST(ArchiveReaderTest, ExpectedClassIsEnforced) {
 }
 
 TEST(ArchiveReaderTest, ClassTagRefusesObjectTags) {
-  EXPECT_EQ(ReadFailure(Bytes({0, 0}), [](ArchiveReader& r) { r.readClassTag(); }), ArchiveCause::kBadIndex);
+  EXPECT_EQ(ReadFailure(Bytes({0, 0}), [](ArchiveReader& r) { r.readClassTag(); }),
+            ArchiveCause::kBadIndex);
   std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "ZTime";
   ArchiveReader reader(bytes);
   EXPECT_EQ(reader.readClassTag().name, "ZTime");
@@ -309,9 +322,9 @@ TEST(ArchiveReaderTest, MapsKeepTheLastValueOfARepeatedKey) {
 }
 
 TEST(ArchiveReaderTest, RegistryHoldsTheCollectionsAndValues) {
-  for (const char* name : {"CObArray", "CStringList", "CStringArray", "CByteArray", "CMapStringToOb",
-                           "CMapStringToString", "CMapWordToOb", "SCValue", "ZTime", "CZHistogram",
-                           "CZBucket", "C2dMapIconList"}) {
+  for (const char* name : {"CObArray", "CStringList", "CStringArray", "CByteArray",
+                           "CMapStringToOb", "CMapStringToString", "CMapWordToOb", "SCValue",
+                           "ZTime", "CZHistogram", "CZBucket", "C2dMapIconList"}) {
     const ArchiveClass* cls = FindArchiveClass(name);
     ASSERT_NE(cls, nullptr) << name;
     EXPECT_EQ(cls->name, name);

@@ -43,8 +43,8 @@ std::vector<ArchiveSeed> ArchiveSeeds() {
     old->grid.version = 2;
     for (auto& column : old->grid.columns) column->version = columnVersion;
     old->grid.columns.push_back(FullColumn(columnVersion));
-    seeds.push_back({"project_column_v" + std::to_string(columnVersion) + ".zlt",
-                     ProjectFileBytes(*old)});
+    seeds.push_back(
+        {"project_column_v" + std::to_string(columnVersion) + ".zlt", ProjectFileBytes(*old)});
   }
   auto first = SampleProject();
   first->version = 1;
@@ -54,7 +54,8 @@ std::vector<ArchiveSeed> ArchiveSeeds() {
   seeds.push_back({"project_v1.zlt", ProjectFileBytes(*first)});
 
   for (std::uint16_t v = 1; v <= 6; ++v) {
-    seeds.push_back({"map_doc" + std::to_string(v) + ".zlm", MapFile(v, v == 3 ? 3 : (v < 3 ? v : 4))});
+    seeds.push_back(
+        {"map_doc" + std::to_string(v) + ".zlm", MapFile(v, v == 3 ? 3 : (v < 3 ? v : 4))});
   }
 
   auto time = std::make_shared<ZTime>(2451544, 3600);

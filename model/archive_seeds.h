@@ -10,7 +10,7 @@
 namespace zelto::testing {
 
 struct ArchiveSeed {
-  std::string name;   // file name in the corpus
+  std::string name;  // file name in the corpus
   std::string bytes;
 };
 

@@ -57,9 +57,9 @@ enum class TargetKind : std::int16_t {
   kZipCode = 5,       // "ZIP CODE": the distance of the leading numbers
   kNone = 6,
 };
-inline constexpr NameTable<TargetKind, 7> kTargetKindNames{
-    {"Target is Best", "More is Best", "Less is Best", "SUB STRING LOOKUP", "STRING LOOKUP",
-     "ZIP CODE", "NONE"}};
+inline constexpr NameTable<TargetKind, 7> kTargetKindNames{{"Target is Best", "More is Best",
+                                                            "Less is Best", "SUB STRING LOOKUP",
+                                                            "STRING LOOKUP", "ZIP CODE", "NONE"}};
 
 // The kind of a target kind name; kUnknown for a name outside the table (the empty name included).
 inline TargetKind TargetKindOf(std::string_view name) {
@@ -68,9 +68,9 @@ inline TargetKind TargetKindOf(std::string_view name) {
 
 // Display formats by their codes (text/value_format.h): 0 to 5 are the numeric formats, 6 to 8 the
 // date-time formats.
-inline constexpr NameTable<FormatCodes, 9> kFormatNames{
-    {"General Number", "Currency", "Fixed", "Standard", "Percent", "Scientific", "Date & Time",
-     "Date", "Time"}};
+inline constexpr NameTable<FormatCodes, 9> kFormatNames{{"General Number", "Currency", "Fixed",
+                                                         "Standard", "Percent", "Scientific",
+                                                         "Date & Time", "Date", "Time"}};
 inline constexpr int kNumericFormatCount = 6;
 
 // The format code of a format name; kFormatNone (-1) for a name outside the table (the empty name

@@ -73,19 +73,21 @@ constexpr std::uint32_t NullScoreToStored(std::int64_t score) {
 }
 // Link kinds kLinkNone to kLinkDetail are stored as 0 to 3, other kinds as they are.
 constexpr std::int64_t LinkKindFromStored(std::uint32_t stored) {
-  return stored <= 3 ? kLinkNone + static_cast<std::int64_t>(stored) : static_cast<std::int64_t>(stored);
+  return stored <= 3 ? kLinkNone + static_cast<std::int64_t>(stored)
+                     : static_cast<std::int64_t>(stored);
 }
 constexpr std::uint32_t LinkKindToStored(std::int64_t kind) {
-  return static_cast<std::uint16_t>(kind >= kLinkNone && kind <= kLinkDetail ? kind - kLinkNone : kind);
+  return static_cast<std::uint16_t>(kind >= kLinkNone && kind <= kLinkDetail ? kind - kLinkNone
+                                                                             : kind);
 }
 }  // namespace field_storage
 
 // A null score as a WORD: 0xFFFF stands for -1 (leave the column out).
-inline constexpr IntegerStorage kNullScoreWord{Width::kWord, false, &field_storage::NullScoreFromStored,
-                                               &field_storage::NullScoreToStored};
+inline constexpr IntegerStorage kNullScoreWord{
+    Width::kWord, false, &field_storage::NullScoreFromStored, &field_storage::NullScoreToStored};
 // A link kind as a WORD: 0 to 3 stand for kLinkNone to kLinkDetail.
-inline constexpr IntegerStorage kLinkKindWord{Width::kWord, false, &field_storage::LinkKindFromStored,
-                                              &field_storage::LinkKindToStored};
+inline constexpr IntegerStorage kLinkKindWord{
+    Width::kWord, false, &field_storage::LinkKindFromStored, &field_storage::LinkKindToStored};
 
 // A fixed array of texts whose element i is stored from version `first[i]` on, each as a string.
 template <std::size_t N>

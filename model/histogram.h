@@ -25,8 +25,8 @@ class CZBucket : public ArchiveObject {
   static constexpr std::size_t kMinimumStoredBytes = 2 + 2 + 2 * (2 + 3 + 8 + 1 + 10) + 2;
 
   std::uint16_t version = kNewestVersion;  // 1 or 2; version 1 stores no kindCode
-  std::int16_t sqlType = 0;     // ODBC SQL type; 1 and 12 mark a character bucket
-  std::int16_t kindCode = 0;    // stored TargetKind; kZipCode makes a character bucket a range bucket
+  std::int16_t sqlType = 0;                // ODBC SQL type; 1 and 12 mark a character bucket
+  std::int16_t kindCode = 0;  // stored TargetKind; kZipCode makes a character bucket a range bucket
   SCValue low;
   SCValue high;
   std::uint16_t rowCount = 0;
@@ -50,15 +50,15 @@ class CZHistogram : public ArchiveObject {
  public:
   static const ArchiveClass kArchiveClass;
 
-  std::uint16_t version = 1;   // only 1 exists
+  std::uint16_t version = 1;                       // only 1 exists
   std::vector<std::unique_ptr<CZBucket>> buckets;  // stored order, lowest values first
 
   // Engine working state during one search; never stored. -1 marks "not set".
-  int takenLow = -1;           // taken bucket range, bucket indices
+  int takenLow = -1;  // taken bucket range, bucket indices
   int takenHigh = -1;
-  double cutoff = -1.0;        // cutoff score
-  int step = 0;                // widening step
-  std::string lastCondition;   // condition text last built
+  double cutoff = -1.0;       // cutoff score
+  int step = 0;               // widening step
+  std::string lastCondition;  // condition text last built
   void clearWorkingState();
 
   std::size_t bucketCount() const { return buckets.size(); }

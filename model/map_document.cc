@@ -47,8 +47,9 @@ void C2dMapIconList::readFrom(ArchiveReader& archive) { readFrom(archive, nullpt
 void C2dMapIconList::readFrom(ArchiveReader& archive, std::vector<std::string>* unplaced) {
   std::uint16_t stored = archive.readWord();
   if (stored < 1 || stored > 4) {
-    throw CArchiveException(ArchiveCause::kBadIndex, "C2dMapIconList version " +
-                                                         std::to_string(stored) + " (1 to 4 are known)");
+    throw CArchiveException(
+        ArchiveCause::kBadIndex,
+        "C2dMapIconList version " + std::to_string(stored) + " (1 to 4 are known)");
   }
   version = stored;
   std::uint16_t count = archive.readWord();  // a plain WORD, no escape

@@ -64,8 +64,8 @@ class CMapDocument {
   static constexpr std::uint16_t kNewestVersion = 6;
 
   std::uint16_t version = kNewestVersion;  // 1 to 6; any other ends the document, empty
-  std::array<std::string, 6> mapTexts;      // not interpreted
-  std::vector<std::string> unplacedNames;   // not interpreted
+  std::array<std::string, 6> mapTexts;     // not interpreted
+  std::vector<std::string> unplacedNames;  // not interpreted
   C2dMapIconList points;
 
   // Trailing fields of versions 4 to 6, not interpreted, kept so the file can be written back:

@@ -48,7 +48,8 @@ std::string RawDocument(std::uint16_t version, const std::string& list,
   } else if (version >= 5) {
     for (int i = 0; i < 11; ++i) w.writeWord(static_cast<std::uint16_t>(100 + i));
     for (int i = 0; i < 3; ++i) w.writeString("x" + std::to_string(i));
-    for (int i = 0; i < (version == 5 ? 3 : 4); ++i) w.writeWord(static_cast<std::uint16_t>(200 + i));
+    for (int i = 0; i < (version == 5 ? 3 : 4); ++i)
+      w.writeWord(static_cast<std::uint16_t>(200 + i));
   }
   return w.bytes();
 }
@@ -106,7 +107,7 @@ TEST(ValueMapTest, LaterEntryWithTheSameKeyWins) {
   EXPECT_EQ(list.find("Red")->x, 5);
   EXPECT_EQ(list.find("Red")->listFlag, 1);
   EXPECT_EQ(list.find("red"), nullptr);  // keys are exact
-  EXPECT_EQ(list.begin()->key, "Red");  // in the place of the first arrival
+  EXPECT_EQ(list.begin()->key, "Red");   // in the place of the first arrival
 }
 
 TEST(ValueMapTest, UnplacedKeysSurviveOnlyInDocumentVersion3) {
@@ -281,7 +282,8 @@ TEST(HistogramTest, BadVersionsAndShortFilesFail) {
   // 0xFFFF buckets (no escape) in a short file: end of file before anything is allocated.
   EXPECT_EQ(ReadFailure(Bytes({1, 0, 0xFF, 0xFF}) + std::string(16, '\0'), readHistogram),
             ArchiveCause::kEndOfFile);
-  EXPECT_EQ(ReadFailure(bytes.substr(0, bytes.size() - 1), readHistogram), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(ReadFailure(bytes.substr(0, bytes.size() - 1), readHistogram),
+            ArchiveCause::kEndOfFile);
 }
 
 TEST(HistogramTest, CountOf0xFFFFMeans65535Buckets) {
@@ -310,7 +312,8 @@ TEST(HistogramTest, BucketHoldsValues) {
   CZBucket text = MakeBucket(1, 12, 0, SCValue(std::string("b")), SCValue(std::string("d")), 5);
   EXPECT_TRUE(text.holds(SCValue(std::string("b"))));
   EXPECT_FALSE(text.holds(SCValue(std::string("c"))));  // character buckets compare by equality
-  CZBucket zip = MakeBucket(2, 1, 5, SCValue(std::string("10000")), SCValue(std::string("20000")), 5);
+  CZBucket zip =
+      MakeBucket(2, 1, 5, SCValue(std::string("10000")), SCValue(std::string("20000")), 5);
   EXPECT_TRUE(zip.holds(SCValue(std::string("15000"))));
 }
 

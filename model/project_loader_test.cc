@@ -87,7 +87,7 @@ TEST_F(LoaderTest, ProjectNamesAndWhereTheFileIsLookedFor) {
   PutProject(s_ + "/cars.zlt", *project);
   PutProject(s_ + "/cars.old", *project);
   PutProject(s_ + "/shop/shop.zlt", *project);
-  PutProject(root_ + "/x.zlt", *project);       // outside the project directory
+  PutProject(root_ + "/x.zlt", *project);  // outside the project directory
   PutProject(root_ + "/passwd.zlt", *project);
   struct Case {
     const char* name;
@@ -167,8 +167,7 @@ TEST_F(LoaderTest, ValueMapsAreLookedForNextToTheProjectThenInTheProjectDirector
     } else {
       // The map's first key names the file it came from.
       ASSERT_NE(colour.valueMapIcons(), nullptr) << c.what;
-      EXPECT_EQ(colour.valueMapIcons()->begin()->key,
-                c.present.front()) << c.what;
+      EXPECT_EQ(colour.valueMapIcons()->begin()->key, c.present.front()) << c.what;
     }
   }
 }
@@ -272,7 +271,8 @@ TEST_F(LoaderTest, UnreadableProjectsAndValueMapsGiveResultTwo) {
        "the project has no columns"},
       {"cut inside a string", good.substr(0, 5), ColoursMap(), kProjectUnreadable,
        "end of file: needs "},
-      {"empty file", "", ColoursMap(), kProjectUnreadable, "end of file: needs 2 bytes at offset 0"},
+      {"empty file", "", ColoursMap(), kProjectUnreadable,
+       "end of file: needs 2 bytes at offset 0"},
   };
   for (const Case& c : cases) {
     Put(s_ + "/cars.zlt", c.project);
@@ -280,7 +280,8 @@ TEST_F(LoaderTest, UnreadableProjectsAndValueMapsGiveResultTwo) {
     LoadedProject loaded;
     EXPECT_EQ(LoadProject(loaded, s_, "cars"), c.result) << c.what;
     EXPECT_EQ(loaded.project != nullptr, c.result == kProjectLoaded) << c.what;
-    EXPECT_EQ(loaded.failure.substr(0, c.failure.size()), c.failure) << c.what << ": " << loaded.failure;
+    EXPECT_EQ(loaded.failure.substr(0, c.failure.size()), c.failure)
+        << c.what << ": " << loaded.failure;
     if (c.result == kProjectUnreadable && c.failure.find("no columns") == std::string::npos) {
       EXPECT_NE(loaded.failure.find("(reader at offset "), std::string::npos) << loaded.failure;
     }

@@ -18,9 +18,9 @@ namespace zelto {
 namespace {
 
 using testing::FullColumn;
-using testing::RecordFailure;
-using testing::RecordDump;
 using testing::FullFont;
+using testing::RecordDump;
+using testing::RecordFailure;
 using testing::SampleProject;
 
 // The two records hold the same stored fields.
@@ -136,9 +136,9 @@ TEST(GradesTest, ReadsBothVersionsWithTaggedSymbols) {
 
 TEST(GradesTest, NullSymbolReferenceFails) {
   ArchiveWriter writer;
-  writer.writeWord(1);   // version
+  writer.writeWord(1);  // version
   writer.writeCount(1);
-  writer.writeWord(0);   // null reference
+  writer.writeWord(0);  // null reference
   EXPECT_EQ(RecordFailure<CGrades>(writer.bytes()), ArchiveCause::kBadIndex);
 }
 
@@ -257,27 +257,62 @@ struct ColumnField {
   std::function<bool(const CZeltoColumn&, const CZeltoColumn&)> same;
 };
 
-#define FIELD(member, since) \
-  ColumnField { #member, since, [](const CZeltoColumn& a, const CZeltoColumn& b) { return a.member == b.member; } }
-#define VALUE_FIELD(member, since) \
-  ColumnField { #member, since, [](const CZeltoColumn& a, const CZeltoColumn& b) { return SameRecord(a.member, b.member); } }
+#define FIELD(member, since)                                                              \
+  ColumnField {                                                                           \
+#member, since,                                                                       \
+        [](const CZeltoColumn& a, const CZeltoColumn& b) { return a.member == b.member; } \
+  }
+#define VALUE_FIELD(member, since)                                           \
+  ColumnField {                                                              \
+#member, since,                                                          \
+        [](const CZeltoColumn& a,                                            \
+           const CZeltoColumn& b) { return SameRecord(a.member, b.member); } \
+  }
 
 // Fields without a fix-up, with the first version that stores them.
 const std::vector<ColumnField>& PlainColumnFields() {
   static const std::vector<ColumnField> fields = {
-      FIELD(name, 1), FIELD(dataTypeName, 1), FIELD(sqlType, 1), FIELD(heading, 1),
-      FIELD(reservedWidth, 1), FIELD(formatName, 1), FIELD(alignment, 1), FIELD(targetText, 1),
-      FIELD(importance, 1), FIELD(exponent, 1), FIELD(targetKindName, 1), FIELD(valueMapName, 1),
-      FIELD(displayFlags, 1), FIELD(precision, 1), FIELD(reservedValue1, 1),
-      FIELD(reservedValue2, 1), FIELD(headingAlignment, 1), FIELD(reservedValue3, 1),
-      FIELD(inputWidth, 2), FIELD(valueMapDirectory, 6), FIELD(fontFlag1, 1),
-      FIELD(fontFlag2, 1), FIELD(reservedList, 1), VALUE_FIELD(minimum, 1),
-      VALUE_FIELD(maximum, 1), FIELD(linkColumnName, 4), FIELD(linkAddress, 4),
-      FIELD(showTargetInput, 5), FIELD(reservedFlag1, 8), FIELD(reservedFlag2, 8),
-      FIELD(tableDisplayMode, 9), FIELD(nullScore, 10), FIELD(detailPageName, 11),
-      FIELD(reservedWord, 13), FIELD(targetFrame, 14), FIELD(bestOf, 16),
-      FIELD(operatorSet, 17), FIELD(operatorCode, 17), FIELD(reservedWord2, 18),
-      FIELD(valueListFilter, 19), FIELD(repeated, 19),
+      FIELD(name, 1),
+      FIELD(dataTypeName, 1),
+      FIELD(sqlType, 1),
+      FIELD(heading, 1),
+      FIELD(reservedWidth, 1),
+      FIELD(formatName, 1),
+      FIELD(alignment, 1),
+      FIELD(targetText, 1),
+      FIELD(importance, 1),
+      FIELD(exponent, 1),
+      FIELD(targetKindName, 1),
+      FIELD(valueMapName, 1),
+      FIELD(displayFlags, 1),
+      FIELD(precision, 1),
+      FIELD(reservedValue1, 1),
+      FIELD(reservedValue2, 1),
+      FIELD(headingAlignment, 1),
+      FIELD(reservedValue3, 1),
+      FIELD(inputWidth, 2),
+      FIELD(valueMapDirectory, 6),
+      FIELD(fontFlag1, 1),
+      FIELD(fontFlag2, 1),
+      FIELD(reservedList, 1),
+      VALUE_FIELD(minimum, 1),
+      VALUE_FIELD(maximum, 1),
+      FIELD(linkColumnName, 4),
+      FIELD(linkAddress, 4),
+      FIELD(showTargetInput, 5),
+      FIELD(reservedFlag1, 8),
+      FIELD(reservedFlag2, 8),
+      FIELD(tableDisplayMode, 9),
+      FIELD(nullScore, 10),
+      FIELD(detailPageName, 11),
+      FIELD(reservedWord, 13),
+      FIELD(targetFrame, 14),
+      FIELD(bestOf, 16),
+      FIELD(operatorSet, 17),
+      FIELD(operatorCode, 17),
+      FIELD(reservedWord2, 18),
+      FIELD(valueListFilter, 19),
+      FIELD(repeated, 19),
   };
   return fields;
 }
@@ -302,9 +337,11 @@ TEST(ColumnTest, EveryVersionReadsTheFieldsItStores) {
       EXPECT_EQ(read.histogram->bucket(0).rowCount, 42);
     }
     // Fix-ups of older versions.
-    EXPECT_TRUE(SameRecord(read.reservedMinimum, version >= 8 ? full->reservedMinimum : full->minimum))
+    EXPECT_TRUE(
+        SameRecord(read.reservedMinimum, version >= 8 ? full->reservedMinimum : full->minimum))
         << version;
-    EXPECT_TRUE(SameRecord(read.reservedMaximum, version >= 8 ? full->reservedMaximum : full->maximum))
+    EXPECT_TRUE(
+        SameRecord(read.reservedMaximum, version >= 8 ? full->reservedMaximum : full->maximum))
         << version;
     EXPECT_EQ(read.histogramDisabled, version >= 14 ? 0 : 1) << version;
     EXPECT_EQ(read.showImportanceInput,
@@ -354,7 +391,7 @@ TEST(ColumnTest, ReadsTheStoredLayoutFieldByField) {
   w.writeString("<MAX>");
   WriteFields(w, SCValue(1.0));
   WriteFields(w, SCValue(9.0));
-  w.writeWord(3);   // link kind: detail
+  w.writeWord(3);  // link kind: detail
   w.writeString("");
   w.writeString("addr");
   w.writeWord(0xFFFF);  // showTargetInput
@@ -402,33 +439,44 @@ TEST(ColumnTest, FixUpsAfterReading) {
     std::function<bool(const CZeltoColumn&)> holds;
   } cases[] = {
       {"control: newest column keeps its link", [](CZeltoColumn&) {},
-       [](const CZeltoColumn& c) { return c.linkKind == kLinkAddressValue && c.linkColumnName == "Id"; }},
-      {"version 3 has no link fields",
-       [](CZeltoColumn& c) { c.version = 3; },
+       [](const CZeltoColumn& c) {
+         return c.linkKind == kLinkAddressValue && c.linkColumnName == "Id";
+       }},
+      {"version 3 has no link fields", [](CZeltoColumn& c) { c.version = 3; },
        [](const CZeltoColumn& c) { return c.linkKind == kLinkNone && c.linkColumnName.empty(); }},
       {"version 4, link kind 79 without link column takes the name",
-       [](CZeltoColumn& c) { c.version = 4; c.linkColumnName.clear(); },
+       [](CZeltoColumn& c) {
+         c.version = 4;
+         c.linkColumnName.clear();
+       },
        [](const CZeltoColumn& c) { return c.linkKind == 79 && c.linkColumnName == "Price"; }},
       {"link kind 78 without link column stays without one",
-       [](CZeltoColumn& c) { c.linkKind = kLinkValue; c.linkColumnName.clear(); },
+       [](CZeltoColumn& c) {
+         c.linkKind = kLinkValue;
+         c.linkColumnName.clear();
+       },
        [](const CZeltoColumn& c) { return c.linkKind == 78 && c.linkColumnName.empty(); }},
-      {"stored link kind 5 stays 5",
-       [](CZeltoColumn& c) { c.linkKind = 5; },
+      {"stored link kind 5 stays 5", [](CZeltoColumn& c) { c.linkKind = 5; },
        [](const CZeltoColumn& c) { return c.linkKind == 5; }},
-      {"version 13 disables its histogram",
-       [](CZeltoColumn& c) { c.version = 13; },
+      {"version 13 disables its histogram", [](CZeltoColumn& c) { c.version = 13; },
        [](const CZeltoColumn& c) { return c.histogram && c.histogramDisabled == 1; }},
       {"version 14 takes the importance input from the target input",
-       [](CZeltoColumn& c) { c.version = 14; c.showTargetInput = 1; c.showImportanceInput = 0; },
+       [](CZeltoColumn& c) {
+         c.version = 14;
+         c.showTargetInput = 1;
+         c.showImportanceInput = 0;
+       },
        [](const CZeltoColumn& c) { return c.showImportanceInput == 1; }},
       {"version 15 keeps its own importance input",
-       [](CZeltoColumn& c) { c.version = 15; c.showTargetInput = 1; c.showImportanceInput = 0; },
+       [](CZeltoColumn& c) {
+         c.version = 15;
+         c.showTargetInput = 1;
+         c.showImportanceInput = 0;
+       },
        [](const CZeltoColumn& c) { return c.showImportanceInput == 0; }},
-      {"null score 0xFFFE reads as 65534",
-       [](CZeltoColumn& c) { c.nullScore = 0xFFFE; },
+      {"null score 0xFFFE reads as 65534", [](CZeltoColumn& c) { c.nullScore = 0xFFFE; },
        [](const CZeltoColumn& c) { return c.nullScore == 65534; }},
-      {"null score -1 round trips through 0xFFFF",
-       [](CZeltoColumn& c) { c.nullScore = -1; },
+      {"null score -1 round trips through 0xFFFF", [](CZeltoColumn& c) { c.nullScore = -1; },
        [](const CZeltoColumn& c) { return c.nullScore == -1; }},
       {"target kind NUMERIC becomes Target is Best",
        [](CZeltoColumn& c) { c.targetKindName = "NUMERIC"; },
@@ -437,7 +485,9 @@ TEST(ColumnTest, FixUpsAfterReading) {
        [](CZeltoColumn& c) { c.targetKindName = "numeric"; },
        [](const CZeltoColumn& c) { return c.targetKindName == "numeric"; }},
       {"only the first <MIN> and <MAX> lose their brackets",
-       [](CZeltoColumn& c) { c.reservedList = {"<MAX>", "<MIN>", "<MAX>", "<min>"}; },
+       [](CZeltoColumn& c) {
+         c.reservedList = {"<MAX>", "<MIN>", "<MAX>", "<min>"};
+       },
        [](const CZeltoColumn& c) {
          return c.reservedList == std::vector<std::string>{"MAX", "MIN", "<MAX>", "<min>"};
        }},
@@ -488,20 +538,18 @@ TEST(ColumnTest, Operations) {
     bool owned;
     std::uint16_t expected;
   } precisionCases[] = {
-      {3, "Currency", true, 3},            // own precision wins
-      {0xFFFE, "Currency", true, 11},
-      {0xFFFE, "", true, 10},              // empty format: General Number
-      {0xFFFE, "Scientific", true, 15},
-      {0xFFFE, "currency", true, 0xFFFF},  // exact names only
-      {0xFFFE, "Date", true, 0xFFFF},
-      {0xFFFE, "Currency", false, 0xFFFF},
+      {3, "Currency", true, 3},                                    // own precision wins
+      {0xFFFE, "Currency", true, 11},     {0xFFFE, "", true, 10},  // empty format: General Number
+      {0xFFFE, "Scientific", true, 15},   {0xFFFE, "currency", true, 0xFFFF},  // exact names only
+      {0xFFFE, "Date", true, 0xFFFF},     {0xFFFE, "Currency", false, 0xFFFF},
       {0xFFFF, "Currency", true, 0xFFFF},
   };
   for (const PrecisionCase& p : precisionCases) {
     c.precision = p.precision;
     c.formatName = p.format;
     c.setDocument(p.owned ? &project : nullptr);
-    EXPECT_EQ(c.effectivePrecision(), p.expected) << p.precision << " " << p.format << " " << p.owned;
+    EXPECT_EQ(c.effectivePrecision(), p.expected)
+        << p.precision << " " << p.format << " " << p.owned;
   }
 
   c.nullScore = -2;
@@ -593,7 +641,8 @@ TEST(GridTest, EveryVersionReadsTheFieldsItStores) {
     EXPECT_EQ(read.preselectMinimum, version >= 5 ? 500u : fresh.preselectMinimum);
     EXPECT_EQ(read.alignmentDefaultNumeric, version >= 6 ? 1 : 2);
     EXPECT_EQ(read.alignmentDefaultOther, version >= 6 ? 2 : 0);
-    EXPECT_EQ(read.precisionDefaults, version >= 6 ? full.precisionDefaults : fresh.precisionDefaults);
+    EXPECT_EQ(read.precisionDefaults,
+              version >= 6 ? full.precisionDefaults : fresh.precisionDefaults);
   }
 }
 
@@ -607,17 +656,17 @@ TEST(GridTest, VersionOneLayoutAndStoredFixUps) {
   w.writeDword(0);
   w.writeDword(40);  // rowLimit
   w.writeDword(0);
-  w.writeWord(5);    // reservedWords 2, cleared
-  w.writeWord(7);    // minimumRank
+  w.writeWord(5);  // reservedWords 2, cleared
+  w.writeWord(7);  // minimumRank
   w.writeByte(0);
   w.writeString("");
   w.writeByte(0);
   w.writeByte(0);
   w.writeByte(0);
   w.writeWord(0);
-  w.writeByte(6);      // displayFlagsDefault, right after reservedWords 3
-  w.writeDword(99);    // reservedLongs 4
-  w.writeByte(0);      // two font flags only
+  w.writeByte(6);    // displayFlagsDefault, right after reservedWords 3
+  w.writeDword(99);  // reservedLongs 4
+  w.writeByte(0);    // two font flags only
   w.writeByte(0);
   WriteFields(w, CZeltoConnection());
   w.writeCount(0);
@@ -714,7 +763,8 @@ TEST(DocumentTest, PageTextsAreStoredTitleSearchHeaderSearchFooterResultsHeaderF
   std::string bytes = ProjectFileBytes(*project);
   std::size_t title = bytes.find("Find a car");
   ASSERT_NE(title, std::string::npos);
-  EXPECT_EQ(bytes.substr(title + 10, 7 * 4), std::string("\x06sh.htm\x06sf.htm\x06rh.htm\x06rf.htm"));
+  EXPECT_EQ(bytes.substr(title + 10, 7 * 4),
+            std::string("\x06sh.htm\x06sf.htm\x06rh.htm\x06rf.htm"));
 }
 
 TEST(DocumentTest, NewestVersionsRewriteTheSameBytes) {
@@ -728,7 +778,8 @@ TEST(DocumentTest, AnArchiveEndingInsideAStringFails) {
   std::string bytes = ProjectFileBytes(*SampleProject());
   // version word, length byte 8 of "reserved", then three of its bytes
   EXPECT_EQ(RecordFailure<CR7zeltoDoc>(bytes.substr(0, 2 + 1 + 3)), ArchiveCause::kEndOfFile);
-  EXPECT_EQ(RecordFailure<CR7zeltoDoc>(bytes.substr(0, bytes.size() - 1)), ArchiveCause::kEndOfFile);
+  EXPECT_EQ(RecordFailure<CR7zeltoDoc>(bytes.substr(0, bytes.size() - 1)),
+            ArchiveCause::kEndOfFile);
 }
 
 }  // namespace

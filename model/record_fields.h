@@ -11,10 +11,12 @@
 //                                           std::vector of words (RunByVersion)
 //   v.number(name, field[, versions])       a double
 //   v.text(name, field[, versions])         a byte string
-//   v.secret(name, field[, versions])       a byte string that is a secret (the connection password)
-//   v.texts(name, field[, layout])          std::array (one string each) or std::vector (a string
+//   v.secret(name, field[, versions])       a byte string that is a secret (the connection
+//   password) v.texts(name, field[, layout])          std::array (one string each) or std::vector
+//   (a string
 //                                           list: count and strings) of byte strings, or as the
-//                                           layout says (TextsSince, WordCountedTexts, RunByVersion)
+//                                           layout says (TextsSince, WordCountedTexts,
+//                                           RunByVersion)
 //   v.record(name, field[, versions])       a record held by value, stored by its own readFrom and
 //                                           field list
 //   v.optionalRecord(name, flag, field[, versions])        a record stored only when `flag` is

@@ -12,8 +12,8 @@ namespace {
 
 std::shared_ptr<ArchiveObject> CreateSCValue() { return std::make_shared<SCValue>(); }
 
-constexpr std::array<std::string_view, 8> kTypeNames = {
-    "NUMERIC", "DATETIME", "TIME", "DATE", "TEXT", "MEMO", "ZIP CODE", "NONE"};
+constexpr std::array<std::string_view, 8> kTypeNames = {"NUMERIC", "DATETIME", "TIME",     "DATE",
+                                                        "TEXT",    "MEMO",     "ZIP CODE", "NONE"};
 
 }  // namespace
 
@@ -61,43 +61,59 @@ void SCValue::copyFrom(const SCValue& other) {
 bool SCValue::equals(const SCValue& other) const {
   if (isNull == 1 && other.isNull == 1) return true;
   switch (type) {
-    case kTypeNumeric: return number == other.number;
-    case kTypeDateTime: return time.day == other.time.day && time.seconds == other.time.seconds;
-    case kTypeText: return text.compare(other.text) == 0;
-    case kTypeNone: return true;
-    default: return false;
+    case kTypeNumeric:
+      return number == other.number;
+    case kTypeDateTime:
+      return time.day == other.time.day && time.seconds == other.time.seconds;
+    case kTypeText:
+      return text.compare(other.text) == 0;
+    case kTypeNone:
+      return true;
+    default:
+      return false;
   }
 }
 
 bool SCValue::notLess(const SCValue& other) const {
   if (isNull == 1 && other.isNull == 1) return false;
   switch (type) {
-    case kTypeNumeric: return number >= other.number;
-    case kTypeDateTime: return time.day >= other.time.day;
-    case kTypeText: return text.compare(other.text) >= 0;
-    default: return false;
+    case kTypeNumeric:
+      return number >= other.number;
+    case kTypeDateTime:
+      return time.day >= other.time.day;
+    case kTypeText:
+      return text.compare(other.text) >= 0;
+    default:
+      return false;
   }
 }
 
 bool SCValue::less(const SCValue& other) const {
   if (isNull == 1 && other.isNull == 1) return false;
   switch (type) {
-    case kTypeNumeric: return number < other.number;
+    case kTypeNumeric:
+      return number < other.number;
     case kTypeDateTime:
       return time.day < other.time.day ||
              (time.day == other.time.day && time.seconds <= other.time.seconds);
-    case kTypeText: return text.compare(other.text) < 0;
-    default: return false;
+    case kTypeText:
+      return text.compare(other.text) < 0;
+    default:
+      return false;
   }
 }
 
 bool SCValue::notGreater(const SCValue& other) const {
   if (isNull == 1 && other.isNull == 1) return false;
   switch (type) {
-    case kTypeNumeric: return number <= other.number;
-    case kTypeDateTime: return time.day <= other.time.day;
-    case kTypeText: return text.compare(other.text) <= 0;
-    default: return false;
+    case kTypeNumeric:
+      return number <= other.number;
+    case kTypeDateTime:
+      return time.day <= other.time.day;
+    case kTypeText:
+      return text.compare(other.text) <= 0;
+    default:
+      return false;
   }
 }
 

@@ -1,7 +1,7 @@
 #include "model/value_display.h"
 
-#include <ctime>
 #include <locale.h>
+#include <ctime>
 #include <string>
 
 namespace zelto {

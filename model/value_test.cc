@@ -25,10 +25,11 @@ TEST(ZTimeTest, JulianDayNumbers) {
     int month, day, year;
     std::uint32_t expected;
   } rows[] = {
-      {1, 1, 1901, 2415386}, {12, 31, 1999, 2451544}, {7, 4, 76, 2442964}, {7, 4, 1976, 2442964},
-      {2, 29, 2000, 2451604}, {3, 1, 2000, 2451605}, {12, 31, 1900, 2415385}, {1, 1, 1970, 2440588},
-      {2, 29, 1900, 0},       {2, 30, 1999, 0},      {13, 1, 1999, 0},      {0, 1, 1999, 0},
-      {4, 31, 1999, 0},       {1, 0, 1999, 0},       {2, 29, 1999, 0},
+      {1, 1, 1901, 2415386},   {12, 31, 1999, 2451544}, {7, 4, 76, 2442964},
+      {7, 4, 1976, 2442964},   {2, 29, 2000, 2451604},  {3, 1, 2000, 2451605},
+      {12, 31, 1900, 2415385}, {1, 1, 1970, 2440588},   {2, 29, 1900, 0},
+      {2, 30, 1999, 0},        {13, 1, 1999, 0},        {0, 1, 1999, 0},
+      {4, 31, 1999, 0},        {1, 0, 1999, 0},         {2, 29, 1999, 0},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(ZTime::JulianDay(row.month, row.day, row.year), row.expected)
@@ -240,10 +241,12 @@ TEST(SCValueTest, Comparisons) {
   } rows[] = {
       {"numbers 1 < 2", SCValue(1.0), SCValue(2.0), false, false, true, true},
       {"equal numbers", SCValue(2.0), SCValue(2.0), true, true, false, true},
-      {"texts, case matters", SCValue(std::string("B")), SCValue(std::string("a")), false, false, true, true},
-      {"equal texts", SCValue(std::string("x")), SCValue(std::string("x")), true, true, false, true},
-      {"high bytes compare unsigned", SCValue(std::string("\xE9")), SCValue(std::string("z")), false,
-       true, false, false},
+      {"texts, case matters", SCValue(std::string("B")), SCValue(std::string("a")), false, false,
+       true, true},
+      {"equal texts", SCValue(std::string("x")), SCValue(std::string("x")), true, true, false,
+       true},
+      {"high bytes compare unsigned", SCValue(std::string("\xE9")), SCValue(std::string("z")),
+       false, true, false, false},
       {"same date-time", at(10, 500), at(10, 500), true, true, true, true},
       {"date-times by date only", at(10, 36000), at(10, 82800), false, true, true, true},
       {"later seconds not less", at(10, 82800), at(10, 36000), false, true, false, true},
@@ -251,7 +254,8 @@ TEST(SCValueTest, Comparisons) {
       {"both null", null, null, true, false, false, false},
       {"type 7", typed(kTypeNone), SCValue(1.0), true, false, false, false},
       {"type 2 compares false", typed(kTypeTime), typed(kTypeTime), false, false, false, false},
-      {"type 6 compares false", typed(kTypeZipCode), typed(kTypeZipCode), false, false, false, false},
+      {"type 6 compares false", typed(kTypeZipCode), typed(kTypeZipCode), false, false, false,
+       false},
       {"null a proceeds by its type 7", null, SCValue(3.0), true, false, false, false},
   };
   for (const Row& row : rows) {
@@ -270,7 +274,9 @@ TEST(SCValueTest, ArchiveRoundTripAndVersions) {
   ArchiveWriter writer;
   WriteFields(writer, value);
   std::string expected = std::string("\x01\x00\x03\x00\x04", 5) +
-                         std::string("\x00\x00\x00\x00\x00\x00\xF4\x3F", 8) + "\x04" "Blue" +
+                         std::string("\x00\x00\x00\x00\x00\x00\xF4\x3F", 8) +
+                         "\x04"
+                         "Blue" +
                          std::string("\x01\x00\x58\x68\x25\x00\x2A\x00\x00\x00", 10);
   EXPECT_EQ(writer.bytes(), expected);
   ArchiveReader reader(writer.bytes());

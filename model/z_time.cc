@@ -76,8 +76,8 @@ std::uint32_t ZTime::JulianDay(int month, int dayOfMonth, int year) {
     y = year - 1;
     m = month + 9;
   }
-  std::int64_t jdn = (153 * m + 2) / 5 + dayOfMonth + 1461 * (y % 100) / 4 +
-                     146097 * (y / 100) / 4 + 1721119;
+  std::int64_t jdn =
+      (153 * m + 2) / 5 + dayOfMonth + 1461 * (y % 100) / 4 + 146097 * (y / 100) / 4 + 1721119;
   int backYear, backMonth, backDay;
   CalendarDate(static_cast<std::uint32_t>(jdn), backYear, backMonth, backDay);
   if (backYear != year) return 0;

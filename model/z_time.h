@@ -1,6 +1,7 @@
 // ZTime, the date-time of the project model: a calendar date as a Julian Day Number and a time of
-// day kept as an instant whose clock time in the local time zone (TZ respected) is the value's time.
-// Built from database cells and from request text; gives the SQL text forms of its date and time.
+// day kept as an instant whose clock time in the local time zone (TZ respected) is the value's
+// time. Built from database cells and from request text; gives the SQL text forms of its date and
+// time.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,9 @@ class ZTime : public ArchiveObject {
   // Seconds from 1 January 1901 00:00:00 UTC to the Unix epoch.
   static constexpr std::int64_t kUnixEpochOffset = 2177452800;
 
-  std::uint16_t version = 1;   // the archived version word; only 1 exists
-  std::uint32_t day = 0;       // Julian Day Number of the date; 0 when there is no date
-  std::uint32_t seconds = 0;   // instant whose local clock time is the time of day; 0: no time
+  std::uint16_t version = 1;  // the archived version word; only 1 exists
+  std::uint32_t day = 0;      // Julian Day Number of the date; 0 when there is no date
+  std::uint32_t seconds = 0;  // instant whose local clock time is the time of day; 0: no time
 
   ZTime() = default;
   ZTime(std::uint32_t dayNumber, std::uint32_t instant) : day(dayNumber), seconds(instant) {}

@@ -31,7 +31,8 @@ class CZeltoColumn : public ArchiveObject {
  public:
   static const ArchiveClass kArchiveClass;
   static constexpr std::uint16_t kNewestVersion = 19;
-  static constexpr std::uint16_t kPrecisionDefault = 0xFFFE;  // the project's default for the format
+  static constexpr std::uint16_t kPrecisionDefault =
+      0xFFFE;  // the project's default for the format
   static constexpr std::uint16_t kPrecisionNone = 0xFFFF;
   static constexpr std::uint8_t kDisplayFlagsDefault = 255;  // the project's default flags
   static constexpr std::int32_t kNullScoreDefault = -2;      // the project's default null score
@@ -58,7 +59,8 @@ class CZeltoColumn : public ArchiveObject {
   // column's numeric format ("General Number" for an empty format name). kPrecisionNone for other
   // formats or without an owning project.
   std::uint16_t effectivePrecision() const;
-  // `nullScore` unless it is kNullScoreDefault; then the owning project's default, or 0 without one.
+  // `nullScore` unless it is kNullScoreDefault; then the owning project's default, or 0 without
+  // one.
   std::int32_t effectiveNullScore() const;
 
   void setTargetText(std::string_view text) { targetText = std::string(text); }
@@ -76,7 +78,7 @@ class CZeltoColumn : public ArchiveObject {
   // The points of the loaded value map, or null when no value map is loaded.
   const C2dMapIconList* valueMapIcons() const;
 
-  int dataTypeCode() const;    // 7 for a name outside the data-type table
+  int dataTypeCode() const;       // 7 for a name outside the data-type table
   TargetKind targetKind() const;  // kUnknown for a name outside the target-kind table
   int formatCode() const;         // -1 for a name outside the format table
 
@@ -129,7 +131,7 @@ class CZeltoColumn : public ArchiveObject {
   std::int32_t showImportanceInput = 1;
   std::int32_t bestOf = 0;
   std::int32_t operatorSet = 0;
-  std::int32_t operatorCode = 0;  // hard comparison operator 0 to 5
+  std::int32_t operatorCode = 0;   // hard comparison operator 0 to 5
   std::int32_t reservedWord2 = 0;  // files before version 18 do not store it
   // Which value-map entries form the value list: 4 all, 1 those with list flag 0, 2 those with a
   // list flag other than 0, anything else none. Files before version 19 do not store it; they take
@@ -140,11 +142,11 @@ class CZeltoColumn : public ArchiveObject {
   // Never stored; filled while a request runs.
   std::int32_t targetIsMaximum = 0;
   std::int32_t targetIsMinimum = 0;
-  std::string valueMapPath;  // the value-map file that was found, or ""
-  C2dMapIconList icons;      // value-map entries by value
+  std::string valueMapPath;                        // the value-map file that was found, or ""
+  C2dMapIconList icons;                            // value-map entries by value
   std::unique_ptr<CMapDocument> valueMapDocument;  // the loaded value map, or null
-  CR7zeltoDoc* document = nullptr;                  // the owning project, set by the loader
-  std::int32_t linkColumnIndex = -1;                // result position of the link column
+  CR7zeltoDoc* document = nullptr;                 // the owning project, set by the loader
+  std::int32_t linkColumnIndex = -1;               // result position of the link column
   double maxDistance = kMaxDistance;
   std::multiset<std::string> valueList;  // byte order; equal strings keep their arrival order
 };

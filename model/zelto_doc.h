@@ -41,12 +41,12 @@ class CR7zeltoDoc {
   CZeltoGrid grid;
   CGrades grades;
   CPageInfo pageInfo;
-  std::string pageTitle;          // from version 2
-  std::string searchHeaderFile;   // from version 2
-  std::string searchFooterFile;   // from version 2
-  std::string resultsHeaderFile;  // from version 2
-  std::string resultsFooterFile;  // from version 2
-  CProjectInfo projectInfo;       // from version 3
+  std::string pageTitle;                  // from version 2
+  std::string searchHeaderFile;           // from version 2
+  std::string searchFooterFile;           // from version 2
+  std::string resultsHeaderFile;          // from version 2
+  std::string resultsFooterFile;          // from version 2
+  CProjectInfo projectInfo;               // from version 3
   std::array<std::string, 6> extraTexts;  // 1-2 from version 4, 3-4 from 5, 5 from 6, 6 from 7
   std::uint32_t trailerCode = 0;          // from version 7
 };

@@ -45,8 +45,7 @@ class CZeltoGrid : public ArchiveObject {
   std::int16_t alignmentDefaultOther = 0;    // not stored before version 6
   // Precision of "General Number", "Currency", "Fixed", "Standard", "Percent", "Scientific";
   // not stored before version 6 (then none).
-  std::array<std::uint16_t, 6> precisionDefaults = {0xFFFF, 0xFFFF, 0xFFFF,
-                                                    0xFFFF, 0xFFFF, 0xFFFF};
+  std::array<std::uint16_t, 6> precisionDefaults = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 
   // Stored but not interpreted.
   std::array<std::uint16_t, 3> reservedWords = {0, 0, 0};  // the second is 0 after reading

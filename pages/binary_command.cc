@@ -147,7 +147,8 @@ void BinaryCommand(CServerRequest& request, CResponse& response) {
     return;
   }
   LoadedProject loaded;
-  if (LoadProject(loaded, request.Settings().projectDirectory, projectName) != kProjectLoaded || !loaded.project) {
+  if (LoadProject(loaded, request.Settings().projectDirectory, projectName) != kProjectLoaded ||
+      !loaded.project) {
     SendFallbackImage(request, response);
     return;
   }

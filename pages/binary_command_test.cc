@@ -59,14 +59,14 @@ class BinaryCommandTest : public dbtest::DbTest {
     auto blob = [this](std::string_view bytes) {
       return sqlite() ? "x'" + Hex(bytes) + "'" : "decode('" + Hex(bytes) + "','hex')";
     };
-    ASSERT_EQ(dbtest::ExecuteSql(
-                  source_,
-                  {"CREATE TABLE " + table + " (Id INTEGER, Name VARCHAR(20), Pic " +
-                       (sqlite() ? "BLOB" : "bytea") + ")",
-                   "INSERT INTO " + table + " VALUES (12," + "'O''Hara'," + blob(kGif) + "),(2,'b'," +
-                       blob(kWrapped) + "),(3,'c'," + blob(kJfif) + "),(4,'d'," + blob(kExif) +
-                       "),(5,'e'," + blob(kBmp) + "),(6,'f',NULL)"}),
-              "");
+    ASSERT_EQ(
+        dbtest::ExecuteSql(
+            source_, {"CREATE TABLE " + table + " (Id INTEGER, Name VARCHAR(20), Pic " +
+                          (sqlite() ? "BLOB" : "bytea") + ")",
+                      "INSERT INTO " + table + " VALUES (12," + "'O''Hara'," + blob(kGif) +
+                          "),(2,'b'," + blob(kWrapped) + "),(3,'c'," + blob(kJfif) + "),(4,'d'," +
+                          blob(kExif) + "),(5,'e'," + blob(kBmp) + "),(6,'f',NULL)"}),
+        "");
 
     CR7zeltoDoc project;
     ReadFrom(project, table);
@@ -134,8 +134,9 @@ TEST_P(BinaryCommandTest, PicturesByKey) {
       {"hostile text key", request + "Name&Key=x%27+OR+%271%27%3D%271", Image("gif", kMissing)},
       {"key column not in the project", request + "Id%5D+OR+1%3D1+--&Key=12",
        Image("gif", kMissing)},
-      {"binary column not in the project", "Project=Pics/pics&BinaryColumn=Secret&KeyColumn=Id"
-                                           "&Key=12",
+      {"binary column not in the project",
+       "Project=Pics/pics&BinaryColumn=Secret&KeyColumn=Id"
+       "&Key=12",
        Image("gif", kMissing)},
       {"no project", "Project=nothing&BinaryColumn=Pic&KeyColumn=Id&Key=12",
        Image("gif", kMissing)},

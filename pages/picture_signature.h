@@ -13,8 +13,8 @@
 namespace zelto {
 
 struct StoredPicture {
-  std::string_view bytes;   // the picture's bytes inside the stored value
-  const char* typeWord;     // "gif", "jpeg", "bmp" (or "png" for a picture file)
+  std::string_view bytes;  // the picture's bytes inside the stored value
+  const char* typeWord;    // "gif", "jpeg", "bmp" (or "png" for a picture file)
 };
 
 // The picture in a stored value, or nothing. For GIF and JPEG the length is the whole value when

@@ -30,8 +30,8 @@ struct Case {
 };
 
 TEST(PictureSignatureTest, FindsThePictureInAStoredValue) {
-  const std::string wrappedGif = std::string(74, 'h') + Little32(1500) + "GIF8" +
-                                 std::string(1496, 'g') + "trailing";
+  const std::string wrappedGif =
+      std::string(74, 'h') + Little32(1500) + "GIF8" + std::string(1496, 'g') + "trailing";
   const std::string wrappedShort = std::string(8, 'h') + Little32(9999) + kGif;
   const Case cases[] = {
       {"raw gif: the whole value", kGif, kGif, "gif"},

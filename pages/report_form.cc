@@ -18,10 +18,13 @@ namespace {
 
 constexpr std::size_t kLongTextLimit = 32767;
 
-bool HasSeparator(std::string_view path) { return path.find_first_of("/\\") != std::string_view::npos; }
+bool HasSeparator(std::string_view path) {
+  return path.find_first_of("/\\") != std::string_view::npos;
+}
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && EqualsIgnoreCase(text.substr(text.size() - tail.size()), tail);
+  return text.size() >= tail.size() &&
+         EqualsIgnoreCase(text.substr(text.size() - tail.size()), tail);
 }
 
 // The project column named `name` (ignoring case), the rank column excepted; null when none.
@@ -180,9 +183,8 @@ bool ReportForm::Open(std::string_view projectName, std::string_view keyColumn) 
 
 bool ReportForm::OpenOnce(std::string_view projectName, std::string_view keyColumn) {
   Close();
-  if (projectName.empty() ||
-      LoadReportProject(loaded_, projectDirectory_, reportDirectory_, projectName) !=
-          kProjectLoaded) {
+  if (projectName.empty() || LoadReportProject(loaded_, projectDirectory_, reportDirectory_,
+                                               projectName) != kProjectLoaded) {
     return false;
   }
   const CR7zeltoDoc& project = *loaded_.project;

@@ -98,8 +98,8 @@ class ReportForm {
   std::unique_ptr<DbConnection> connection_;
   DbTimeouts timeouts_;
   bool escapeValues_ = false;
-  std::unique_ptr<DbStatement> cursor_;                  // holds the key row
-  std::vector<std::optional<std::string>> longTexts_;    // long text values of the key row
+  std::unique_ptr<DbStatement> cursor_;                // holds the key row
+  std::vector<std::optional<std::string>> longTexts_;  // long text values of the key row
   std::string lastLink_;
 };
 

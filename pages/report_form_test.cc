@@ -63,27 +63,27 @@ class ReportFormTest : public dbtest::DbTest {
     table_ = dbtest::UniqueTableName("cars");
     const std::string blob = pg ? "bytea" : "BLOB";
     const std::string photo = pg ? "decode('4749463839610100','hex')" : "x'4749463839610100'";
-    ASSERT_EQ(dbtest::ExecuteSql(
-                  source_,
-                  {"CREATE TABLE " + table_ +
-                       " (id INTEGER, make VARCHAR(20), price " +
-                       (pg ? "double precision" : "DOUBLE") +
-                       ", miles INTEGER, seats SMALLINT, serial BIGINT, ratio NUMERIC(10,2), "
-                       "weight REAL, notes TEXT, listed DATE, opens TIME, seen TIMESTAMP, "
-                       "photo " + blob + ", secret VARCHAR(10), code CHAR(4), flag " +
-                       (pg ? "boolean" : "BIT") + ")",
-                   "INSERT INTO " + table_ +
-                       " VALUES (17, 'Opel', 9250, 123456, 5, 9000000000, 6.25, 1.5, 'first "
-                       "owner', '2024-03-04', '12:34:56', '2024-03-04 12:34:56', " + photo +
-                       ", 's1', 'ab', " + (pg ? "true" : "1") + ")",
-                   "INSERT INTO " + table_ +
-                       " VALUES (23, 'Ford', 12000.4, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                       "NULL, NULL, NULL, 's2', NULL, NULL)",
-                   "INSERT INTO " + table_ +
-                       " VALUES (5, 'it''s', 0.75, 0, 2, -1, -0.5, 0, '', '1999-12-31', "
-                       "'00:00:01', '1999-12-31 23:59:59', NULL, 's3', 'abcd', " + (pg ? "false" : "0") +
-                       ")"}),
-              "");
+    ASSERT_EQ(
+        dbtest::ExecuteSql(
+            source_, {"CREATE TABLE " + table_ + " (id INTEGER, make VARCHAR(20), price " +
+                          (pg ? "double precision" : "DOUBLE") +
+                          ", miles INTEGER, seats SMALLINT, serial BIGINT, ratio NUMERIC(10,2), "
+                          "weight REAL, notes TEXT, listed DATE, opens TIME, seen TIMESTAMP, "
+                          "photo " +
+                          blob + ", secret VARCHAR(10), code CHAR(4), flag " +
+                          (pg ? "boolean" : "BIT") + ")",
+                      "INSERT INTO " + table_ +
+                          " VALUES (17, 'Opel', 9250, 123456, 5, 9000000000, 6.25, 1.5, 'first "
+                          "owner', '2024-03-04', '12:34:56', '2024-03-04 12:34:56', " +
+                          photo + ", 's1', 'ab', " + (pg ? "true" : "1") + ")",
+                      "INSERT INTO " + table_ +
+                          " VALUES (23, 'Ford', 12000.4, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                          "NULL, NULL, NULL, 's2', NULL, NULL)",
+                      "INSERT INTO " + table_ +
+                          " VALUES (5, 'it''s', 0.75, 0, 2, -1, -0.5, 0, '', '1999-12-31', "
+                          "'00:00:01', '1999-12-31 23:59:59', NULL, 's3', 'abcd', " +
+                          (pg ? "false" : "0") + ")"}),
+        "");
 
     CR7zeltoDoc project;
     ReadFrom(project, table_);
@@ -138,10 +138,12 @@ TEST_P(ReportFormTest, EverySqlTypeIsRenderedByItsType) {
   const std::string ab = GetParam() == Driver::kPostgres ? "ab  " : "ab";
   EXPECT_EQ(Page(form, "17"),
             "17|Opel|$9,250|123,456|5|9000000000|625.0%|1.500|first owner|03/04/24|12:34:56|"
-            "03/04/24 12:34:56|03/04/24 |9250.0|s1|<<Zelto Column Not Found>>|[" + ab + "]|1")
+            "03/04/24 12:34:56|03/04/24 |9250.0|s1|<<Zelto Column Not Found>>|[" +
+                ab + "]|1")
       << "secret is no project column but a column of the row";
   // NULL values are empty.
-  EXPECT_EQ(Page(form, "23"), "23|Ford|$12,000|||||||||||12000.4|s2|<<Zelto Column Not Found>>|[]|");
+  EXPECT_EQ(Page(form, "23"),
+            "23|Ford|$12,000|||||||||||12000.4|s2|<<Zelto Column Not Found>>|[]|");
   EXPECT_EQ(Page(form, "5"),
             "5|it's|$1|0|2|-1|-50.0%|0.000||12/31/99|00:00:01|12/31/99 23:59:59|12/31/99 |0.8|s3|"
             "<<Zelto Column Not Found>>|[abcd]|0");
@@ -159,8 +161,8 @@ TEST_P(ReportFormTest, OpenFailuresWriteTheirCommentInEveryColumnTag) {
   // A key column that is a column of the table but not of the project.
   EXPECT_EQ(Page("{ZELTO Column=Id}|{ZELTO Column=Make}|{ZELTO NEXT}", "s1", "secret"),
             "<! ERROR: Open Project failure !>|<! ERROR: Open Project failure !>|"
-            "ZeltoSrv.exe?RowDetail&Page=car.htz&Key=s1&Project=" + project_ + "/" + project_ +
-                "&KeyColumn=secret");
+            "ZeltoSrv.exe?RowDetail&Page=car.htz&Key=s1&Project=" +
+                project_ + "/" + project_ + "&KeyColumn=secret");
   EXPECT_EQ(Page("{ZELTO Column=Id}", "17", "NoSuchColumn"), "<! ERROR: Open Project failure !>");
   // Without a key column the project's first row-detail link column is the key column.
   EXPECT_EQ(Page("{ZELTO Column=Make}", "23", ""), "Ford");
@@ -184,18 +186,21 @@ TEST_P(ReportFormTest, AFailedOpenIsNotTriedAgain) {
       page = Page("{ZELTO Column=Id}|{ZELTO Column=Make}|{ZELTO Column=Price}", key,
                   key == std::string("99") ? "Id" : "NoSuchColumn");
     }
-    EXPECT_EQ(page, "<! ERROR: Open Project failure !>|<! ERROR: Open Project failure !>|"
-                    "<! ERROR: Open Project failure !>");
+    EXPECT_EQ(page,
+              "<! ERROR: Open Project failure !>|<! ERROR: Open Project failure !>|"
+              "<! ERROR: Open Project failure !>");
     EXPECT_EQ(counting.Calls(env::Operation::kOpen), 2) << "the form and the project, once each";
   }
 }
 
 TEST_P(ReportFormTest, ProjectTagOpensItsOwnProjectAndKeyColumn) {
   // The project is looked for beside the form first; the names stand as the form writes them.
-  EXPECT_EQ(Page("{ZELTO Project \"" + project_ + "\" KeyColumn Make}{ZELTO Column=Id} "
-                 "{ZELTO NEXT}", "it's", "Id", "ZeltoKeys=|Ford|it's|Opel|"),
-            "5 ZeltoSrv.exe?RowDetail&Page=car.htz&Key=Opel&Project=" + project_ +
-                "&KeyColumn=Make");
+  EXPECT_EQ(
+      Page("{ZELTO Project \"" + project_ +
+               "\" KeyColumn Make}{ZELTO Column=Id} "
+               "{ZELTO NEXT}",
+           "it's", "Id", "ZeltoKeys=|Ford|it's|Opel|"),
+      "5 ZeltoSrv.exe?RowDetail&Page=car.htz&Key=Opel&Project=" + project_ + "&KeyColumn=Make");
   EXPECT_EQ(Page("{ZELTO Project " + project_ + " Make}", "17"), std::string(kKeyColumnRequired));
 }
 
@@ -263,8 +268,7 @@ TEST_F(ReportFormFileTest, RequestValuesInAddressesAreEscaped) {
   EXPECT_EQ(Run("x", "a b&\"<'>", "", "<b>\"x", "k\"'"),
             "ZeltoSrv.exe?RowDetail&Page=x.htz&Key=a+b&amp;%22%3c%27%3e&Project=&lt;b&gt;&quot;x"
             "&KeyColumn=k&quot;&#39;");
-  EXPECT_EQ(Run("nav", "1", "ZeltoKeys=|1|\"><script>|"),
-            Address("%22%3e%3cscript%3e"));
+  EXPECT_EQ(Run("nav", "1", "ZeltoKeys=|1|\"><script>|"), Address("%22%3e%3cscript%3e"));
 }
 
 TEST_F(ReportFormFileTest, FormIsFoundBesideTheProjectOrByItsOwnDirectory) {

@@ -38,10 +38,10 @@ TEST(ReportNavigationTest, TargetsFollowTheListOrStayOnTheCurrentKey) {
       {"17|23|5", "17", "23", "17", "17", "5"},
       {"17|23|5", "23", "5", "17", "17", "5"},
       {"17|23|5", "5", "5", "23", "17", "5"},
-      {"17|23|5", "3", "3", "3", "17", "5"},   // a key matches whole entries only
+      {"17|23|5", "3", "3", "3", "17", "5"},  // a key matches whole entries only
       {"17|23|5", "2", "2", "2", "17", "5"},
-      {"", "23", "23", "23", "23", "23"},      // without the cookie
-      {"17", "17", "17", "17", "17", "17"},    // one entry: no bar
+      {"", "23", "23", "23", "23", "23"},    // without the cookie
+      {"17", "17", "17", "17", "17", "17"},  // one entry: no bar
       {"a b|O'Hara|x", "O'Hara", "x", "a b", "a b", "x"},
   };
   for (const Case& c : cases) {

@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::string_view kQuote = "\"";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // The integer value of a pair (leading blanks, a sign and digits, as C's atoi reads it; 0 without
 // digits), held to the range of int.

@@ -60,6 +60,7 @@ std::string TrimReportValue(std::string_view value);
 
 // The text "ERROR: KeyColumn = keyFieldName is required." of a Project word followed by neither
 // the end nor KeyColumn.
-inline constexpr std::string_view kKeyColumnRequired = "ERROR: KeyColumn = keyFieldName is required.";
+inline constexpr std::string_view kKeyColumnRequired =
+    "ERROR: KeyColumn = keyFieldName is required.";
 
 }  // namespace zelto

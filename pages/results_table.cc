@@ -65,8 +65,9 @@ struct RowWriter {
       case kLinkValue:
         // A scheme that runs code leaves the cell as text without a link.
         if (value.empty() || !IsPermittedLinkAddress(value)) return false;
-        html += "<A HREF=" + (settings.escapeDatabaseValues ? EscapedUnquotedAddress(value) : value) +
-                TargetAttribute(column) + ">";
+        html +=
+            "<A HREF=" + (settings.escapeDatabaseValues ? EscapedUnquotedAddress(value) : value) +
+            TargetAttribute(column) + ">";
         return true;
       case kLinkAddressValue:
         if (column.linkAddress.empty() || !IsPermittedLinkAddress(column.linkAddress)) return false;
@@ -178,7 +179,8 @@ std::string GradeSymbol(const CGrades& grades, std::string_view iconsWebPath, in
 std::string RankContent(const CGrades& grades, std::string_view iconsWebPath, int rank, int flags,
                         int rowNumber) {
   std::string html;
-  if (rank >= 0 && (flags & kShowSymbol) != 0) html += GradeSymbol(grades, iconsWebPath, rank, flags);
+  if (rank >= 0 && (flags & kShowSymbol) != 0)
+    html += GradeSymbol(grades, iconsWebPath, rank, flags);
   if (rank >= 0 && (flags & kShowScore) != 0) {
     html += "<i><font size=-2> " + std::to_string(rank) + " </i></font>";
   }
@@ -260,12 +262,11 @@ void WriteNoticeRow(CServerRequest& request) {
 
 }  // namespace
 
-void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings,
-                    ResultRows& rows) {
+void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings, ResultRows& rows) {
   if (request.project == nullptr || request.project->columnCount() == 0) return;
   const CR7zeltoDoc& project = *request.project;
-  const bool search = project.searchWithoutTargets != 0 || request.anyTargetGiven ||
-                      request.headerSwitch != 0;
+  const bool search =
+      project.searchWithoutTargets != 0 || request.anyTargetGiven || request.headerSwitch != 0;
   if (!search) {
     NoteMissingTarget(request);
     WriteSearchFormTop(request, settings, false);

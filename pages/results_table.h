@@ -70,8 +70,7 @@ int GradeNumber(const CGrades& grades, int score, bool* matched = nullptr);
 
 // One image tag for a score: the first grade (all but the last) whose threshold the score
 // reaches, else the last grade; `flags` tells whether a value or score stands next to it.
-std::string GradeSymbol(const CGrades& grades, std::string_view iconsWebPath, int score,
-                        int flags);
+std::string GradeSymbol(const CGrades& grades, std::string_view iconsWebPath, int score, int flags);
 
 // The rank cell's content for rank `rank` (negative: no rank), the rank column's display flags
 // and the 1-based row number.

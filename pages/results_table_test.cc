@@ -182,17 +182,16 @@ TEST(TablePageTest, Links) {
     std::string linkColumn;  // "" for none
     int linkIndex;
     std::string address, page, frame;
-    bool carried;  // the request carries an unread field
+    bool carried;           // the request carries an unread field
     std::string url, name;  // result texts of URL and Name
     std::string cell;
     bool escape = false;  // the administrator's "Escape Database Values"
   } rows[] = {
       {"78 value is the address", kLinkValue, "URL", 2, "", "", "", false, "http://x/?a=1", "n",
        "<td><A HREF=http://x/?a=1>n</A></td>"},
-      {"78 with frame, no carried fields", kLinkValue, "URL", 2, "", "", "main", true,
-       "http://x/", "n", "<td><A HREF=http://x/ TARGET=main>n</A></td>"},
-      {"78 empty value: no link", kLinkValue, "URL", 2, "", "", "", false, "", "n",
-       "<td>n</td>"},
+      {"78 with frame, no carried fields", kLinkValue, "URL", 2, "", "", "main", true, "http://x/",
+       "n", "<td><A HREF=http://x/ TARGET=main>n</A></td>"},
+      {"78 empty value: no link", kLinkValue, "URL", 2, "", "", "", false, "", "n", "<td>n</td>"},
       {"79 own value encoded", kLinkAddressValue, "", -1, "/cgi/x.exe?id=", "", "", false, "",
        "a b", "<td><A HREF=/cgi/x.exe?id=a+b>a b</A></td>"},
       {"79 carried fields and frame", kLinkAddressValue, "", -1, "/cgi/x.exe?id=", "", "f", true,
@@ -208,8 +207,7 @@ TEST(TablePageTest, Links) {
        "n",
        "<td><A HREF=\"ZeltoSrv.exe?RowDetail&Page=detail.htm&Key=17&Project=cars.zlt"
        "&KeyColumn=ID&MYFIELD=1\">n</A></td>"},
-      {"80 without page: no link", kLinkDetail, "ID", 1, "", "", "", false, "", "n",
-       "<td>n</td>"},
+      {"80 without page: no link", kLinkDetail, "ID", 1, "", "", "", false, "", "n", "<td>n</td>"},
       {"other kind: no link", 5, "URL", 2, "", "detail.htm", "", false, "http://x/", "n",
        "<td>n</td>"},
       // Addresses whose scheme would run code: the cell is written without a link.
@@ -217,8 +215,7 @@ TEST(TablePageTest, Links) {
        "<td>n</td>"},
       {"78 scheme behind blanks and a tab", kLinkValue, "URL", 2, "", "", "", false,
        " JaVa\tScRiPt:alert(1)", "n", "<td>n</td>"},
-      {"78 data:", kLinkValue, "URL", 2, "", "", "", false, "data:text/html,x", "n",
-       "<td>n</td>"},
+      {"78 data:", kLinkValue, "URL", 2, "", "", "", false, "data:text/html,x", "n", "<td>n</td>"},
       {"78 relative", kLinkValue, "URL", 2, "", "", "", false, "cars/17.htm", "n",
        "<td><A HREF=cars/17.htm>n</A></td>"},
       {"78 mailto", kLinkValue, "URL", 2, "", "", "", false, "mailto:a@example.com", "n",
@@ -231,8 +228,8 @@ TEST(TablePageTest, Links) {
       {"78 every value escaped", kLinkValue, "URL", 2, "", "", "", false,
        "http://x/?a=1&b=<2> onclick=y", "<b>n</b>",
        "<td><A HREF=http://x/?a=1&amp;b=&lt;2&gt;%20onclick=y>&lt;b&gt;n&lt;/b&gt;</A></td>", true},
-      {"79 every value escaped", kLinkAddressValue, "", -1, "/go?u=", "", "", false, "",
-       "\"'&", "<td><A HREF=/go?u=%22%27&>&quot;&#39;&amp;</A></td>", true},
+      {"79 every value escaped", kLinkAddressValue, "", -1, "/go?u=", "", "", false, "", "\"'&",
+       "<td><A HREF=/go?u=%22%27&>&quot;&#39;&amp;</A></td>", true},
   };
   for (const Row& row : rows) {
     auto name = PageColumn("Name");
@@ -310,9 +307,8 @@ std::unique_ptr<CServerRequest> NameLinkedByKeyRequest() {
 TEST(TablePageTest, RowDetailLinksSetTheKeysCookie) {
   auto request = NameLinkedByKeyRequest();
   FakeRows rows;
-  rows.rows = {{90, {{-1, "a"}, {-1, "A|B"}}},
-               {80, {{-1, "b"}, {-1, "17"}}},
-               {70, {{-1, "c"}, {-1, ""}}}};
+  rows.rows = {
+      {90, {{-1, "a"}, {-1, "A|B"}}}, {80, {{-1, "b"}, {-1, "17"}}}, {70, {{-1, "c"}, {-1, ""}}}};
   WriteTablePage(*request, SearchPageSettings{"", "", kIcons, false, false}, rows);
   // "A|B" cannot stand in the list: its row is left out.
   EXPECT_EQ(request->extraHeader, "Set-Cookie: ZeltoKeys=|17||; path=/; expires=\n");
@@ -363,9 +359,10 @@ TEST(TablePageTest, FailureTexts) {
     rows.searchOk = false;
     WriteTablePage(*request, SearchPageSettings{"", "", kIcons, false, false}, rows);
     const std::string& page = request->pageText;
-    EXPECT_TRUE(page.ends_with("<INPUT TYPE = \"hidden\"><html><head>\n<title>Zelto</title>\n"
-                               "</head>\n<body>\n<BR><B>Zelto</B><BR>Bad result set.\n"
-                               "</body>\n</html>\n\n"))
+    EXPECT_TRUE(
+        page.ends_with("<INPUT TYPE = \"hidden\"><html><head>\n<title>Zelto</title>\n"
+                       "</head>\n<body>\n<BR><B>Zelto</B><BR>Bad result set.\n"
+                       "</body>\n</html>\n\n"))
         << page;
     EXPECT_EQ(page.find("Powered by"), std::string::npos);
   }

@@ -92,7 +92,8 @@ const char* ImportanceChoices(std::uint16_t importance) {
     case 16:
       return "\"><OPTION>Least<OPTION>Little<OPTION>Some<OPTION SELECTED>Very<OPTION>Most</SELECT>";
     case 32:
-      return "\"><OPTION>Least<OPTION>Little<OPTION>Some<OPTION >Very<OPTION SELECTED>Most</SELECT>";
+      return "\"><OPTION>Least<OPTION>Little<OPTION>Some<OPTION >Very<OPTION "
+             "SELECTED>Most</SELECT>";
     default:
       return "\"><OPTION>Least<OPTION>Little<OPTION SELECTED>Some<OPTION>Very<OPTION>Most</SELECT>";
   }
@@ -118,8 +119,8 @@ void WriteTitleRow(CServerRequest& request, const CR7zeltoDoc& project, bool inp
     row += titled ? "left" : "center";
     row += " colspan=" + std::to_string(titled ? 1 : shown + 1) + ">" + kSearchButton + "</th>";
     if (titled) {
-      row += "<th align=center colspan=" + std::to_string(shown) + ">" + project.pageTitle +
-             "</th>";
+      row +=
+          "<th align=center colspan=" + std::to_string(shown) + ">" + project.pageTitle + "</th>";
     }
     row += "</tr>\n";
     request.AppendPage(row);
@@ -147,8 +148,7 @@ void WriteHeadingRow(CServerRequest& request, const CR7zeltoDoc& project, bool i
 
 // A row of inputs, one cell a shown data column, headed by `title` when `any` column shows such
 // an input; without one the inputs (hidden ones) are written bare.
-void WriteInputRow(CServerRequest& request, const CR7zeltoDoc& project, bool any,
-                   const char* title,
+void WriteInputRow(CServerRequest& request, const CR7zeltoDoc& project, bool any, const char* title,
                    std::string (*input)(CServerRequest& request, const CZeltoColumn& column)) {
   if (any) {
     request.AppendPage(std::string("<tr><th><font size=-1 color=\"blue\">") + title + "</th>");
@@ -173,8 +173,7 @@ bool ShownInTable(const CZeltoColumn& column) {
 
 bool FormWroteTargets(const CServerRequest& request) { return request.formWroteTargets; }
 
-void WriteSearchFormTop(CServerRequest& request, const SearchPageSettings& settings,
-                        bool results) {
+void WriteSearchFormTop(CServerRequest& request, const SearchPageSettings& settings, bool results) {
   if (request.project == nullptr || request.project->columnCount() == 0) return;
   const CR7zeltoDoc& project = *request.project;
   request.AppendPage("<html>\n");

@@ -20,11 +20,11 @@ class CZeltoColumn;
 
 // What the page needs besides the request and its loaded project.
 struct SearchPageSettings {
-  std::string projectFileDirectory;  // the directory the project file was read from
-  std::string projectDirectory;      // the configured project directory ("ZLT")
-  std::string iconsWebPath;          // the configured web path of the grade icons ("ZeltoIcons")
-  bool anyTargetInput = false;       // some shown column offers a target input
-  bool anyImportanceInput = false;   // some shown column offers an importance choice
+  std::string projectFileDirectory;   // the directory the project file was read from
+  std::string projectDirectory;       // the configured project directory ("ZLT")
+  std::string iconsWebPath;           // the configured web path of the grade icons ("ZeltoIcons")
+  bool anyTargetInput = false;        // some shown column offers a target input
+  bool anyImportanceInput = false;    // some shown column offers an importance choice
   bool escapeDatabaseValues = false;  // every database value is HTML-escaped where it is written
 };
 

@@ -46,23 +46,25 @@ TEST(SearchFormTest, WholeFirstVisitPage) {
             "<FORM ACTION=\"ZeltoSrv.exe?Table\" METHOD=\"post\">\n"
             "<INPUT TYPE=\"hidden\" NAME=\"Project\" VALUE=\"cars.zlt\">\n"
             "<table border=1>\n"
-            "<tr><th align=left colspan=1>" + kButton +
+            "<tr><th align=left colspan=1>" +
+                kButton +
                 "</th><th align=center colspan=2>Cars</th></tr>\n"
-            "<tr><th align=center>Rank</th>\n<th align=right>Price</th>\n<th>Colour</th>\n</tr>"
-            "<tr><th><font size=-1 color=\"blue\">Targets</th>"
-            "<th><INPUT NAME=\"Price\" size=\"9\" value=\"9000\">\n</th>"
-            "<th><SELECT NAME=\"Colour\"><OPTION>(None)\n<OPTION>Blue<OPTION SELECTED>Red"
-            "</SELECT></th></tr>"
-            "<tr><th><font size=-1 color=\"blue\">Importance</th>"
-            "<th><SELECT NAME=\"RI_Price\"><OPTION>Least<OPTION>Little<OPTION>Some"
-            "<OPTION SELECTED>Very<OPTION>Most</SELECT></th>"
-            "<th><SELECT NAME=\"RI_Colour\"><OPTION>Least<OPTION>Little<OPTION SELECTED>Some"
-            "<OPTION>Very<OPTION>Most</SELECT></th></tr>"
-            "<tr>\n<th colspan=3 align=left> <font size=-1>...Powered by <A HREF=\"" +
-                std::string(kMakerSite) + "\"><i>Zelto</font></A></th><tr>\n"
-            "</td>\n</table>\n"
-            "<INPUT TYPE= \"hidden\" NAME = \"ZltHdr2\" VALUE = \"ZltHdr2\">\n"
-            "</form>\n</body>\n</html>\n");
+                "<tr><th align=center>Rank</th>\n<th align=right>Price</th>\n<th>Colour</th>\n</tr>"
+                "<tr><th><font size=-1 color=\"blue\">Targets</th>"
+                "<th><INPUT NAME=\"Price\" size=\"9\" value=\"9000\">\n</th>"
+                "<th><SELECT NAME=\"Colour\"><OPTION>(None)\n<OPTION>Blue<OPTION SELECTED>Red"
+                "</SELECT></th></tr>"
+                "<tr><th><font size=-1 color=\"blue\">Importance</th>"
+                "<th><SELECT NAME=\"RI_Price\"><OPTION>Least<OPTION>Little<OPTION>Some"
+                "<OPTION SELECTED>Very<OPTION>Most</SELECT></th>"
+                "<th><SELECT NAME=\"RI_Colour\"><OPTION>Least<OPTION>Little<OPTION SELECTED>Some"
+                "<OPTION>Very<OPTION>Most</SELECT></th></tr>"
+                "<tr>\n<th colspan=3 align=left> <font size=-1>...Powered by <A HREF=\"" +
+                std::string(kMakerSite) +
+                "\"><i>Zelto</font></A></th><tr>\n"
+                "</td>\n</table>\n"
+                "<INPUT TYPE= \"hidden\" NAME = \"ZltHdr2\" VALUE = \"ZltHdr2\">\n"
+                "</form>\n</body>\n</html>\n");
   EXPECT_TRUE(FormWroteTargets(*request));
 }
 
@@ -147,7 +149,8 @@ TEST(SearchFormTest, TextInputValues) {
     EXPECT_NE(request->pageText.find("<th><INPUT NAME=\"A\" size=\"9\" value=\"" + row.value +
                                      "\">\n</th>"),
               std::string::npos)
-        << row.label << "\n" << request->pageText;
+        << row.label << "\n"
+        << request->pageText;
     EXPECT_TRUE(FormWroteTargets(*request)) << row.label;
   }
 }
@@ -191,7 +194,8 @@ TEST(SearchFormTest, SelectAndHiddenTargets) {
     WriteSearchFormTop(*request, SearchPageSettings{"", "", "", true, false}, false);
     EXPECT_NE(request->pageText.find("Targets</th><th>" + row.cell + "</th></tr>"),
               std::string::npos)
-        << row.label << "\n" << request->pageText;
+        << row.label << "\n"
+        << request->pageText;
     EXPECT_EQ(FormWroteTargets(*request), row.wrote) << row.label;
   }
 }
@@ -219,7 +223,8 @@ TEST(SearchFormTest, ImportanceChoices) {
     EXPECT_NE(request->pageText.find("Importance</th><th><SELECT NAME=\"RI_A\">" + row.options +
                                      "</SELECT></th></tr>"),
               std::string::npos)
-        << row.importance << "\n" << request->pageText;
+        << row.importance << "\n"
+        << request->pageText;
   }
 }
 
@@ -283,15 +288,17 @@ TEST(SearchFormTest, DisplayModeTwoAndHiddenColumns) {
   AddParameter(*request, "TAKEN", "y");
   request->GetValue("TAKEN");
   WriteSearchFormFooter(*request, SearchPageSettings{}, false);
-  EXPECT_EQ(request->pageText,
-            "<tr>\n<th colspan=2 align=left> <font size=-1>...Powered by <A HREF=\"" +
-                std::string(kMakerSite) + "\"><i>Zelto</font></A></th><tr>\n"
-                "</td>\n</table>\n"
-                "<INPUT TYPE= \"hidden\" NAME = \"ZltHdr2\" VALUE = \"ZltHdr2\">\n"
-                "\n<INPUT TYPE = \"hidden\" NAME=\"Hid\" value=\"a&lt;b\">\n"
-                "<INPUT TYPE = \"hidden\" NAME=\"RI_Hid\" value=\"Most\">\n"
-                "<INPUT TYPE= \"hidden\" NAME = \"MYFIELD\" VALUE = \"x&quot;&gt;&lt;script&gt;\">\n"
-                "</form>\n</body>\n</html>\n");
+  EXPECT_EQ(
+      request->pageText,
+      "<tr>\n<th colspan=2 align=left> <font size=-1>...Powered by <A HREF=\"" +
+          std::string(kMakerSite) +
+          "\"><i>Zelto</font></A></th><tr>\n"
+          "</td>\n</table>\n"
+          "<INPUT TYPE= \"hidden\" NAME = \"ZltHdr2\" VALUE = \"ZltHdr2\">\n"
+          "\n<INPUT TYPE = \"hidden\" NAME=\"Hid\" value=\"a&lt;b\">\n"
+          "<INPUT TYPE = \"hidden\" NAME=\"RI_Hid\" value=\"Most\">\n"
+          "<INPUT TYPE= \"hidden\" NAME = \"MYFIELD\" VALUE = \"x&quot;&gt;&lt;script&gt;\">\n"
+          "</form>\n</body>\n</html>\n");
 }
 
 // Header and footer files: the project file's directory first, then the project directory.
@@ -316,9 +323,9 @@ TEST_F(IncludeFileTest, LooksInTheProjectFolderThenTheProjectDirectory) {
     const char* name;
     std::string text;
   } rows[] = {
-      {"head.htm", "<head>cars</head>\n"},    // found next to the project file
-      {"foot.htm", "<p>foot\nline\r</p>"},    // found in the project directory
-      {"missing.htm", ""},                    // found nowhere: nothing
+      {"head.htm", "<head>cars</head>\n"},  // found next to the project file
+      {"foot.htm", "<p>foot\nline\r</p>"},  // found in the project directory
+      {"missing.htm", ""},                  // found nowhere: nothing
   };
   for (const Row& row : rows) {
     CServerRequest request;

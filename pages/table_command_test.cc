@@ -1,5 +1,5 @@
-// The Table command over a real table on each driver: a project file in a configured project directory,
-// a request with a target, and the page and cookie that come back.
+// The Table command over a real table on each driver: a project file in a configured project
+// directory, a request with a target, and the page and cookie that come back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,10 +38,10 @@ class TableCommandTest : public dbtest::DbTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(OpenDataSource("table_page"));
     const std::string table = dbtest::UniqueTableName("cars");
-    ASSERT_NO_FATAL_FAILURE(Execute({"CREATE TABLE " + table + " (ID INTEGER, MAKE VARCHAR(20), PRICE " +
-                                         (sqlite() ? "DOUBLE" : "float8") + ")",
-                                     "INSERT INTO " + table +
-                                         " VALUES (1,'Opel',9000),(2,'Ford',12000),(3,'Fiat',20000)"}));
+    ASSERT_NO_FATAL_FAILURE(Execute(
+        {"CREATE TABLE " + table + " (ID INTEGER, MAKE VARCHAR(20), PRICE " +
+             (sqlite() ? "DOUBLE" : "float8") + ")",
+         "INSERT INTO " + table + " VALUES (1,'Opel',9000),(2,'Ford',12000),(3,'Fiat',20000)"}));
 
     CR7zeltoDoc project;
     project.searchWithoutTargets = 0;

@@ -50,8 +50,8 @@ std::string NoticeLine(const CServerRequest& request, std::string_view command,
   for (std::size_t i = 0; i < count; ++i) {
     line += i == 0 ? " Did you mean " : (i + 1 == count ? " or " : ", ");
     const std::string& known = notice.suggestions[i];
-    line += "<a href=\"" + HtmlEscape(SearchWith(request, command, notice.fieldName, known)) + "\">" +
-            HtmlEscape(known) + "</a>";
+    line += "<a href=\"" + HtmlEscape(SearchWith(request, command, notice.fieldName, known)) +
+            "\">" + HtmlEscape(known) + "</a>";
   }
   if (count > 0) line += "?";
   return line;
@@ -83,8 +83,8 @@ void NoteUnmatchedExactTargets(CServerRequest& request, ResultRows& rows, int ra
     notice.kind = TargetNotice::Kind::kNoSuchValue;
     notice.columnLabel = NoticeLabel(column);
     notice.fieldName = field;
-    notice.value = parameter != request.parameters.end() ? parameter->second.Peek()
-                                                         : column.targetText;
+    notice.value =
+        parameter != request.parameters.end() ? parameter->second.Peek() : column.targetText;
     notice.suggestions = ClosestValues(notice.value, HistogramTexts(column));
     request.targetNotices.push_back(std::move(notice));
   }

@@ -19,8 +19,20 @@ namespace zelto {
 namespace {
 
 enum DisplayKind {
-  kImage = 1, kValue, kScore, kBar, kIcon, kTarget, kImportance, kFormat, kPrecision, kName,
-  kLabel, kDataType, kAnchor, kValueMapList,
+  kImage = 1,
+  kValue,
+  kScore,
+  kBar,
+  kIcon,
+  kTarget,
+  kImportance,
+  kFormat,
+  kPrecision,
+  kName,
+  kLabel,
+  kDataType,
+  kAnchor,
+  kValueMapList,
 };
 
 struct DisplayWord {
@@ -29,11 +41,20 @@ struct DisplayWord {
 };
 
 constexpr DisplayWord kDisplays[] = {
-    {"Image", kImage},       {"Value", kValue},   {"Score", kScore},
-    {"Bar", kBar},           {"Icon", kIcon},     {"Target", kTarget},
-    {"Importance", kImportance}, {"Format", kFormat}, {"Precision", kPrecision},
-    {"Name", kName},         {"Label", kLabel},   {"DataType", kDataType},
-    {"Anchor", kAnchor},     {"ValueMapList", kValueMapList},
+    {"Image", kImage},
+    {"Value", kValue},
+    {"Score", kScore},
+    {"Bar", kBar},
+    {"Icon", kIcon},
+    {"Target", kTarget},
+    {"Importance", kImportance},
+    {"Format", kFormat},
+    {"Precision", kPrecision},
+    {"Name", kName},
+    {"Label", kLabel},
+    {"DataType", kDataType},
+    {"Anchor", kAnchor},
+    {"ValueMapList", kValueMapList},
 };
 
 int DisplayKindOf(std::string_view word) {
@@ -57,27 +78,48 @@ const CZeltoColumn* ResultColumn(const TemplatePage& page, int index) {
 
 const char* SqlTypeName(int code) {
   switch (code) {
-    case 0: return "SQL_TYPE_NULL";
-    case 1: return "SQL_CHAR";
-    case 2: return "SQL_NUMERIC";
-    case 3: return "SQL_DECIMAL";
-    case 4: return "SQL_INTEGER";
-    case 5: return "SQL_SMALLINT";
-    case 6: return "SQL_FLOAT";
-    case 7: return "SQL_REAL";
-    case 8: return "SQL_DOUBLE";
-    case 9: return "SQL_DATE";
-    case 10: return "SQL_TIME";
-    case 11: return "SQL_TIMESTAMP";
-    case 12: return "SQL_VARCHAR";
-    case -1: return "SQL_LONGVARCHAR";
-    case -2: return "SQL_BINARY";
-    case -3: return "SQL_VARBINARY";
-    case -4: return "SQL_LONGVARBINARY";
-    case -5: return "SQL_BIGINT";
-    case -6: return "SQL_TINYINT";
-    case -7: return "SQL_BIT";
-    default: return "Unknown";
+    case 0:
+      return "SQL_TYPE_NULL";
+    case 1:
+      return "SQL_CHAR";
+    case 2:
+      return "SQL_NUMERIC";
+    case 3:
+      return "SQL_DECIMAL";
+    case 4:
+      return "SQL_INTEGER";
+    case 5:
+      return "SQL_SMALLINT";
+    case 6:
+      return "SQL_FLOAT";
+    case 7:
+      return "SQL_REAL";
+    case 8:
+      return "SQL_DOUBLE";
+    case 9:
+      return "SQL_DATE";
+    case 10:
+      return "SQL_TIME";
+    case 11:
+      return "SQL_TIMESTAMP";
+    case 12:
+      return "SQL_VARCHAR";
+    case -1:
+      return "SQL_LONGVARCHAR";
+    case -2:
+      return "SQL_BINARY";
+    case -3:
+      return "SQL_VARBINARY";
+    case -4:
+      return "SQL_LONGVARBINARY";
+    case -5:
+      return "SQL_BIGINT";
+    case -6:
+      return "SQL_TINYINT";
+    case -7:
+      return "SQL_BIT";
+    default:
+      return "Unknown";
   }
 }
 
@@ -194,9 +236,10 @@ int RowDisplay(TemplatePage& page, TemplateText& tag, const std::string& name, i
       const CR7zeltoDoc* project = page.Project();
       if (project == nullptr) break;
       const CGrades& grades = project->grades;
-      page.Write("<IMG SRC=\"" + JoinPath(page.request.Settings().iconsWebPath, grades.symbolBaseName) +
-                 std::to_string(GradeNumber(grades, score)) + "." + grades.symbolExtension +
-                 "\" " + tag.RemainingParameters('=', ' ') + ">");
+      page.Write("<IMG SRC=\"" +
+                 JoinPath(page.request.Settings().iconsWebPath, grades.symbolBaseName) +
+                 std::to_string(GradeNumber(grades, score)) + "." + grades.symbolExtension + "\" " +
+                 tag.RemainingParameters('=', ' ') + ">");
       break;
     }
     default: {  // kAnchor
@@ -227,8 +270,8 @@ int ImageDisplay(TemplatePage& page, TemplateText& tag, const std::string& name)
     return 24;
   }
   if (key.result != kTagDone) return key.result;
-  std::string keyValue = key.index == -1 ? std::to_string(page.currentRow + 1)
-                                         : page.Cell(key.index).text;
+  std::string keyValue =
+      key.index == -1 ? std::to_string(page.currentRow + 1) : page.Cell(key.index).text;
   std::string project = page.search.projectName;
   ReplaceChar(project, ' ', '+');
   std::string binaryColumn = name;
@@ -237,8 +280,7 @@ int ImageDisplay(TemplatePage& page, TemplateText& tag, const std::string& name)
   UrlEncode(keyName);
   UrlEncode(keyValue);
   std::string html = "<img src='" + page.scriptPath + "?Binary&Project=" + HtmlEscape(project) +
-                     "&BinaryColumn=" + binaryColumn + "&KeyColumn=" + keyName +
-                     "&Key=" + keyValue;
+                     "&BinaryColumn=" + binaryColumn + "&KeyColumn=" + keyName + "&Key=" + keyValue;
   std::string altsrc = tag.TakeParameter("Altsrc");
   if (!altsrc.empty()) html += "&ALTSRC=" + altsrc;
   html += "'";
@@ -263,8 +305,8 @@ int ColumnTag(TemplatePage& page, TemplateText& tag, std::string_view) {
   if (!linkColumn.empty()) {
     ResolvedColumn resolved = ResolveColumn(page, linkColumn);
     if (resolved.result != kTagDone) return resolved.result;
-    std::string target = resolved.index == -1 ? std::to_string(page.currentRow + 1)
-                                              : page.Cell(resolved.index).text;
+    std::string target =
+        resolved.index == -1 ? std::to_string(page.currentRow + 1) : page.Cell(resolved.index).text;
     const bool escape = page.request.Settings().administrator.escapeDatabaseValues;
     const std::string opening =
         target.empty() ? std::string()
@@ -282,8 +324,7 @@ int ColumnTag(TemplatePage& page, TemplateText& tag, std::string_view) {
     result = 17;
   } else if (kind == kImage) {
     result = ImageDisplay(page, tag, name);
-  } else if (kind == kValue || kind == kScore || kind == kBar || kind == kIcon ||
-             kind == kAnchor) {
+  } else if (kind == kValue || kind == kScore || kind == kBar || kind == kIcon || kind == kAnchor) {
     result = RowDisplay(page, tag, name, kind);
   } else {
     result = ColumnDisplay(page, name, kind);

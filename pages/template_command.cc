@@ -37,13 +37,11 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view end) {
 // The template file's path, or nothing with `tried` the last path tried. A page name that could
 // leave the project directory, or names a project file, is never looked for, and without a
 // configured project directory nothing is.
-std::optional<std::string> LocateTemplate(const std::string& directory,
-                                          const std::string& pageName,
+std::optional<std::string> LocateTemplate(const std::string& directory, const std::string& pageName,
                                           const std::string& projectName, bool hasProject,
                                           std::string& tried) {
   tried = JoinPath(directory, pageName);
-  if (directory.empty() || fs::IsAbsoluteOrDrive(pageName) ||
-      fs::HasParentComponent(pageName) ||
+  if (directory.empty() || fs::IsAbsoluteOrDrive(pageName) || fs::HasParentComponent(pageName) ||
       EndsWithIgnoreCase(pageName, ".zlt")) {
     return std::nullopt;
   }
@@ -72,7 +70,8 @@ void WriteTagError(TemplatePage& page, std::string_view tagText, int result) {
   html += "{" + text + "}";
   html += NumberedMessage(2);
   const char* message = NumberedMessage(result);
-  if (message != nullptr) html += parameter.empty() ? std::string(message) : FillMessage(message, parameter);
+  if (message != nullptr)
+    html += parameter.empty() ? std::string(message) : FillMessage(message, parameter);
   html += comment ? " !>" : "<br>";
   page.Write(html);
   page.errorParameter.clear();
@@ -89,7 +88,8 @@ void WriteTemplateKeysCookie(TemplatePage& page) {
     for (std::size_t k = 1; k < project->columnCount(); ++k) {
       if (!EqualsIgnoreCase(project->column(k).name, column.linkColumnName)) continue;
       EngineResultRows rows(*page.request.engine);
-      const int limit = project->grid.rowLimit > 16000 ? 16000 : static_cast<int>(project->grid.rowLimit);
+      const int limit =
+          project->grid.rowLimit > 16000 ? 16000 : static_cast<int>(project->grid.rowLimit);
       WriteKeysCookie(page.request, rows, limit, static_cast<int>(k) - 1);
       return;
     }
@@ -135,13 +135,12 @@ bool ScanTemplate(TemplatePage& page) {
   return true;
 }
 
-
 // The page parameters other than PAGE.
 void ReadPageParameters(TemplatePage& page) {
   CServerRequest& request = page.request;
   std::optional<std::string> script = cgienv::GetEnvironment("SCRIPT_NAME");
-  page.scriptPath = script && EndsWithIgnoreCase(*script, request.programName) ? *script
-                                                                               : request.programName;
+  page.scriptPath =
+      script && EndsWithIgnoreCase(*script, request.programName) ? *script : request.programName;
   page.search.projectName = Decoded(request, "PROJECT");
   page.search.keyColumn = Decoded(request, "KEYCOLUMN");
   page.search.keyValue = Decoded(request, "KEY");
@@ -183,12 +182,12 @@ void TemplateCommand(CServerRequest& request, CResponse& response) {
   }
   pageName = WithExtension(pageName);
   const bool hasProject = request.HasValue("PROJECT");
-  std::string projectName = request.HasValue("PROJECT") ? request.parameters.at("PROJECT").Peek()
-                                                        : std::string();
+  std::string projectName =
+      request.HasValue("PROJECT") ? request.parameters.at("PROJECT").Peek() : std::string();
   UrlDecode(projectName);
   std::string tried;
-  std::optional<std::string> path = LocateTemplate(request.Settings().projectDirectory, pageName,
-                                                   projectName, hasProject, tried);
+  std::optional<std::string> path =
+      LocateTemplate(request.Settings().projectDirectory, pageName, projectName, hasProject, tried);
   std::optional<std::string> bytes = path ? fs::ReadFile(*path) : std::nullopt;
   if (!bytes || std::string_view(bytes->c_str()).empty()) {
     response.ErrorPage(FormatMessage(13, HtmlEscape(tried)));

@@ -58,11 +58,10 @@ class TemplateCommandTest : public dbtest::DbTest {
       return "(" + std::to_string(id) + ",'" + makes[id % 3] + "'," + std::to_string(1000 * id) +
              "," + url + ")";
     });
-    ASSERT_EQ(dbtest::ExecuteSql(source_, {"CREATE TABLE " + table_ +
-                                               " (Id INTEGER, Make VARCHAR(20), Price " +
-                                               (sqlite() ? "DOUBLE" : "float8") +
-                                               ", Url VARCHAR(40))",
-                                           insert}),
+    ASSERT_EQ(dbtest::ExecuteSql(
+                  source_, {"CREATE TABLE " + table_ + " (Id INTEGER, Make VARCHAR(20), Price " +
+                                (sqlite() ? "DOUBLE" : "float8") + ", Url VARCHAR(40))",
+                            insert}),
               "");
 
     CR7zeltoDoc project;
@@ -91,7 +90,8 @@ class TemplateCommandTest : public dbtest::DbTest {
     project.grid.columns.push_back(url);
     project.grades = testing::TestGrades({80, 50, 0});
     CMapDocument makes_map;
-    for (const char* key : {"Fiat", "Ford", "Opel"}) makes_map.points.insert(MapPoint{key, 0, 0, 0});
+    for (const char* key : {"Fiat", "Ford", "Opel"})
+      makes_map.points.insert(MapPoint{key, 0, 0, 0});
 
     base_ = dbtest::ScratchDir() + "/template_" + dbtest::DriverName(driver());
     projects_ = base_ + "/projects";
@@ -108,7 +108,8 @@ class TemplateCommandTest : public dbtest::DbTest {
   // Writes `text` as Cars/t.htz and runs "Template&Page=t&Project=Cars/cars&" + parameters.
   Answer Run(const std::string& text, const std::string& parameters,
              const std::string& project = "Cars/cars") {
-    EXPECT_TRUE(fs::WriteFileAtomic(projects_ + (project.empty() ? "/t.htz" : "/Cars/t.htz"), text));
+    EXPECT_TRUE(
+        fs::WriteFileAtomic(projects_ + (project.empty() ? "/t.htz" : "/Cars/t.htz"), text));
     return RunRequest("Page=t" + (project.empty() ? "" : "&Project=" + project) +
                       (parameters.empty() ? "" : "&" + parameters));
   }
@@ -135,7 +136,6 @@ struct Snippet {
   const char* expected;
 };
 
-
 TEST_P(TemplateCommandTest, TextAndControlTags) {
   const Snippet snippets[] = {
       {"no tag: copied", "<p>plain</p>\n", "", "<p>plain</p>\n"},
@@ -150,8 +150,8 @@ TEST_P(TemplateCommandTest, TextAndControlTags) {
        "<br>{Zelto Bogus} Zelto Template Error: Invalid Zelto tag<br>"},
       {"unknown tag, mode 3", "{Zelto Bogus a>b}", "DEBUG=Comment",
        "<! {Zelto Bogus a b} Zelto Template Error: Invalid Zelto tag !>"},
-      {"debug tag switches", "{Zelto Debug}{Zelto Debug Display}{Zelto Debug}{Zelto Debug Loud}", "",
-       "NoneDisplay<br>{Zelto Debug Loud} Zelto Template Error: Invalid Zelto tag<br>"},
+      {"debug tag switches", "{Zelto Debug}{Zelto Debug Display}{Zelto Debug}{Zelto Debug Loud}",
+       "", "NoneDisplay<br>{Zelto Debug Loud} Zelto Template Error: Invalid Zelto tag<br>"},
       {"If without name", "{Zelto If}.", "DEBUG=Display",
        "<br>{Zelto If} Zelto Template Error: No If Parameter<br>."},
       {"If on (None) skips", "{Zelto If Colour}yes{Zelto Column Nope}{Zelto Else}no{Zelto Endif}",
@@ -166,21 +166,21 @@ TEST_P(TemplateCommandTest, TextAndControlTags) {
       {"Key from the request escaped", "{Zelto Key}", "KEY=%253Cb%253E", "&lt;b&gt;"},
       {"QueryString", "{Zelto QueryString CITY}|{Zelto QueryString city}|{Zelto QueryString}",
        "city=%3Ci%3E",
-       "&lt;i&gt;|<! Invalid QueryString Variable: city !>|<! QueryString Name Variable Required !>"},
+       "&lt;i&gt;|<! Invalid QueryString Variable: city !>|<! QueryString Name Variable Required "
+       "!>"},
       {"QP_", "x{Zelto QP_City}{Zelto QP_None}y", "city=a%22b", "x&\"CITY\"=\"a&quot;b\"y"},
       {"Environment", "{Zelto Environment ZELTO_T}|{Zelto Environment ZELTO_NONE}", "",
        "&lt;v&gt;|<! Invalid Environment Variable: ZELTO_NONE !>"},
-      {"Parameters", "{Zelto Parameters}", "A=%3C",
-       "A=&lt;, PAGE=t, PROJECT=Cars/cars"},
-      {"Rows tag and unknown shared parameter",
-       "{Zelto Project=Other Bogus=1}", "DEBUG=Display",
-       "<br>{Zelto Project=Other Bogus=1} Zelto Template Error: Unknown parameters: \"BOGUS=1\"<br>"},
+      {"Parameters", "{Zelto Parameters}", "A=%3C", "A=&lt;, PAGE=t, PROJECT=Cars/cars"},
+      {"Rows tag and unknown shared parameter", "{Zelto Project=Other Bogus=1}", "DEBUG=Display",
+       "<br>{Zelto Project=Other Bogus=1} Zelto Template Error: Unknown parameters: "
+       "\"BOGUS=1\"<br>"},
       {"bad Rows", "{Zelto BeginDetail Rows=0}", "DEBUG=Display",
        "<br>{Zelto BeginDetail Rows=0} Zelto Template Error: Invalid 'Rows' parameter value<br>"},
       {"EndDetail without BeginDetail", "{Zelto EndDetail}", "DEBUG=Display",
        "<br>{Zelto EndDetail} Zelto Template Error: Invalid or missing BeginDetail tag<br>"},
-      {"nested BeginDetail",
-       "{Zelto BeginDetail Rows=1}{Zelto BeginDetail}{Zelto EndDetail}", "DEBUG=Display",
+      {"nested BeginDetail", "{Zelto BeginDetail Rows=1}{Zelto BeginDetail}{Zelto EndDetail}",
+       "DEBUG=Display",
        "<br>{Zelto BeginDetail} Zelto Template Error: BeginDetail tags may not be nested<br>"},
   };
   ::setenv("ZELTO_T", "<v>", 1);
@@ -219,8 +219,10 @@ TEST_P(TemplateCommandTest, ColumnDisplays) {
        "target<br>"},
       {"importance after the request", "{Zelto Column Make Display=Importance}", "RI_MAKE=Least",
        "Least"},
-      {"format and precision", "{Zelto Column Price Display=Format}/{Zelto Column Price "
-                               "Display=Precision}", "", "Fixed/1"},
+      {"format and precision",
+       "{Zelto Column Price Display=Format}/{Zelto Column Price "
+       "Display=Precision}",
+       "", "Fixed/1"},
       {"name and label", "{Zelto Column price Display=Name}/{Zelto Column Price Display=Label}", "",
        "Price/Price label"},
       {"data type", "{Zelto Column Make Display=DataType}", "", "SQL_VARCHAR"},
@@ -234,7 +236,8 @@ TEST_P(TemplateCommandTest, ColumnDisplays) {
        "<br>{Zelto Column Rank Display=Label} Zelto Template Error: Invalid Display parameter for "
        "the Rank column<br>"},
       {"bad display word", "{Zelto Column Price Display=Huge}", "DEBUG=Display",
-       "<br>{Zelto Column Price Display=Huge} Zelto Template Error: Invalid value 'Huge' in Display "
+       "<br>{Zelto Column Price Display=Huge} Zelto Template Error: Invalid value 'Huge' in "
+       "Display "
        "parameter<br>"},
       {"no column name", "{Zelto Column}", "DEBUG=Display",
        "<br>{Zelto Column} Zelto Template Error: A Column Name is required<br>"},
@@ -293,32 +296,33 @@ TEST_P(TemplateCommandTest, DetailBlockPagedOverTwentyFiveRows) {
                 "PRICE=1000")
                 .body,
             "1,2,");
-  EXPECT_EQ(Run("{Zelto BeginDetail Rows=3}{Zelto Column Id},{Zelto EndDetail}",
-                "PRICE=1000&ROWS=4")
-                .body,
-            "1,2,3,4,");
+  EXPECT_EQ(
+      Run("{Zelto BeginDetail Rows=3}{Zelto Column Id},{Zelto EndDetail}", "PRICE=1000&ROWS=4")
+          .body,
+      "1,2,3,4,");
   // Without any rows setting the grid's 25 rows per page.
   EXPECT_EQ(Run("{Zelto BeginDetail Start=22}{Zelto RowNum},{Zelto EndDetail}", "PRICE=1000").body,
             "23,24,25,");
   // The key restriction: one row.
-  EXPECT_EQ(Run("{Zelto BeginDetail KeyColumn=Id Key=7}{Zelto Column Make}{Zelto EndDetail}", "")
-                .body,
-            "Ford");
+  EXPECT_EQ(
+      Run("{Zelto BeginDetail KeyColumn=Id Key=7}{Zelto Column Make}{Zelto EndDetail}", "").body,
+      "Ford");
 }
 
 TEST_P(TemplateCommandTest, KeysCookieAndFailures) {
   Answer page = Run("{Zelto Column Id}", "PRICE=1000");
   EXPECT_EQ(page.header, "Content-type: text/html");
-  EXPECT_EQ(page.cookie, "Set-Cookie: ZeltoKeys=|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|23|24|25|; "
-            "path=/; expires=\n");
+  EXPECT_EQ(
+      page.cookie,
+      "Set-Cookie: ZeltoKeys=|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|23|24|25|; "
+      "path=/; expires=\n");
   EXPECT_EQ(Run("{Zelto Key 3}{Zelto Column Id}", "PRICE=1000").cookie, "");
   EXPECT_EQ(Run("plain", "").cookie, "");
 
   // No rows: the message, the block once without a row, the page goes on.
-  EXPECT_EQ(Run("{Zelto BeginDetail KeyColumn=Id Key=99}[{Zelto Column Id}]{Zelto EndDetail}.",
-                "")
-                .body,
-            "No Records Found.[].");
+  EXPECT_EQ(
+      Run("{Zelto BeginDetail KeyColumn=Id Key=99}[{Zelto Column Id}]{Zelto EndDetail}.", "").body,
+      "No Records Found.[].");
 
   const std::string errorTail = "\n</body>\n</html>\n\n";
   const std::string errorHead =
@@ -336,9 +340,8 @@ TEST_P(TemplateCommandTest, KeysCookieAndFailures) {
   EXPECT_EQ(Run("{Zelto Project=Cars/cars}{Zelto Column Id}", "PRICE=1000", "").body, "1");
   fs::RemoveFile(projects_ + "/t.htz");
 
-  EXPECT_EQ(RunRequest("Project=Cars/cars").body, errorHead +
-                                                      "No Page specified for Template Method" +
-                                                      errorTail);
+  EXPECT_EQ(RunRequest("Project=Cars/cars").body,
+            errorHead + "No Page specified for Template Method" + errorTail);
   EXPECT_EQ(RunRequest("Page=nothing&Project=Cars/cars").body,
             errorHead + "Invalid or Missing Template file: " + projects_ + "\\Cars\\nothing.htz" +
                 errorTail);
@@ -363,16 +366,16 @@ TEST_P(TemplateCommandTest, KeysCookieAndFailures) {
 TEST_P(TemplateCommandTest, SqlTagRunsOneStatementWithRequestValuesAsData) {
   const std::string update = "{Zelto SQL \"UPDATE " + table_ + " SET Make='^M^' WHERE Id=^ID^\"}";
   EXPECT_EQ(Run(update, "M=O%27Hara&ID=3&DEBUG=Display").body, "");
-  EXPECT_EQ(Run("{Zelto BeginDetail KeyColumn=Id Key=3}{Zelto Column Make}{Zelto EndDetail}", "")
-                .body,
-            "O'Hara");
+  EXPECT_EQ(
+      Run("{Zelto BeginDetail KeyColumn=Id Key=3}{Zelto Column Make}{Zelto EndDetail}", "").body,
+      "O'Hara");
   Answer refused = Run(update, "M=x&ID=3+OR+1%3D1&DEBUG=Display");
   EXPECT_NE(refused.body.find("Zelto Template Error: Error executing SQL statement"),
             std::string::npos)
       << refused.body;
-  EXPECT_EQ(Run("{Zelto BeginDetail KeyColumn=Id Key=4}{Zelto Column Make}{Zelto EndDetail}", "")
-                .body,
-            "Ford");
+  EXPECT_EQ(
+      Run("{Zelto BeginDetail KeyColumn=Id Key=4}{Zelto Column Make}{Zelto EndDetail}", "").body,
+      "Ford");
   Answer failed = Run("{Zelto SQL \"UPDATE nosuchtable SET a=1\"}", "DEBUG=Display");
   EXPECT_NE(failed.body.find("Zelto Template Error: Error executing SQL statement '"),
             std::string::npos)
@@ -381,8 +384,7 @@ TEST_P(TemplateCommandTest, SqlTagRunsOneStatementWithRequestValuesAsData) {
             "<br>{Zelto SQL} Zelto Template Error: No SQL<br>");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, TemplateCommandTest,
-                         dbtest::BothDrivers(),
+INSTANTIATE_TEST_SUITE_P(Drivers, TemplateCommandTest, dbtest::BothDrivers(),
                          dbtest::DriverTestName);
 
 }  // namespace

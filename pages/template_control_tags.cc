@@ -184,8 +184,8 @@ int PagingTag(TemplatePage& page, TemplateText& tag, std::string_view word) {
     return kTagDone;
   }
   const char* label = next ? "Next" : previous ? "Previous" : first ? "First" : "Last";
-  page.Write("<a href=" + page.scriptPath + "?Template" + query + "&Start=" +
-             std::to_string(newStart) + ">" + (link.empty() ? label : link) + "</a>");
+  page.Write("<a href=" + page.scriptPath + "?Template" + query +
+             "&Start=" + std::to_string(newStart) + ">" + (link.empty() ? label : link) + "</a>");
   return kTagDone;
 }
 

@@ -21,9 +21,10 @@ int FuzzTemplateBytes(const std::uint8_t* data, std::size_t size) {
   (void)configured;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t lineEnd = input.find('\n');
-  std::string_view parameters = lineEnd == std::string_view::npos ? input : input.substr(0, lineEnd);
-  std::string_view text = lineEnd == std::string_view::npos ? std::string_view()
-                                                           : input.substr(lineEnd + 1);
+  std::string_view parameters =
+      lineEnd == std::string_view::npos ? input : input.substr(0, lineEnd);
+  std::string_view text =
+      lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
   {
     CServerRequest request;
     request.programName = "ZeltoSrv.exe";

@@ -1,7 +1,8 @@
 // The link that template tags put around a database value (a Column tag's LinkColumn, the Anchor
 // display): "<a href=" and the value, with "mailto:" in front of an address holding '@' but no
-// ':', and "http:" (plus "//" when it holds no '/') in front of any other value without ':'. A value
-// with a scheme other than http:, https:, mailto: or ftp: (javascript:, data:, ...) gets no link.
+// ':', and "http:" (plus "//" when it holds no '/') in front of any other value without ':'. A
+// value with a scheme other than http:, https:, mailto: or ftp: (javascript:, data:, ...) gets no
+// link.
 #pragma once
 
 #include <string>

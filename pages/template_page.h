@@ -71,9 +71,9 @@ struct TemplatePage {
 using TagHandler = int (*)(TemplatePage& page, TemplateText& tag, std::string_view word);
 
 struct TemplateTag {
-  const char* word;             // compared without regard to case
+  const char* word;  // compared without regard to case
   TagHandler handler;
-  bool whileSkipping = false;   // also handled inside the false branch of an If
+  bool whileSkipping = false;  // also handled inside the false branch of an If
 };
 
 // The tag words and their handlers (new tags are added to this table).

@@ -1,7 +1,7 @@
 // The utility tags of a template: SQL, Page, Start, RowNum, Targets, Parameters, Key,
-// KeyColumn, Environment, QueryString, Debug, QP_ and Notices. What they write from the request (values,
-// names of parameters, keys) is HTML-escaped; what comes from the designer's template and the
-// project is written as it stands.
+// KeyColumn, Environment, QueryString, Debug, QP_ and Notices. What they write from the request
+// (values, names of parameters, keys) is HTML-escaped; what comes from the designer's template and
+// the project is written as it stands.
 #include <string>
 
 #include "cgi/server_config.h"
@@ -30,7 +30,8 @@ int SqlTag(TemplatePage& page, TemplateText& tag, std::string_view) {
   }
   if (page.search.projectName.empty()) return 7;
   LoadedProject loaded;
-  if (LoadProject(loaded, page.request.Settings().projectDirectory, page.search.projectName) != kProjectLoaded ||
+  if (LoadProject(loaded, page.request.Settings().projectDirectory, page.search.projectName) !=
+          kProjectLoaded ||
       !loaded.project) {
     page.errorParameter = page.search.projectName;
     return 8;

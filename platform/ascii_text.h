@@ -1,7 +1,7 @@
-// Letter case and blanks of 8-bit text, for the words the system compares and the names it upper-cases:
-// command words, parameter and column names, type, kind and format names, option words. Only the
-// ASCII letters a-z and A-Z have a case here; every other byte, bytes from 0x80 up included,
-// stays as it is and compares by its value, whatever the process locale says.
+// Letter case and blanks of 8-bit text, for the words the system compares and the names it
+// upper-cases: command words, parameter and column names, type, kind and format names, option
+// words. Only the ASCII letters a-z and A-Z have a case here; every other byte, bytes from 0x80 up
+// included, stays as it is and compares by its value, whatever the process locale says.
 #pragma once
 
 #include <cstddef>

@@ -25,8 +25,8 @@ TEST(AsciiTextTest, TrimSpacesAndTabs) {
   const struct {
     std::string_view in, out;
   } rows[] = {
-      {"a b", "a b"},         {" \t a b\t ", "a b"}, {"", ""},
-      {" \t ", ""},          {"\na\r", "\na\r"},   // only spaces and tabs are blanks
+      {"a b", "a b"}, {" \t a b\t ", "a b"}, {"", ""},
+      {" \t ", ""},   {"\na\r", "\na\r"},  // only spaces and tabs are blanks
   };
   for (const auto& row : rows) EXPECT_EQ(TrimSpacesAndTabs(row.in), row.out) << row.in;
 }

@@ -134,10 +134,10 @@ ConfigStore ConfigStore::FromText(std::string_view text) {
   const bool savedStack = ini_use_stack, savedMultiline = ini_allow_multiline,
              savedInline = ini_allow_inline_comments, savedRealloc = ini_allow_realloc;
   const int savedMax = ini_max_line, savedInitial = ini_initial_alloc;
-  ini_use_stack = false;              // the line buffer is on the heap, sized below
+  ini_use_stack = false;  // the line buffer is on the heap, sized below
   ini_allow_realloc = false;
-  ini_allow_multiline = false;        // an indented `name = value` is a value of its own
-  ini_allow_inline_comments = false;  // `;` inside a value is part of the value
+  ini_allow_multiline = false;                 // an indented `name = value` is a value of its own
+  ini_allow_inline_comments = false;           // `;` inside a value is part of the value
   const std::size_t bufferSize = longest + 3;  // room for CR, LF and the terminator
   const int limit = bufferSize > static_cast<std::size_t>(std::numeric_limits<int>::max())
                         ? std::numeric_limits<int>::max()

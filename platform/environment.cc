@@ -153,9 +153,7 @@ long FaultyEnvironment::Write(int fd, const char* bytes, std::size_t size) {
   return Fails(Operation::kWrite) ? -1 : Environment::Write(fd, bytes, size);
 }
 
-int FaultyEnvironment::Sync(int fd) {
-  return Fails(Operation::kSync) ? -1 : Environment::Sync(fd);
-}
+int FaultyEnvironment::Sync(int fd) { return Fails(Operation::kSync) ? -1 : Environment::Sync(fd); }
 
 int FaultyEnvironment::Close(int fd) {
   if (!Fails(Operation::kClose)) return Environment::Close(fd);

@@ -32,15 +32,15 @@ class Environment {
   // getenv(3): the value of an environment variable, or nothing when it is not set.
   virtual std::optional<std::string> Variable(const std::string& name);
 
-  virtual int Open(const std::string& path, int flags, unsigned mode);      // open(2)
-  virtual int CreateTemporary(std::string& pathTemplate);                   // mkstemp(3)
-  virtual long Read(int fd, char* buffer, std::size_t size);                // read(2)
-  virtual long Write(int fd, const char* bytes, std::size_t size);          // write(2)
-  virtual int Sync(int fd);                                                 // fsync(2)
-  virtual int Close(int fd);                                                // close(2)
-  virtual int Rename(const std::string& from, const std::string& to);       // rename(2)
-  virtual int Remove(const std::string& path);                              // unlink(2)
-  virtual int MakeDirectory(const std::string& path, unsigned mode);        // mkdir(2)
+  virtual int Open(const std::string& path, int flags, unsigned mode);  // open(2)
+  virtual int CreateTemporary(std::string& pathTemplate);               // mkstemp(3)
+  virtual long Read(int fd, char* buffer, std::size_t size);            // read(2)
+  virtual long Write(int fd, const char* bytes, std::size_t size);      // write(2)
+  virtual int Sync(int fd);                                             // fsync(2)
+  virtual int Close(int fd);                                            // close(2)
+  virtual int Rename(const std::string& from, const std::string& to);   // rename(2)
+  virtual int Remove(const std::string& path);                          // unlink(2)
+  virtual int MakeDirectory(const std::string& path, unsigned mode);    // mkdir(2)
 
   // The first IPv4 address of a host name in dotted-decimal form, or nothing (getaddrinfo).
   virtual std::optional<std::string> HostAddress(const std::string& name);
@@ -84,7 +84,15 @@ class ClockReading {
 
 // The operations a FaultyEnvironment can make fail.
 enum class Operation {
-  kOpen, kCreateTemporary, kRead, kWrite, kSync, kClose, kRename, kRemove, kMakeDirectory,
+  kOpen,
+  kCreateTemporary,
+  kRead,
+  kWrite,
+  kSync,
+  kClose,
+  kRename,
+  kRemove,
+  kMakeDirectory,
   kHostLookup,
 };
 

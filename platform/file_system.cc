@@ -155,8 +155,10 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
   while (ok && done < bytes.size()) {
     long put = environment.Write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) ok = false;
-    else done += static_cast<std::size_t>(put);
+    if (put <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(put);
   }
   ok = ok && ::fchmod(fd, 0644) == 0 && environment.Sync(fd) == 0;
   ok = (environment.Close(fd) == 0) && ok;

@@ -1,5 +1,6 @@
 // The local time zone: the calendar date and clock of an instant, and the instant of a local date
-// and clock. Both take the zone that TZ names at the moment of the call (a changed TZ takes effect).
+// and clock. Both take the zone that TZ names at the moment of the call (a changed TZ takes
+// effect).
 #pragma once
 
 #include <cstdint>

@@ -114,7 +114,8 @@ std::optional<std::vector<std::pair<std::string, std::string>>> DataSourcePairs(
 
 void DSNexists(CPublishRequest& request) {
   const std::string name = request.GetParam("DataSource");
-  bool found = !name.empty() && (ListHolds(ODBC_USER_DSN, name) || ListHolds(ODBC_SYSTEM_DSN, name));
+  bool found =
+      !name.empty() && (ListHolds(ODBC_USER_DSN, name) || ListHolds(ODBC_SYSTEM_DSN, name));
   if (!found) request.AppendPage("true");
 }
 

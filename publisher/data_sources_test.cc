@@ -42,9 +42,7 @@ class DataSourcesTest : public ::testing::Test {
     command(request);
     return request.pageText;
   }
-  std::string Exists(const std::string& name) {
-    return Run(&DSNexists, {{"DATASOURCE", name}});
-  }
+  std::string Exists(const std::string& name) { return Run(&DSNexists, {{"DATASOURCE", name}}); }
   std::string Create(const std::string& driver, const std::string& kind, const std::string& line) {
     return Run(&CreateDSN, {{"DRIVER", driver}, {"REQUEST", kind}, {"DSNLINE", line}});
   }

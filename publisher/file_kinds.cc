@@ -33,11 +33,16 @@ const FileKind* FindFileKind(std::string_view type) {
 
 const std::string& DirectoryPath(const CPublishRequest& request, KindDirectory which) {
   switch (which) {
-    case K::kProject: return request.projectDirectory;
-    case K::kIcons: return request.iconsDirectory;
-    case K::kCgi: return request.cgiDirectory;
-    case K::kProjectWeb: return request.projectWebDirectory;
-    case K::kGraphics: return request.graphicsDirectory;
+    case K::kProject:
+      return request.projectDirectory;
+    case K::kIcons:
+      return request.iconsDirectory;
+    case K::kCgi:
+      return request.cgiDirectory;
+    case K::kProjectWeb:
+      return request.projectWebDirectory;
+    case K::kGraphics:
+      return request.graphicsDirectory;
   }
   return request.projectDirectory;
 }

@@ -35,8 +35,8 @@ TEST(PasswordHashTest, AcceptsSha512AndRefusesOtherHashes) {
 
 TEST(PublisherAccountsTest, AccountsOfThePublishersSection) {
   const std::string hash = *HashPassword("secret");
-  const auto store = config::ConfigStore::FromText("[Publishers]\ndesigner = " + hash +
-                                                   "\nother = $6$x$broken\n");
+  const auto store =
+      config::ConfigStore::FromText("[Publishers]\ndesigner = " + hash + "\nother = $6$x$broken\n");
   EXPECT_TRUE(IsPublisher(store, "designer", "secret"));
   EXPECT_TRUE(IsPublisher(store, "DESIGNER", "secret"));  // names compare without case
   EXPECT_FALSE(IsPublisher(store, "designer", "Secret"));

@@ -30,8 +30,8 @@ ProjectDirectories ProjectDirectoriesFor(const ServerDirectories& configured,
   directories.project = Joined(configured.zlt, name);
   directories.cgi = directories.project;
   directories.icons = Joined(configured.webRootDir, WebPathAsDirectory(configured.zeltoIcons));
-  directories.projectWeb = Joined(
-      configured.webRootDir, WebPathAsDirectory(configured.serverProjectRootDir) + name);
+  directories.projectWeb =
+      Joined(configured.webRootDir, WebPathAsDirectory(configured.serverProjectRootDir) + name);
   directories.graphics = Joined(configured.webRootDir, WebPathAsDirectory(configured.graphics));
   return directories;
 }

@@ -18,14 +18,9 @@ void VersionCommand(CPublishRequest& request) { request.VersionText(); }
 void LocationCommand(CPublishRequest& request) { request.Location(); }
 
 const PublishCommand kCommands[] = {
-    {"ProjectNames", &ProjectNames},
-    {"Publish", &Publish},
-    {"FileNewer", &FileNewer},
-    {"About", &AboutCommand},
-    {"Version", &VersionCommand},
-    {"Location", &LocationCommand},
-    {"DSNexists", &DSNexists},
-    {"CreateDSN", &CreateDSN},
+    {"ProjectNames", &ProjectNames}, {"Publish", &Publish},        {"FileNewer", &FileNewer},
+    {"About", &AboutCommand},        {"Version", &VersionCommand}, {"Location", &LocationCommand},
+    {"DSNexists", &DSNexists},       {"CreateDSN", &CreateDSN},
 };
 
 }  // namespace
@@ -97,8 +92,7 @@ int Dispatch(CPublishRequest& request, std::span<const PublishCommand> commands,
 
 int Dispatch(CPublishRequest& request, std::string_view command, std::string_view parameters,
              std::string_view cookie, std::string_view programName, CResponse& response) {
-  return Dispatch(request, PublisherCommands(), command, parameters, cookie, programName,
-                  response);
+  return Dispatch(request, PublisherCommands(), command, parameters, cookie, programName, response);
 }
 
 }  // namespace zelto

@@ -31,11 +31,11 @@ namespace {
 using cgienv::ScopedEnvironment;
 using cgienv::Variables;
 
-
 // The "data" value the design tool sends for `bytes`, as it arrives: every '+' is a space.
 std::string UploadData(const std::string& bytes, const std::string& fileName = "x.bin") {
   std::string data = "Content-Type: application/octet-stream; name=\"" + fileName +
-                     "\"\r\nContent-transfer-encoding: base64\r\n\r\n" + testing::Base64Lines(bytes);
+                     "\"\r\nContent-transfer-encoding: base64\r\n\r\n" +
+                     testing::Base64Lines(bytes);
   for (char& c : data) c = c == '+' ? ' ' : c;
   return data;
 }
@@ -49,16 +49,15 @@ class PublishingTest : public ::testing::Test {
   static void SetUpTestSuite() { hash_ = new std::string(*HashPassword("secret")); }
   static void TearDownTestSuite() { delete hash_; }
 
-  void SetUp() override {
-    WriteConfig("[Publishers]\ndesigner = " + *hash_ + "\n");
-  }
+  void SetUp() override { WriteConfig("[Publishers]\ndesigner = " + *hash_ + "\n"); }
 
   void WriteConfig(const std::string& extra) {
-    ASSERT_TRUE(fs::WriteFileAtomic(
-        root_ + "/zelto.conf",
-        "[Directories\\127.0.0.1]\nZLT = " + root_ + "\\projects\nWebRootDir = " + root_ +
-            "/web\nZeltoICONS = /zicons/\nGRAPHICS = /graphics/\n"
-            "ServerProjectRootDir = /zprojects\n" + extra));
+    ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/zelto.conf",
+                                    "[Directories\\127.0.0.1]\nZLT = " + root_ +
+                                        "\\projects\nWebRootDir = " + root_ +
+                                        "/web\nZeltoICONS = /zicons/\nGRAPHICS = /graphics/\n"
+                                        "ServerProjectRootDir = /zprojects\n" +
+                                        extra));
   }
 
   std::string Answer(const std::string& command, const std::string& parameters) {
@@ -72,11 +71,10 @@ class PublishingTest : public ::testing::Test {
 
   // A Publish request's parameters; `data` goes last and is sent as given.
   static std::string PublishParameters(const std::string& type, const std::string& localfile,
-                                       const std::string& data,
-                                       const std::string& project = "Cars",
+                                       const std::string& data, const std::string& project = "Cars",
                                        const std::string& extra = "") {
-    return "projectname=" + project + "&username=designer&password=secret&localfile=" +
-           localfile + "&type=" + type + extra + "&data=" + data;
+    return "projectname=" + project + "&username=designer&password=secret&localfile=" + localfile +
+           "&type=" + type + extra + "&data=" + data;
   }
 
   std::string Publish(const std::string& type, const std::string& localfile,
@@ -133,7 +131,8 @@ TEST_F(PublishingTest, EachKindGoesToItsDirectory) {
     EXPECT_EQ(Publish(row.type, "E:\\work\\cars\\x.bin", "ABC"), "OK");
     EXPECT_EQ(Files(), std::set<std::string>{row.stored});
     EXPECT_EQ(fs::ReadFile(root_ + row.stored), "ABC");
-    for (const char* directory : row.directories) EXPECT_TRUE(fs::DirectoryExists(root_ + directory));
+    for (const char* directory : row.directories)
+      EXPECT_TRUE(fs::DirectoryExists(root_ + directory));
   }
   // "cgi" makes no directory: it needs the project directory to exist.
   temp_.Remove("projects");
@@ -159,10 +158,8 @@ TEST_F(PublishingTest, DirectoryThatCannotBeMadeAnswersItsWord) {
     const char* type;
     const char* answer;
   } rows[] = {
-      {"/projects", "project", "ERROR1400"},
-      {"/web/zicons", "icon", "ERROR1401"},
-      {"/projects", "GRAPHIC", "ERROR1402"},
-      {"/web/zprojects", "HTML", "ERROR1403"},
+      {"/projects", "project", "ERROR1400"},     {"/web/zicons", "icon", "ERROR1401"},
+      {"/projects", "GRAPHIC", "ERROR1402"},     {"/web/zprojects", "HTML", "ERROR1403"},
       {"/web/graphics", "GRAPHIC", "ERROR1404"},
   };
   for (const Row& row : rows) {
@@ -196,38 +193,44 @@ TEST_F(PublishingTest, FailedUploadsLeaveTheEarlierFileAndNoTemporaryFile) {
     const char* answer;
   } rows[] = {
       {"empty data", PublishParameters("project", "Cars.zlt", ""), "ERROR1410"},
-      {"size differs", PublishParameters("project", "Cars.zlt", UploadData("ABC"), "Cars",
-                                         "&FileSize=4"), "ERROR1414"},
-      {"size not a number", PublishParameters("project", "Cars.zlt", UploadData("ABC"), "Cars",
-                                              "&FileSize=three"), "ERROR1414"},
+      {"size differs",
+       PublishParameters("project", "Cars.zlt", UploadData("ABC"), "Cars", "&FileSize=4"),
+       "ERROR1414"},
+      {"size not a number",
+       PublishParameters("project", "Cars.zlt", UploadData("ABC"), "Cars", "&FileSize=three"),
+       "ERROR1414"},
       {"no data line", PublishParameters("project", "Cars.zlt", headersOnly),
        "ERROR: 1204 Encoding file"},
-      {"second file name", PublishParameters("project", "Cars.zlt", UploadData("ABC") +
-                                             "\r\nContent-Type: x; name=b.gif\r\n\r\nQUJD\r\n"),
+      {"second file name",
+       PublishParameters("project", "Cars.zlt",
+                         UploadData("ABC") + "\r\nContent-Type: x; name=b.gif\r\n\r\nQUJD\r\n"),
        "ERROR: 1205 Encoding file"},
-      {"not base64", PublishParameters("project", "Cars.zlt",
-                                       "Content-transfer-encoding: 7bit\r\n\r\nQUJD\r\nQUJD\r\n"),
+      {"not base64",
+       PublishParameters("project", "Cars.zlt",
+                         "Content-transfer-encoding: 7bit\r\n\r\nQUJD\r\nQUJD\r\n"),
        "ERROR: 1202 Encoding file"},
       {"wrong password",
        "projectname=Cars&username=designer&password=Secret&localfile=Cars.zlt&type=project&data=" +
-           UploadData("new"), "ERROR1420"},
+           UploadData("new"),
+       "ERROR1420"},
       {"unknown account",
        "projectname=Cars&username=other&password=secret&localfile=Cars.zlt&type=project&data=" +
-           UploadData("new"), "ERROR1420"},
-      {"no account given", "projectname=Cars&localfile=Cars.zlt&type=project&data=" +
-                               UploadData("new"), "ERROR1420"},
+           UploadData("new"),
+       "ERROR1420"},
+      {"no account given",
+       "projectname=Cars&localfile=Cars.zlt&type=project&data=" + UploadData("new"), "ERROR1420"},
       {"unknown kind", PublishParameters("projects", "Cars.zlt", UploadData("new")), "ERROR1422"},
       {"no kind", PublishParameters("", "Cars.zlt", UploadData("new")), "ERROR1422"},
       {"empty project name", PublishParameters("project", "Cars.zlt", UploadData("new"), ""),
        "ERROR1421"},
-      {"absolute project name", PublishParameters("project", "Cars.zlt", UploadData("new"),
-                                                  "/tmp"), "ERROR1421"},
+      {"absolute project name", PublishParameters("project", "Cars.zlt", UploadData("new"), "/tmp"),
+       "ERROR1421"},
       {"backslash-absolute project name",
        PublishParameters("project", "Cars.zlt", UploadData("new"), "\\Cars"), "ERROR1421"},
-      {"drive in project name", PublishParameters("project", "Cars.zlt", UploadData("new"),
-                                                  "C:Cars"), "ERROR1421"},
-      {"parent level", PublishParameters("project", "Cars.zlt", UploadData("new"),
-                                         "Cars\\..\\..\\x"), "ERROR1421"},
+      {"drive in project name",
+       PublishParameters("project", "Cars.zlt", UploadData("new"), "C:Cars"), "ERROR1421"},
+      {"parent level",
+       PublishParameters("project", "Cars.zlt", UploadData("new"), "Cars\\..\\..\\x"), "ERROR1421"},
       {"local path without a file name", PublishParameters("project", "E:\\w\\", UploadData("n")),
        "ERROR1421"},
       {"dot file name", PublishParameters("project", "E:\\w\\.", UploadData("n")), "ERROR1421"},
@@ -349,8 +352,8 @@ TEST_F(PublishingTest, NoAccountConfiguredRefusesEveryone) {
 }
 
 TEST_F(PublishingTest, UnconfiguredDirectoriesTakeNothing) {
-  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/zelto.conf", "[Publishers]\ndesigner = " + *hash_ +
-                                                             "\n"));
+  ASSERT_TRUE(
+      fs::WriteFileAtomic(root_ + "/zelto.conf", "[Publishers]\ndesigner = " + *hash_ + "\n"));
   EXPECT_EQ(Publish("project", "Cars.zlt", "ABC"), "ERROR1400");
   EXPECT_EQ(Publish("icon", "i.gif", "ABC"), "ERROR1401");
   EXPECT_EQ(Publish("cgi", "x.bin", "ABC"), "ERROR1416");
@@ -396,7 +399,8 @@ TEST_F(PublishingTest, ConcurrentUploadsOfOneTargetLeaveOneWholeFile) {
       bool ok = true;
       for (int round = 0; round < kRounds; ++round) {
         ok = Publish("project", "Cars.zlt", contents[p], "Cars",
-                     "&FileSize=" + std::to_string(contents[p].size())) == "OK" && ok;
+                     "&FileSize=" + std::to_string(contents[p].size())) == "OK" &&
+             ok;
       }
       ::_exit(ok ? 0 : 1);
     }
@@ -437,14 +441,14 @@ TEST_F(PublishingTest, FileNewerComparesTheTimeTexts) {
   ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/Cars"));
   ASSERT_TRUE(fs::CreateDirectories(root_ + "/web/zicons"));
   ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/projects/Cars/Cars.zlt", "x"));
-  ASSERT_TRUE(fs::SetModificationTime(root_ + "/projects/Cars/Cars.zlt",
-                                      LocalTime(2001, 3, 15, 9, 15, 0)));
+  ASSERT_TRUE(
+      fs::SetModificationTime(root_ + "/projects/Cars/Cars.zlt", LocalTime(2001, 3, 15, 9, 15, 0)));
   ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/projects/Cars/late.htz", "x"));
-  ASSERT_TRUE(fs::SetModificationTime(root_ + "/projects/Cars/late.htz",
-                                      LocalTime(2001, 3, 15, 10, 0, 0)));
+  ASSERT_TRUE(
+      fs::SetModificationTime(root_ + "/projects/Cars/late.htz", LocalTime(2001, 3, 15, 10, 0, 0)));
   ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/web/zicons/g.gif", "x"));
-  ASSERT_TRUE(fs::SetModificationTime(root_ + "/web/zicons/g.gif",
-                                      LocalTime(2001, 3, 15, 9, 15, 0)));
+  ASSERT_TRUE(
+      fs::SetModificationTime(root_ + "/web/zicons/g.gif", LocalTime(2001, 3, 15, 9, 15, 0)));
   struct Row {
     const char* buffer;
     const char* answer;
@@ -503,8 +507,8 @@ TEST_F(PublishingTest, ProjectNamesListsTheTree) {
   EXPECT_GT(shown.size(), 298u);
   EXPECT_EQ(Answer("ProjectNames", ""), expected);
 
-  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/zelto.conf", "[Directories\\127.0.0.1]\nZLT = " +
-                                                             root_ + "/projects/loose.zlt\n"));
+  ASSERT_TRUE(fs::WriteFileAtomic(
+      root_ + "/zelto.conf", "[Directories\\127.0.0.1]\nZLT = " + root_ + "/projects/loose.zlt\n"));
   EXPECT_EQ(Answer("ProjectNames", ""), "ERROR1416");
   ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/zelto.conf", ""));
   EXPECT_EQ(Answer("ProjectNames", ""), "ERROR1416");

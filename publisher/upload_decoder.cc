@@ -56,8 +56,10 @@ class PieceReader {
       position_ = 0;
       long got = file_.Read(buffer_ + length_, sizeof buffer_ - length_);
       if (got < 0) failed_ = true;
-      if (got <= 0) ended_ = true;
-      else length_ += static_cast<std::size_t>(got);
+      if (got <= 0)
+        ended_ = true;
+      else
+        length_ += static_cast<std::size_t>(got);
     }
     if (length_ - position_ <= offset) return -1;
     return static_cast<unsigned char>(buffer_[position_ + offset]);

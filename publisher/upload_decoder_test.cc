@@ -13,7 +13,6 @@
 namespace zelto {
 namespace {
 
-
 std::string Bytes(std::size_t count) {
   std::string bytes;
   for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
@@ -40,9 +39,9 @@ class UploadDecoderTest : public ::testing::Test {
 };
 
 TEST_F(UploadDecoderTest, DecodesPartsAndReportsCodes) {
-  const std::string long100 = Bytes(75);   // one 100-character line, read in two pieces
-  const std::string long120 = Bytes(90);   // 79 characters on one line, 41 on the next
-  const std::string stream = Bytes(300);   // 76-character lines
+  const std::string long100 = Bytes(75);  // one 100-character line, read in two pieces
+  const std::string long120 = Bytes(90);  // 79 characters on one line, 41 on the next
+  const std::string stream = Bytes(300);  // 76-character lines
   struct Row {
     const char* label;
     std::string text;
@@ -57,7 +56,8 @@ TEST_F(UploadDecoderTest, DecodesPartsAndReportsCodes) {
       {"line feeds only", "Content-transfer-encoding: base64\n\nQUJD\nREVG\n", 0, "ABCDEF"},
       {"76-character lines", kHeaders + testing::Base64Lines(stream, 76, "\r\n"), 0, stream},
       {"100-character line", kHeaders + testing::Base64Lines(long100, 100, "\r\n"), 0, long100},
-      {"79-character line then more", kHeaders + testing::Base64Lines(long120, 79, "\r\n"), 0, long120},
+      {"79-character line then more", kHeaders + testing::Base64Lines(long120, 79, "\r\n"), 0,
+       long120},
       {"plus and slash", kHeaders + "+/8=\r\n", 0, "\xfb\xff"},
       {"last line without a line end", kHeaders + "QUJD", 0, "ABC"},
       {"a character outside the alphabet ends the part", kHeaders + "QUJD\r\nREVG-REVG\r\n", 0,
@@ -69,10 +69,14 @@ TEST_F(UploadDecoderTest, DecodesPartsAndReportsCodes) {
       {"trailing lines after the part", kHeaders + "QUJD\r\n\r\n--boundary--\r\n", 0, "ABC"},
       {"the first part's file name plays no part",
        "Content-Type: image/gif; name=car_1.gif\r\n\r\nQUJD\r\n", 0, "ABC"},
-      {"a second part naming a file", kHeaders + "QUJD\r\n\r\nContent-Type: image/gif; name=b.gif\r\n"
-       "\r\nREVG\r\n", 1205, std::nullopt},
-      {"a second part without a name", kHeaders + "QUJD\r\n\r\nContent-Type: image/gif\r\n"
-       "\r\nREVG\r\n", 0, "DEF"},
+      {"a second part naming a file",
+       kHeaders + "QUJD\r\n\r\nContent-Type: image/gif; name=b.gif\r\n"
+                  "\r\nREVG\r\n",
+       1205, std::nullopt},
+      {"a second part without a name",
+       kHeaders + "QUJD\r\n\r\nContent-Type: image/gif\r\n"
+                  "\r\nREVG\r\n",
+       0, "DEF"},
       {"no data line", kHeaders, 1204, std::nullopt},
       {"empty text", "", 1204, std::nullopt},
       {"not base64", "Content-transfer-encoding: 7bit\r\n\r\nQUJD\r\nREVG\r\n", 1202, std::nullopt},
@@ -105,7 +109,8 @@ TEST_F(UploadDecoderTest, LineEndsAcrossReadBlocks) {
   for (std::size_t pad = 0; pad < 80; ++pad) {
     SCOPED_TRACE(pad);
     const std::string text = "X-Pad: " + std::string(pad, 'p') + "\r\n" + kHeaders +
-                             testing::Base64Lines(bytes, 76, "\r\n") + "\r\n" + testing::Base64Lines("tail", 76, "\r\n");
+                             testing::Base64Lines(bytes, 76, "\r\n") + "\r\n" +
+                             testing::Base64Lines("tail", 76, "\r\n");
     ASSERT_GT(text.size(), 65536u);
     ASSERT_TRUE(fs::WriteFileAtomic(path, text));
     EXPECT_EQ(DecodeUploadFile(path), 0);

@@ -10,8 +10,8 @@ namespace {
 
 std::vector<std::string> Tokens(std::string_view line, HeaderTokenKind kind) {
   HeaderScanState state;
-  std::vector<std::string> tokens{std::string(
-      NextHeaderToken(line, HeaderTokenKind::kHeaderName, state).text)};
+  std::vector<std::string> tokens{
+      std::string(NextHeaderToken(line, HeaderTokenKind::kHeaderName, state).text)};
   for (;;) {
     HeaderToken token = NextHeaderToken(line, kind, state);
     if (token.length == 0) return tokens;
@@ -26,17 +26,25 @@ TEST(UploadHeaderTokensTest, WordsAndValues) {
     V words;   // header name first
     V values;  // header name first
   } rows[] = {
-      {"Content-Type: image/gif; name=\"car.gif\"", {"Content-Type", "image/gif", "name"},
+      {"Content-Type: image/gif; name=\"car.gif\"",
+       {"Content-Type", "image/gif", "name"},
        {"Content-Type", "car.gif"}},
-      {"Content-Type: image/gif;name=car_1.gif", {"Content-Type", "image/gif", "name", "1.gif"},
+      {"Content-Type: image/gif;name=car_1.gif",
+       {"Content-Type", "image/gif", "name", "1.gif"},
        {"Content-Type", "car"}},
-      {"Content-Type: image/gif ; name=x", {"Content-Type", "image/gif"},
+      {"Content-Type: image/gif ; name=x",
+       {"Content-Type", "image/gif"},
        {"Content-Type", "name", "x"}},
-      {"Content-transfer-encoding: 7bit base64", {"Content-transfer-encoding", "7bit"},
+      {"Content-transfer-encoding: 7bit base64",
+       {"Content-transfer-encoding", "7bit"},
        {"Content-transfer-encoding", "base64"}},
-      {"Content-transfer-encoding: base64\r", {"Content-transfer-encoding", "base64"},
+      {"Content-transfer-encoding: base64\r",
+       {"Content-transfer-encoding", "base64"},
        {"Content-transfer-encoding"}},
-      {"   X-Name: a\xe9" "b c", {"X-Name", "a"}, {"X-Name"}},
+      {"   X-Name: a\xe9"
+       "b c",
+       {"X-Name", "a"},
+       {"X-Name"}},
       {"X: a\tb", {"X", "a"}, {"X"}},
       {"", {""}, {""}},
   };
@@ -52,10 +60,14 @@ TEST(UploadHeaderTokensTest, TokenMatchesTheWordsItBegins) {
     const char* word;
     bool matches;
   } rows[] = {
-      {"Content-Type", "Content-Type", true}, {"CONTENT-TYPE", "Content-Type", true},
-      {"Content", "Content-Type", true},      {"Content-Types", "Content-Type", false},
-      {"BASE64", "base64", true},             {"base6", "base64", true},
-      {"", "name", false},                    {"nome", "name", false},
+      {"Content-Type", "Content-Type", true},
+      {"CONTENT-TYPE", "Content-Type", true},
+      {"Content", "Content-Type", true},
+      {"Content-Types", "Content-Type", false},
+      {"BASE64", "base64", true},
+      {"base6", "base64", true},
+      {"", "name", false},
+      {"nome", "name", false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(TokenMatches(row.token, row.word), row.matches) << row.token << " " << row.word;

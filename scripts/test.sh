@@ -9,6 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-deps.sh
 scripts/check-layers.sh
+scripts/check-format.sh
 jobs=$(nproc)
 
 scripts/build.sh build -DZELTO_WERROR=ON

@@ -1,13 +1,13 @@
 // For tests: switches the process's LC_NUMERIC to a locale whose decimal separator is a comma
 // (de_DE.UTF-8) for one scope, and back to "C" at its end. When the system has no such locale it
-// is built with localedef into a private directory (named by LOCPATH while the guard lives); when that
-// cannot be done either, active() is false and the test skips.
+// is built with localedef into a private directory (named by LOCPATH while the guard lives); when
+// that cannot be done either, active() is false and the test skips.
 #pragma once
 
+#include <unistd.h>
 #include <clocale>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace zelto {
 

@@ -11,8 +11,8 @@ TEST(EditDistanceTest, CountsEditsWithoutRegardToCase) {
     const char* b;
     std::size_t distance;
   } cases[] = {
-      {"Toyota", "Toyota", 0}, {"toyota", "TOYOTA", 0}, {"Toyta", "Toyota", 1},
-      {"Frod", "Ford", 2},     {"", "Ford", 4},         {"Ford", "", 4},
+      {"Toyota", "Toyota", 0}, {"toyota", "TOYOTA", 0},  {"Toyta", "Toyota", 1},
+      {"Frod", "Ford", 2},     {"", "Ford", 4},          {"Ford", "", 4},
       {"Honda", "Hyundai", 3}, {"kitten", "sitting", 3},
   };
   for (const Case& c : cases) {

@@ -10,8 +10,21 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool NeedsHexEscape(unsigned char c) {
   switch (c) {
-    case 0x22: case 0x23: case 0x27: case 0x2B: case 0x3C: case 0x3E: case 0x5B: case 0x5C:
-    case 0x5D: case 0x5E: case 0x60: case 0x7B: case 0x7C: case 0x7D: case 0x7E:
+    case 0x22:
+    case 0x23:
+    case 0x27:
+    case 0x2B:
+    case 0x3C:
+    case 0x3E:
+    case 0x5B:
+    case 0x5C:
+    case 0x5D:
+    case 0x5E:
+    case 0x60:
+    case 0x7B:
+    case 0x7C:
+    case 0x7D:
+    case 0x7E:
       return true;
     default:
       return false;
@@ -66,12 +79,23 @@ std::string HtmlEscape(std::string_view text) {
 void AppendHtmlEscaped(std::string& escaped, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '&': escaped.append("&amp;"); break;
-      case '<': escaped.append("&lt;"); break;
-      case '>': escaped.append("&gt;"); break;
-      case '"': escaped.append("&quot;"); break;
-      case '\'': escaped.append("&#39;"); break;
-      default: escaped.push_back(c);
+      case '&':
+        escaped.append("&amp;");
+        break;
+      case '<':
+        escaped.append("&lt;");
+        break;
+      case '>':
+        escaped.append("&gt;");
+        break;
+      case '"':
+        escaped.append("&quot;");
+        break;
+      case '\'':
+        escaped.append("&#39;");
+        break;
+      default:
+        escaped.push_back(c);
     }
   }
 }
@@ -107,8 +131,8 @@ void RewriteEachNulFreeStretch(std::string& text, void (*shrink)(char* buffer)) 
   std::size_t start = 0;
   for (;;) {
     std::size_t nul = text.find('\0', start);
-    std::string piece = text.substr(start, nul == std::string::npos ? std::string::npos
-                                                                   : nul - start);
+    std::string piece =
+        text.substr(start, nul == std::string::npos ? std::string::npos : nul - start);
     shrink(piece.data());
     result.append(piece.c_str());
     if (nul == std::string::npos) break;

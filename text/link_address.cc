@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "text/encodings.h"
 #include "platform/ascii_text.h"
+#include "text/encodings.h"
 
 namespace zelto {
 

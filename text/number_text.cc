@@ -158,9 +158,9 @@ double LeadingCNumber(std::string_view text) {
 std::string FixedText(double value, int decimals) {
   if (decimals < 0) decimals = 6;  // as printf takes a negative precision
   std::string out(static_cast<std::size_t>(decimals) + 330, '\0');
-  return Written(std::to_chars(out.data(), out.data() + out.size(), value,
-                               std::chars_format::fixed, decimals),
-                 out);
+  return Written(
+      std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, decimals),
+      out);
 }
 
 std::string ScientificText(double value, int decimals) {

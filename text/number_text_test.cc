@@ -71,27 +71,65 @@ TEST(NumberTextTest, LeadingNumbersReadExponentsDifferently) {
     const char* text;
     double decimal;  // LeadingDecimal
   } cases[] = {
-      {"1e3", 1.0},      {"  02134-1234", 2134.0}, {"-4.5kg", -4.5}, {"+.5", 0.5},
-      {"abc", 0.0},      {"", 0.0},                {"\n\r\t7", 7.0}, {"\v7", 0.0},
-      {"0x10", 0.0},     {"inf", 0.0},             {"1,5", 1.0},     {"-", 0.0},
+      {"1e3", 1.0},     {"  02134-1234", 2134.0},
+      {"-4.5kg", -4.5}, {"+.5", 0.5},
+      {"abc", 0.0},     {"", 0.0},
+      {"\n\r\t7", 7.0}, {"\v7", 0.0},
+      {"0x10", 0.0},    {"inf", 0.0},
+      {"1,5", 1.0},     {"-", 0.0},
   };
   for (const auto& c : cases) EXPECT_TRUE(SameNumber(LeadingDecimal(c.text), c.decimal)) << c.text;
 }
 
 // LeadingCNumber reads what strtod reads in the "C" locale, whatever the text.
 TEST(NumberTextTest, LeadingCNumberIsStrtodInTheCLocale) {
-  for (const char* text :
-       {"1e3", "  -2.5e-1x", "\v\f7", "+.5", ".", "-", "", "abc", "0x10", "0X1p4", "0x", "0x.8",
-        "0xg", "-0x1P-2", "inf", "-Infinity", "nan", "nan(1)", "1e400", "-1e400", "1e-400",
-        "4.9e-324", "0x1p99999", "12,5", "1e+", "007", "-0", "1.5e3.2", "99999999999999999999"}) {
+  for (const char* text : {"1e3",
+                           "  -2.5e-1x",
+                           "\v\f7",
+                           "+.5",
+                           ".",
+                           "-",
+                           "",
+                           "abc",
+                           "0x10",
+                           "0X1p4",
+                           "0x",
+                           "0x.8",
+                           "0xg",
+                           "-0x1P-2",
+                           "inf",
+                           "-Infinity",
+                           "nan",
+                           "nan(1)",
+                           "1e400",
+                           "-1e400",
+                           "1e-400",
+                           "4.9e-324",
+                           "0x1p99999",
+                           "12,5",
+                           "1e+",
+                           "007",
+                           "-0",
+                           "1.5e3.2",
+                           "99999999999999999999"}) {
     EXPECT_TRUE(SameNumber(LeadingCNumber(text), std::strtod(text, nullptr))) << text;
   }
 }
 
 TEST(NumberTextTest, WritingIsPrintfInTheCLocale) {
-  const double values[] = {0.0, -0.0, 0.5, 1.0 / 3, 2.675, -1234567.891, 1e-7, 1e21, 123456789012.5,
-                           5e-324, std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(), std::nan("")};
+  const double values[] = {0.0,
+                           -0.0,
+                           0.5,
+                           1.0 / 3,
+                           2.675,
+                           -1234567.891,
+                           1e-7,
+                           1e21,
+                           123456789012.5,
+                           5e-324,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::nan("")};
   for (double v : values) {
     for (int decimals : {0, 1, 2, 6, 15}) {
       EXPECT_EQ(FixedText(v, decimals), Printf("%.*f", decimals, v)) << v << " " << decimals;

@@ -27,9 +27,9 @@ inline constexpr std::string_view kTagQuotes = "'\"";
 // One piece of a text rebuilt by parameter substitution, in order.
 struct SubstitutionPiece {
   enum Kind {
-    kText,      // text of the original (a marker that was not replaced is text, carets included)
-    kValue,     // the value written for the parameter `name`
-    kRefused,   // a parameter that was present but refused by the value filter; writes nothing
+    kText,     // text of the original (a marker that was not replaced is text, carets included)
+    kValue,    // the value written for the parameter `name`
+    kRefused,  // a parameter that was present but refused by the value filter; writes nothing
   };
   Kind kind = kText;
   std::string text;  // what was written ("" for kRefused)

@@ -78,7 +78,8 @@ std::string FixedBody(const Digits& d, int decimals, bool grouped) {
   if (d.point <= 0) {
     out = "0";
   } else {
-    std::string_view integer = std::string_view(d.digits).substr(0, static_cast<std::size_t>(d.point));
+    std::string_view integer =
+        std::string_view(d.digits).substr(0, static_cast<std::size_t>(d.point));
     out = grouped ? Grouped(integer) : std::string(integer);
   }
   if (decimals > 0) out += ".";

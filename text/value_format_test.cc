@@ -42,8 +42,8 @@ TEST(ValueFormatTest, Numbers) {
       {0, kFormatNone, -1, "0"},
       {1e20, kFormatNone, -1, "100000000000000000000"},
       {0.1 + 0.2, kFormatNone, -1, "0.3"},
-      {2.5, kFormatNone, 3, "2.500"},            // a set precision is Fixed
-      {42.25, kFormatDate, -1, "42.25"},     // date-time formats fall to General Number
+      {2.5, kFormatNone, 3, "2.500"},     // a set precision is Fixed
+      {42.25, kFormatDate, -1, "42.25"},  // date-time formats fall to General Number
       {42.26, kFormatTime, 1, "42.3"},
   };
   for (const Row& row : rows) {

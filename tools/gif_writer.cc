@@ -151,7 +151,8 @@ std::string LzwEncode(const std::vector<std::uint8_t>& indices, int minimumCodeS
   int prefix = indices[0];
   for (std::size_t i = 1; i < indices.size(); ++i) {
     const int byte = indices[i];
-    const std::size_t slot = static_cast<std::size_t>(prefix) * 256 + static_cast<std::size_t>(byte);
+    const std::size_t slot =
+        static_cast<std::size_t>(prefix) * 256 + static_cast<std::size_t>(byte);
     if (table[slot] >= 0) {
       prefix = table[slot];
       continue;
@@ -184,8 +185,8 @@ std::string EncodeGif(const IndexedImage& image) {
   PutWord(out, image.width);
   PutWord(out, image.height);
   out.push_back(static_cast<char>(0x80 | 0x70 | (bits - 1)));  // global table, 8-bit resolution
-  out.push_back('\0');                                          // background colour index
-  out.push_back('\0');                                          // aspect ratio
+  out.push_back('\0');                                         // background colour index
+  out.push_back('\0');                                         // aspect ratio
   for (std::size_t i = 0; i < (1u << bits); ++i) {
     Rgb c = i < image.palette.size() ? image.palette[i] : Rgb{};
     out.push_back(static_cast<char>(c.r));

@@ -150,8 +150,9 @@ TEST(GifWriterTest, TransparencyAndColourReduction) {
   Canvas canvas(40, 40, Rgb{255, 255, 255}, true);
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 40; ++x) {
-      canvas.Set(x, y, Rgb{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 12),
-                           static_cast<std::uint8_t>((x + y) * 3)});
+      canvas.Set(x, y,
+                 Rgb{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 12),
+                     static_cast<std::uint8_t>((x + y) * 3)});
     }
   }
   IndexedImage image = ToIndexed(canvas);

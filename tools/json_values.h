@@ -190,8 +190,9 @@ class Fields {
       return bytes;
     }
     if (v.is_object() && v.contains("omitted")) {
-      throw JsonError(where + ": the value was left out of the dump; dump with --with-secrets "
-                              "or write the value here");
+      throw JsonError(where +
+                      ": the value was left out of the dump; dump with --with-secrets "
+                      "or write the value here");
     }
     throw JsonError(where + ": expected a string, found " + Describe(v));
   }

@@ -185,7 +185,8 @@ Canvas MissingPicture() {
   auto cross = [](double x, double y) {
     const double m = 12, half = 2.0;
     if (x < m || x > size - m || y < m || y > size - m) return false;
-    return std::fabs(x - y) <= half * std::sqrt(2.0) || std::fabs(x + y - size) <= half * std::sqrt(2.0);
+    return std::fabs(x - y) <= half * std::sqrt(2.0) ||
+           std::fabs(x + y - size) <= half * std::sqrt(2.0);
   };
   Fill(canvas, cross, Solid(Rgb{200, 30, 30}), Rgb{238, 238, 238});
   return canvas;
@@ -220,12 +221,12 @@ Canvas GradeIcon(int grade, int count) {
 // The colours of the bar dots, by their HTML names.
 const std::vector<std::pair<const char*, Rgb>>& DotColours() {
   static const std::vector<std::pair<const char*, Rgb>> colours = {
-      {"red", {255, 0, 0}},      {"green", {0, 128, 0}},   {"blue", {0, 0, 255}},
-      {"yellow", {255, 255, 0}}, {"orange", {255, 165, 0}}, {"purple", {128, 0, 128}},
-      {"black", {0, 0, 0}},      {"white", {255, 255, 255}}, {"gray", {128, 128, 128}},
+      {"red", {255, 0, 0}},      {"green", {0, 128, 0}},      {"blue", {0, 0, 255}},
+      {"yellow", {255, 255, 0}}, {"orange", {255, 165, 0}},   {"purple", {128, 0, 128}},
+      {"black", {0, 0, 0}},      {"white", {255, 255, 255}},  {"gray", {128, 128, 128}},
       {"grey", {128, 128, 128}}, {"silver", {192, 192, 192}}, {"maroon", {128, 0, 0}},
-      {"navy", {0, 0, 128}},     {"teal", {0, 128, 128}},  {"lime", {0, 255, 0}},
-      {"aqua", {0, 255, 255}},   {"fuchsia", {255, 0, 255}}, {"olive", {128, 128, 0}},
+      {"navy", {0, 0, 128}},     {"teal", {0, 128, 128}},     {"lime", {0, 255, 0}},
+      {"aqua", {0, 255, 255}},   {"fuchsia", {255, 0, 255}},  {"olive", {128, 128, 0}},
   };
   return colours;
 }
@@ -286,8 +287,8 @@ int main(int argc, char** argv) {
     ok = ok && Write(graphics, std::string("dot_") + name + ".gif", Canvas(1, 1, colour));
   }
   for (int grade = 1; grade <= grades; ++grade) {
-    ok = ok && Write(icons, gradeBase + std::to_string(grade) + "." + gradeExt,
-                     GradeIcon(grade, grades));
+    ok = ok &&
+         Write(icons, gradeBase + std::to_string(grade) + "." + gradeExt, GradeIcon(grade, grades));
   }
   return ok ? 0 : 1;
 }

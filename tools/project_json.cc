@@ -36,11 +36,14 @@ void CollectDifferences(const Json& a, const Json& b, const std::string& path,
       CollectDifferences(a[i], b[i], path + "[" + std::to_string(i) + "]", out, limit);
     }
     if (a.size() != b.size()) {
-      out.push_back(path + ": " + std::to_string(a.size()) + " elements -> " + std::to_string(b.size()));
+      out.push_back(path + ": " + std::to_string(a.size()) + " elements -> " +
+                    std::to_string(b.size()));
     }
     return;
   }
-  if (a != b) out.push_back((path.empty() ? "(top level)" : path) + ": " + Describe(a) + " -> " + Describe(b));
+  if (a != b)
+    out.push_back((path.empty() ? "(top level)" : path) + ": " + Describe(a) + " -> " +
+                  Describe(b));
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ namespace zelto::project_json {
 using Json = nlohmann::ordered_json;
 
 // Model -> JSON. The top-level objects carry "file": "project" or "valueMap". The connection's
-// password is shown only `withSecrets`; otherwise it reads {"omitted": true}, which a build refuses.
+// password is shown only `withSecrets`; otherwise it reads {"omitted": true}, which a build
+// refuses.
 Json ProjectToJson(const CR7zeltoDoc& project, bool withSecrets);
 Json ValueMapToJson(const CMapDocument& map);
 Json ColumnToJson(const CZeltoColumn& column);

@@ -31,7 +31,9 @@ class JsonBuild {
   // listed again is read again from the same member.
   void version(std::uint16_t& out, const VersionRule& /*rule*/) { fields_.integer("version", out); }
   template <typename T, typename... Storage>
-  void integer(const char* name, T& out, const Storage&... /*storage*/) { fields_.integer(name, out); }
+  void integer(const char* name, T& out, const Storage&... /*storage*/) {
+    fields_.integer(name, out);
+  }
   template <typename T, std::size_t N>
   void integerAt(const char* name, std::array<T, N>& out, std::size_t index,
                  const IntegerStorage& /*storage*/) {
@@ -70,7 +72,8 @@ class JsonBuild {
     if (const Json* v = fields_.object(name)) Into(*v, fields_.at(name), out);
   }
   template <typename R, typename... Storage>
-  void optionalRecord(const char* name, std::uint8_t /*flag*/, R& out, const Storage&... /*storage*/) {
+  void optionalRecord(const char* name, std::uint8_t /*flag*/, R& out,
+                      const Storage&... /*storage*/) {
     if (const Json* v = fields_.object(name, true)) Into(*v, fields_.at(name), out);
   }
   template <typename Flags, typename R, std::size_t N, typename... Storage>

@@ -29,7 +29,9 @@ class JsonDump {
   // listed again is written again in its first place.
   void version(std::uint16_t value, const VersionRule& /*rule*/) { out_["version"] = value; }
   template <typename T, typename... Storage>
-  void integer(const char* name, const T& value, const Storage&... /*storage*/) { out_[name] = value; }
+  void integer(const char* name, const T& value, const Storage&... /*storage*/) {
+    out_[name] = value;
+  }
   template <typename Array>
   void integerAt(const char* name, const Array& values, std::size_t index,
                  const IntegerStorage& /*storage*/) {
@@ -85,7 +87,8 @@ class JsonDump {
   template <typename List, typename Layout>
   void records(const char* name, const List& values, const Layout& /*layout*/) {
     Json list = Json::array();
-    for (const auto& value : values) list.push_back(value ? Of(*value, withSecrets_) : Json(nullptr));
+    for (const auto& value : values)
+      list.push_back(value ? Of(*value, withSecrets_) : Json(nullptr));
     out_[name] = list;
   }
   template <typename Unplaced>

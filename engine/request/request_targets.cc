@@ -19,9 +19,8 @@ namespace {
 
 // The text that a column's stored minimum or maximum shows, "" when it has none.
 std::string BoundText(const CZeltoColumn& column, const SCValue& bound) {
-  std::optional<std::string> text =
-      DisplayText(bound, column.formatCode(),
-                  static_cast<std::int16_t>(column.effectivePrecision()));
+  std::optional<std::string> text = DisplayText(
+      bound, column.formatCode(), static_cast<std::int16_t>(column.effectivePrecision()));
   return text ? *text : std::string();
 }
 

@@ -76,10 +76,24 @@ TEST(RequestTargetsTest, ImportanceFieldTable) {
     const char* value;
     int importance;
   } cases[] = {
-      {"Very", 16}, {"most", 32}, {"LEAST", 1}, {"Little", 4}, {"Some", 8},
-      {"20", 20},   {"20abc", 20}, {"100", 100}, {"101", 0},   {"200", 0},
-      {"65534", 0}, {"65535", 8},  {"99999999999999999999", 8},  {"0", 8},
-      {"x", 8},     {"", 8},       {" 5", 8},   {"-3", 8},
+      {"Very", 16},
+      {"most", 32},
+      {"LEAST", 1},
+      {"Little", 4},
+      {"Some", 8},
+      {"20", 20},
+      {"20abc", 20},
+      {"100", 100},
+      {"101", 0},
+      {"200", 0},
+      {"65534", 0},
+      {"65535", 8},
+      {"99999999999999999999", 8},
+      {"0", 8},
+      {"x", 8},
+      {"", 8},
+      {" 5", 8},
+      {"-3", 8},
   };
   for (const Case& c : cases) {
     Fixture f({{"RI_PRICE", c.value}});
@@ -101,13 +115,13 @@ TEST(RequestTargetsTest, TargetTable) {
       {"Price", "Minimum", "5", 1, 0, 1},
       {"Price", "MAX", "250", 0, 1, 1},
       {"Price", "min or max", "5", 1, 0, 1},  // "min" is looked for first
-      {"Price", "ABC", "", 0, 0, 0},           // no number: left out with a notice
-      {"Price", "12ABC", "12abc", 0, 0, 1},    // numeric targets are lower-cased
+      {"Price", "ABC", "", 0, 0, 0},          // no number: left out with a notice
+      {"Price", "12ABC", "12abc", 0, 0, 1},   // numeric targets are lower-cased
       {"Rate", "50", "0.500000", 0, 0, 1},
       {"Cost", "(1,200)", "-1,200", 0, 0, 1},
       {"Cost", "1,200", "1,200", 0, 0, 1},
-      {"Cost", ")5(", ")5(", 0, 0, 1},         // ')' before '(' is a plain value
-      {"Make", "Ford", "Ford", 0, 0, 1},       // text targets keep their case
+      {"Cost", ")5(", ")5(", 0, 0, 1},    // ')' before '(' is a plain value
+      {"Make", "Ford", "Ford", 0, 0, 1},  // text targets keep their case
       {"Colour", "Dark+Blue", "Dark Blue", 0, 0, 1},
       {"Colour", "Green", "Green", 0, 0, 1},
   };
@@ -131,7 +145,10 @@ TEST(RequestTargetsTest, TargetTable) {
 TEST(RequestTargetsTest, CommaLocaleChangesNoTarget) {
   CommaLocaleGuard guard;
   if (!guard.active()) GTEST_SKIP() << "no comma locale on this system";
-  Fixture f({{"PRICE", "1.5e2"}, {"RATE", "12.5"}, {"COST", "(7.25)"}, {"FF_PRICE", "2.5"},
+  Fixture f({{"PRICE", "1.5e2"},
+             {"RATE", "12.5"},
+             {"COST", "(7.25)"},
+             {"FF_PRICE", "2.5"},
              {"FF_RATE", "1e1"}});
   EXPECT_EQ(f.column("Price").targetText, "1.5e2");
   EXPECT_EQ(f.column("Rate").targetText, "0.125000");
@@ -141,8 +158,13 @@ TEST(RequestTargetsTest, CommaLocaleChangesNoTarget) {
 }
 
 TEST(RequestTargetsTest, KindAndExponentFields) {
-  Fixture f({{"MM_PRICE", "more"}, {"MM_RATE", "Less"}, {"MM_COST", "sideways"},
-             {"FF_PRICE", "0.01"}, {"FF_RATE", "$(1,5)"}, {"FF_COST", ""}, {"FF_MAKE", "nan"}});
+  Fixture f({{"MM_PRICE", "more"},
+             {"MM_RATE", "Less"},
+             {"MM_COST", "sideways"},
+             {"FF_PRICE", "0.01"},
+             {"FF_RATE", "$(1,5)"},
+             {"FF_COST", ""},
+             {"FF_MAKE", "nan"}});
   EXPECT_EQ(f.column("Price").targetKindName, "More is Best");
   EXPECT_EQ(f.column("Rate").targetKindName, "Less is Best");
   EXPECT_EQ(f.column("Cost").targetKindName, "Target is Best");
@@ -157,9 +179,9 @@ TEST(RequestTargetsTest, OperatorTable) {
     const char* value;
     int set, code;
   } cases[] = {
-      {"EQUAL", 1, 0},         {"notequal", 1, 1}, {"GreaterThan", 1, 2}, {"3", 1, 3},
-      {"LESSTHAN", 1, 4},      {"5", 1, 5},        {"6", 0, 0},           {"GREATER", 0, 0},
-      {"1; DROP TABLE x", 0, 0},
+      {"EQUAL", 1, 0}, {"notequal", 1, 1}, {"GreaterThan", 1, 2},
+      {"3", 1, 3},     {"LESSTHAN", 1, 4}, {"5", 1, 5},
+      {"6", 0, 0},     {"GREATER", 0, 0},  {"1; DROP TABLE x", 0, 0},
   };
   for (const Case& c : cases) {
     Fixture f({{"MU_PRICE", c.value}});

@@ -72,8 +72,8 @@ bool ConnectEngine(CServerRequest& request, CSearchEngine& engine) {
   if (engine.connected()) return true;
   const CZeltoConnection& connection = request.project->grid.connection;
   const AdministratorSettings& administrator = request.Settings().administrator;
-  engine.setTimeouts(DbTimeouts{administrator.loginTimeoutSeconds,
-                                administrator.queryTimeoutSeconds});
+  engine.setTimeouts(
+      DbTimeouts{administrator.loginTimeoutSeconds, administrator.queryTimeoutSeconds});
   return engine.Connect(connection.dataSource, connection.userId, connection.password);
 }
 

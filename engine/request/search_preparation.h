@@ -66,7 +66,7 @@ int ColumnResultIndex(const CServerRequest& request, std::string_view name);
 enum TemplateSearchStatus : int {
   kTemplateNoProject = 7,
   kTemplateProjectUnreadable = 8,  // message: the project name (HTML-escaped)
-  kTemplateNoDatabase = 9,         // message: "DSN: %s, Table: %s, Engine Error: %d, Driver Error: %d"
+  kTemplateNoDatabase = 9,  // message: "DSN: %s, Table: %s, Engine Error: %d, Driver Error: %d"
   kTemplateSearchFailed = 10,
   kTemplateNoRows = 27,
   kTemplateReady = 101,
@@ -79,9 +79,9 @@ struct TemplateSearch {
   std::string message;      // the text that goes with the status, ready for an HTML page
   std::string keyColumn;    // the template's KeyColumn and Key parameters
   std::string keyValue;
-  int startRow = 0;   // the first row to show (0 = best)
-  int rowsToShow = 0; // 0 or less: the grid's row limit
-  bool run = false;   // set once the engine is prepared; later calls answer 101
+  int startRow = 0;    // the first row to show (0 = best)
+  int rowsToShow = 0;  // 0 or less: the grid's row limit
+  bool run = false;    // set once the engine is prepared; later calls answer 101
   // Upper-case column name -> result column index, for the project's columns and the extra ones.
   std::map<std::string, int, std::less<>> nameMap;
   // Result columns after the project's: the columns that links name and the project lacks.

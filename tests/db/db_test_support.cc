@@ -108,8 +108,8 @@ std::map<std::string, std::string> ReadEnvFile(const std::string& path) {
 // The fixture server's pg.env values, or nothing (the reason in *why) when none is running.
 std::optional<std::map<std::string, std::string>> PostgresServer(std::string* why) {
   const char* override = std::getenv("ZELTO_PG_STATE");
-  const std::string state = override != nullptr && *override != '\0' ? override
-                                                                      : ZELTO_DBTEST_PG_STATE;
+  const std::string state =
+      override != nullptr && *override != '\0' ? override : ZELTO_DBTEST_PG_STATE;
   auto values = ReadEnvFile(state + "/pg.env");
   if (values["ZELTO_PG_PORT"].empty()) {
     if (why != nullptr) {
@@ -137,8 +137,8 @@ std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
   SQLCHAR state[6] = {0}, message[1024] = {0};
   SQLINTEGER native = 0;
   SQLSMALLINT length = 0;
-  if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message,
-                                   &length))) {
+  if (!SQL_SUCCEEDED(
+          SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length))) {
     return "(no diagnostic)";
   }
   return std::string(reinterpret_cast<char*>(state)) + " " + std::to_string(native) + " " +
@@ -172,8 +172,7 @@ DataSource SqliteDataSource(const std::string& databaseFile) {
     std::lock_guard<std::mutex> lock(mutex);
     dsn = "zelto_sqlite_" + std::to_string(++count);
   }
-  WriteDataSource(dsn, "SQLite3",
-                  {{"Database", databaseFile}, {"StepAPI", "1"}, {"NoCreat", "1"}});
+  WriteDataSource(dsn, "SQLite3", {{"Database", databaseFile}, {"StepAPI", "1"}, {"NoCreat", "1"}});
   return {dsn, "", ""};
 }
 
@@ -217,9 +216,12 @@ std::optional<DataSource> PostgresNonStandardDataSource(std::string* why) {
 
 const char* DriverName(Driver driver) {
   switch (driver) {
-    case Driver::kSqlite: return "SQLite";
-    case Driver::kPostgres: return "PostgreSQL";
-    case Driver::kPostgresNonStandard: return "PostgreSQLNonStandard";
+    case Driver::kSqlite:
+      return "SQLite";
+    case Driver::kPostgres:
+      return "PostgreSQL";
+    case Driver::kPostgresNonStandard:
+      return "PostgreSQLNonStandard";
   }
   return "?";
 }

@@ -73,8 +73,8 @@ const char* DriverName(Driver driver);
 inline void PrintTo(Driver driver, std::ostream* out) { *out << DriverName(driver); }
 
 // A data source for one test: on SQLite a fresh database file named after `name`, on PostgreSQL
-// (either kind) the fixture's database (shared: use UniqueTableName). Nothing when PostgreSQL is not running,
-// with the reason in *why.
+// (either kind) the fixture's database (shared: use UniqueTableName). Nothing when PostgreSQL is
+// not running, with the reason in *why.
 std::optional<DataSource> TestDataSource(Driver driver, std::string_view name,
                                          std::string* why = nullptr);
 

@@ -59,9 +59,8 @@ class ConfigurationFaultsTest : public ::testing::Test {
   }
 
   CgiAnswer Run(const char* program, const std::string& query, const std::string& config) {
-    return RunCgi(program, {"REQUEST_METHOD=GET", "QUERY_STRING=" + query,
-                            "SERVER_NAME=127.0.0.1", "SCRIPT_NAME=/cgi-bin/x.exe",
-                            "ZELTO_CONFIG=" + config});
+    return RunCgi(program, {"REQUEST_METHOD=GET", "QUERY_STRING=" + query, "SERVER_NAME=127.0.0.1",
+                            "SCRIPT_NAME=/cgi-bin/x.exe", "ZELTO_CONFIG=" + config});
   }
 
   // Every file below the root with its bytes.

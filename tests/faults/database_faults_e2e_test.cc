@@ -63,11 +63,10 @@ const Site& TheSite() {
 }
 
 CgiAnswer Run(const std::string& query) {
-  return RunCgi(ZELTO_SRV_PATH, {"REQUEST_METHOD=GET", "QUERY_STRING=" + query,
-                                 "SERVER_NAME=127.0.0.1", "SCRIPT_NAME=/cgi-bin/ZeltoSrv.exe",
-                                 "ZELTO_CONFIG=" + TheSite().config,
-                                 "ODBCSYSINI=" + dbtest::OdbcSysIniDir(),
-                                 "ODBCINI=" + dbtest::OdbcIniPath()});
+  return RunCgi(ZELTO_SRV_PATH,
+                {"REQUEST_METHOD=GET", "QUERY_STRING=" + query, "SERVER_NAME=127.0.0.1",
+                 "SCRIPT_NAME=/cgi-bin/ZeltoSrv.exe", "ZELTO_CONFIG=" + TheSite().config,
+                 "ODBCSYSINI=" + dbtest::OdbcSysIniDir(), "ODBCINI=" + dbtest::OdbcIniPath()});
 }
 
 // The answers of a search of `project` (results table, template page, data export) and of the
@@ -178,9 +177,9 @@ TEST_F(DatabaseFaultsTest, RefusedConnectionGivesTheConnectMessage) {
     const std::string project = "refused_" + std::to_string(++number);
     WriteCarsProject(project, *c.source, "cars");
     const auto files = ProjectFiles();
-    const std::string message = "<p>Unable to connect to DSN: " + c.source->dsn +
-                                ", TBL: cars.<p>Engine Error = 6, Driver Error = " +
-                                std::to_string(*native) + "<p>";
+    const std::string message =
+        "<p>Unable to connect to DSN: " + c.source->dsn +
+        ", TBL: cars.<p>Engine Error = 6, Driver Error = " + std::to_string(*native) + "<p>";
     const Answers answers = Search(project);
     for (const CgiAnswer* answer : {&answers.table, &answers.page, &answers.data}) {
       EXPECT_EQ(answer->exitCode, 0);
@@ -203,18 +202,16 @@ TEST_F(DatabaseFaultsTest, SessionEndingInTheMiddleOfASearchFailsTheSearch) {
   const std::string function = dbtest::UniqueTableName("ends_session");
   const std::string view = dbtest::UniqueTableName("ending_cars");
   auto defineFunction = [&](const std::string& body) {
-    return dbtest::ExecuteSql(
-        world.source, {"CREATE OR REPLACE FUNCTION " + function +
-                       "(id integer) RETURNS integer AS $$ BEGIN " + body +
-                       " RETURN id; END $$ LANGUAGE plpgsql VOLATILE"});
+    return dbtest::ExecuteSql(world.source, {"CREATE OR REPLACE FUNCTION " + function +
+                                             "(id integer) RETURNS integer AS $$ BEGIN " + body +
+                                             " RETURN id; END $$ LANGUAGE plpgsql VOLATILE"});
   };
   ASSERT_EQ(defineFunction(""), "");
   // The filter keeps the rows streaming in ID order through the index, one batch at a time.
-  ASSERT_EQ(dbtest::ExecuteSql(world.source,
-                               {"CREATE INDEX ON " + world.table + " (ID)",
-                                "ANALYZE " + world.table,
-                                "CREATE VIEW " + view + " AS SELECT * FROM " + world.table +
-                                    " WHERE " + function + "(ID) = ID"}),
+  ASSERT_EQ(dbtest::ExecuteSql(
+                world.source, {"CREATE INDEX ON " + world.table + " (ID)", "ANALYZE " + world.table,
+                               "CREATE VIEW " + view + " AS SELECT * FROM " + world.table +
+                                   " WHERE " + function + "(ID) = ID"}),
             "");
   WriteCarsProject("ending", world.source, view);
   const Answers control = Search("ending");
@@ -236,9 +233,9 @@ TEST_F(DatabaseFaultsTest, SessionEndingInTheMiddleOfASearchFailsTheSearch) {
 // 100 s unless the data source says otherwise): the Login Timeout does not reach that wait.
 TEST_F(DatabaseFaultsTest, LockedDatabaseFailsTheSearch) {
   const std::string file = dbtest::NewSqliteDatabase("locked");
-  dbtest::WriteDataSource("zelto_sqlite_locked", "SQLite3",
-                          {{"Database", file}, {"StepAPI", "1"}, {"NoCreat", "1"},
-                           {"Timeout", "1000"}});
+  dbtest::WriteDataSource(
+      "zelto_sqlite_locked", "SQLite3",
+      {{"Database", file}, {"StepAPI", "1"}, {"NoCreat", "1"}, {"Timeout", "1000"}});
   const DataSource sqlite{"zelto_sqlite_locked", "", ""};
   ASSERT_EQ(CreateCarsTable(sqlite, "cars"), "");
   WriteCarsProject("locked_sqlite", sqlite, "cars");

@@ -79,11 +79,11 @@ class ProjectFileFaultsTest : public ::testing::Test {
 
   // The search server's whole answer to a results-table search of `project`.
   std::string Search(const std::string& project) const {
-    cgienv::ScopedEnvironment variables(cgienv::Variables{
-        {"REQUEST_METHOD", "GET"},
-        {"QUERY_STRING", "Table&Project=" + project + "&PRICE=20000"},
-        {"SERVER_NAME", "127.0.0.1"},
-        {"ZELTO_CONFIG", config_}});
+    cgienv::ScopedEnvironment variables(
+        cgienv::Variables{{"REQUEST_METHOD", "GET"},
+                          {"QUERY_STRING", "Table&Project=" + project + "&PRICE=20000"},
+                          {"SERVER_NAME", "127.0.0.1"},
+                          {"ZELTO_CONFIG", config_}});
     cgienv::StringSource input("");
     const ProgramOutput output = RunServerRequest(input, kCommands);
     return output.headerBlock + output.body;

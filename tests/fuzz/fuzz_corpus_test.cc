@@ -23,14 +23,13 @@ TEST_P(FuzzCorpusTest, EverySeedAndEveryPrefixRunsThroughTheEntry) {
                          16, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, FuzzCorpusTest,
-    ::testing::Values(Target{"server_request", &ServerRequest},
-                      Target{"publisher_request", &PublisherRequest},
-                      Target{"configuration", &ConfigurationText},
-                      Target{"restriction_template", &RestrictionTemplate},
-                      Target{"upload", &UploadText}),
-    [](const auto& target) { return std::string(target.param.corpus); });
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusTest,
+                         ::testing::Values(Target{"server_request", &ServerRequest},
+                                           Target{"publisher_request", &PublisherRequest},
+                                           Target{"configuration", &ConfigurationText},
+                                           Target{"restriction_template", &RestrictionTemplate},
+                                           Target{"upload", &UploadText}),
+                         [](const auto& target) { return std::string(target.param.corpus); });
 
 }  // namespace
 }  // namespace zelto::fuzz

@@ -109,8 +109,8 @@ int ConfigurationText(const std::uint8_t* data, std::size_t size) {
   ReadAdministratorSettings(store);
   for (std::string_view address : {"127.0.0.1", "192.0.2.7"}) {
     if (std::optional<config::ConfigKey> key = OpenServerKey(store, address)) {
-      for (std::string_view name : {"ZLT", "ZeltoIcons", "WebRootDir", "GRAPHICS",
-                                    "ZELTOGRAPHICS", "ServerProjectRootDir"}) {
+      for (std::string_view name : {"ZLT", "ZeltoIcons", "WebRootDir", "GRAPHICS", "ZELTOGRAPHICS",
+                                    "ServerProjectRootDir"}) {
         key->ReadText(name);
         key->ReadInteger(name);
       }

@@ -49,8 +49,8 @@ std::string CommandWord() {
 int main(int /*argc*/, char** argv) {
   const std::string self = OwnPath();
   const std::size_t slash = self.rfind('/');
-  const std::size_t parent = slash == std::string::npos || slash == 0 ? std::string::npos
-                                                                      : self.rfind('/', slash - 1);
+  const std::size_t parent =
+      slash == std::string::npos || slash == 0 ? std::string::npos : self.rfind('/', slash - 1);
   if (parent == std::string::npos) return 126;
   const std::string name = self.substr(slash + 1);
   const std::string measured = self.substr(0, parent) + "/measured/";
@@ -87,8 +87,8 @@ int main(int /*argc*/, char** argv) {
 
   const std::string line = name + " " + CommandWord() + " " + std::to_string(usage.ru_maxrss) +
                            " " + std::to_string(code) + "\n";
-  int log = open((measured + "peak-rss.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                 0644);
+  int log =
+      open((measured + "peak-rss.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (log >= 0) {
     ssize_t ignored = write(log, line.data(), line.size());
     (void)ignored;

@@ -23,11 +23,10 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(zelto::fs::WriteFileAtomic(
-        config_,
-        "; sample\n[Directories\\127.0.0.1]\nZLT = " + root_ +
-            "/projects\nZeltoIcons = /ZeltoIcons/\nWebRootDir = " + root_ +
-            "/htdocs\nZELTOGRAPHICS = /ZeltoGraphics/\nGRAPHICS = /graphics/\n"
-            "ServerProjectRootDir = /zprojects\n"));
+        config_, "; sample\n[Directories\\127.0.0.1]\nZLT = " + root_ +
+                     "/projects\nZeltoIcons = /ZeltoIcons/\nWebRootDir = " + root_ +
+                     "/htdocs\nZELTOGRAPHICS = /ZeltoGraphics/\nGRAPHICS = /graphics/\n"
+                     "ServerProjectRootDir = /zprojects\n"));
   }
 
   // Runs `program` with `env` as its environment and `input` on standard input.
@@ -71,7 +70,9 @@ std::string About(const std::string& product) {
          "<body background=\"/ZeltoGraphics/r7rback.gif\" bgcolor=\"#FFFFFF\" text=\"#000000\" "
          "link=\"#0000FF\" vlink=\"#C000C0\" alink=\"#FF0000\">"
          "<p align=center><img src=\"/ZeltoGraphics/generic.gif\" align=bottom><br>"
-         "<font size=5><b>" + product + "</b></font><br>"
+         "<font size=5><b>" +
+         product +
+         "</b></font><br>"
          "<font size=4><font color = #0000ff><b>Version 2.5 (Build 440)</b></font></font><br><br>"
          "<font size=-1>Copyright &copy; Tamb. All rights reserved.</font></html>";
 }
@@ -88,53 +89,80 @@ TEST_F(ProgramTest, SearchServerAnswers) {
   const std::string megabyte((1 << 20) - 2, '%');  // with "x=", the largest body taken
   const Case cases[] = {
       {"version", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version"}}, "", kVersion},
-      {"version with a parameter", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version&x=1"}},
-       "", kVersion},
+      {"version with a parameter",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version&x=1"}},
+       "",
+       kVersion},
       {"about", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "about"}}, "", About("Zelto Server")},
       {"ABOUT", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "ABOUT"}}, "", About("Zelto Server")},
-      {"unknown word", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Nothing"}}, "",
+      {"unknown word",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Nothing"}},
+       "",
        MessagePage("Zelto", "No Command Specified.")},
-      {"missing project", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Table&Project=Cars"}},
-       "", MessagePage("Zelto", "Error reading project file Cars.")},
+      {"missing project",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Table&Project=Cars"}},
+       "",
+       MessagePage("Zelto", "Error reading project file Cars.")},
       {"no method", {{"QUERY_STRING", "Version"}}, "", ErrorPage("No CGI Request Method")},
-      {"no query", {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "3"}}, "x=1",
+      {"no query",
+       {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "3"}},
+       "x=1",
        ErrorPage("No Request specified")},
-      {"empty query", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", ""}}, "",
+      {"empty query",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", ""}},
+       "",
        ErrorPage("No Command Request specified")},
-      {"empty command word", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "&Project=x"}}, "",
+      {"empty command word",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "&Project=x"}},
+       "",
        ErrorPage("No Command Request specified")},
-      {"post", {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version&y"}, {"CONTENT_LENGTH", "3"}},
-       "x=1", kVersion},
+      {"post",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version&y"}, {"CONTENT_LENGTH", "3"}},
+       "x=1",
+       kVersion},
       {"huge length",
-       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"},
+       {{"REQUEST_METHOD", "POST"},
+        {"QUERY_STRING", "Version"},
         {"CONTENT_LENGTH", "99999999999999999999999999"}},
-       "x=1", kVersion},
-      {"length of 2^63-1", 
-       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"},
+       "x=1",
+       kVersion},
+      {"length of 2^63-1",
+       {{"REQUEST_METHOD", "POST"},
+        {"QUERY_STRING", "Version"},
         {"CONTENT_LENGTH", "9223372036854775807"}},
-       "x=1", kVersion},
+       "x=1",
+       kVersion},
       {"negative length",
-       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"}, {"CONTENT_LENGTH", "-5"}}, "x=1",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"}, {"CONTENT_LENGTH", "-5"}},
+       "x=1",
        kVersion},
       {"non-numeric length",
-       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "about"}, {"CONTENT_LENGTH", "abc"}}, "x=1",
+       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "about"}, {"CONTENT_LENGTH", "abc"}},
+       "x=1",
        About("Zelto Server")},
       {"length larger than the body",
        {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"}, {"CONTENT_LENGTH", "1000"}},
-       "x=1", kVersion},
+       "x=1",
+       kVersion},
       {"nul in the body",
        {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Nothing"}, {"CONTENT_LENGTH", "9"}},
-       std::string("x=1\0\0\xff=%", 9), MessagePage("Zelto", "No Command Specified.")},
+       std::string("x=1\0\0\xff=%", 9),
+       MessagePage("Zelto", "No Command Specified.")},
       {"a megabyte of broken escapes in the body",
-       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Version"},
+       {{"REQUEST_METHOD", "POST"},
+        {"QUERY_STRING", "Version"},
         {"CONTENT_LENGTH", std::to_string(megabyte.size() + 2)}},
-       "x=" + megabyte, kVersion},
+       "x=" + megabyte,
+       kVersion},
       {"broken escapes in the query",
-       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version&%=%&%zz=%4&=&&x=%"}}, "", kVersion},
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version&%=%&%zz=%4&=&&x=%"}},
+       "",
+       kVersion},
       {"long query string",
        {{"REQUEST_METHOD", "GET"},
         {"QUERY_STRING", "Version&v=" + std::string(100000, '%') + "&" + std::string(20000, '=')}},
-       "", kVersion},
+       "",
+       kVersion},
   };
   for (const Case& c : cases) ExpectAnswer(c.label, kSrv, c.env, c.input, c.output);
 }
@@ -174,8 +202,10 @@ TEST_F(ProgramTest, RequestLimits) {
 
   // The limits are settings; a parameter string in the query counts as well.
   ASSERT_TRUE(zelto::fs::WriteFileAtomic(
-      config_, "[Directories\\127.0.0.1]\nZLT = " + root_ + "/projects\n[Administrator]\n"
-               "Request Body Limit = 10\nRequest Parameter Limit = 2\nPublisher Body Limit = 10\n"));
+      config_,
+      "[Directories\\127.0.0.1]\nZLT = " + root_ +
+          "/projects\n[Administrator]\n"
+          "Request Body Limit = 10\nRequest Parameter Limit = 2\nPublisher Body Limit = 10\n"));
   Row configured[] = {
       {"ten bytes", kSrv, "x=12345678", kVersion},
       {"eleven bytes", kSrv, "x=123456789", tooLarge},
@@ -195,32 +225,50 @@ TEST_F(ProgramTest, RequestLimits) {
 }
 
 TEST_F(ProgramTest, PublisherAnswers) {
-  const std::string all = root_ + "/projects," + root_ + "/htdocs,/ZeltoIcons/,/ZeltoGraphics/,"
+  const std::string all = root_ + "/projects," + root_ +
+                          "/htdocs,/ZeltoIcons/,/ZeltoGraphics/,"
                           "/graphics/,/zprojects";
   const Case cases[] = {
-      {"location all", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Location&Dir=all"}}, "",
+      {"location all",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Location&Dir=all"}},
+       "",
        kHtml + all},
-      {"location zlt", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Location&Dir=zlt"}}, "",
+      {"location zlt",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Location&Dir=zlt"}},
+       "",
        kHtml + root_ + "/projects"},
       {"posted location",
        {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "location"}, {"CONTENT_LENGTH", "7"}},
-       "Dir=ALL", kHtml + all},
-      {"location without dir", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Location"}}, "", kHtml},
+       "Dir=ALL",
+       kHtml + all},
+      {"location without dir",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Location"}},
+       "",
+       kHtml},
       {"version", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Version"}}, "", kVersion},
-      {"about", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "About"}}, "",
+      {"about",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "About"}},
+       "",
        About("Zelto Publisher Server")},
-      {"unknown word", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Nothing"}}, "",
+      {"unknown word",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "Nothing"}},
+       "",
        MessagePage("Zelto Publisher", "No Command Specified.")},
       {"no method", {{"QUERY_STRING", "Version"}}, "", ErrorPage("No CGI Request Method")},
-      {"empty command word", {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "&Dir=all"}}, "",
+      {"empty command word",
+       {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "&Dir=all"}},
+       "",
        ErrorPage("No Command Request specified")},
       {"huge length",
-       {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Location"},
+       {{"REQUEST_METHOD", "POST"},
+        {"QUERY_STRING", "Location"},
         {"CONTENT_LENGTH", "99999999999999999999"}},
-       "Dir=zlt&x=1\n", kHtml + root_ + "/projects"},
+       "Dir=zlt&x=1\n",
+       kHtml + root_ + "/projects"},
       {"nul in the body",
        {{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "Location"}, {"CONTENT_LENGTH", "12"}},
-       std::string("Dir=zlt\0&x=1", 12), kHtml + root_ + "/projects"},
+       std::string("Dir=zlt\0&x=1", 12),
+       kHtml + root_ + "/projects"},
   };
   for (const Case& c : cases) ExpectAnswer(c.label, kPub, c.env, c.input, c.output);
 }

@@ -3,7 +3,6 @@
 // ranks computed here from the ranking rules, and both databases must give the same answer.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -105,7 +104,8 @@ TEST_P(DataExportTest, RankedRowsMatchTheRankingRules) {
     SCOPED_TRACE("car " + std::to_string(id));
     EXPECT_TRUE(SameTruncation(row.rank, e.rank)) << row.rank << " vs " << e.rank;
     EXPECT_EQ(row.cells[0].first, -1) << "ID has no target";
-    EXPECT_TRUE(SameTruncation(row.cells[1].first, e.price)) << row.cells[1].first << " " << e.price;
+    EXPECT_TRUE(SameTruncation(row.cells[1].first, e.price))
+        << row.cells[1].first << " " << e.price;
     EXPECT_EQ(row.cells[1].second, std::to_string(car.price));
     if (car.mileage) {
       EXPECT_TRUE(SameTruncation(row.cells[2].first, e.mileage));
@@ -212,12 +212,12 @@ TEST_P(DataExportTest, RestrictionTemplateValuesStayLiterals) {
   ASSERT_EQ(dbtest::ExecuteSql(world_->source, {"CREATE TABLE " + canary + " (A INTEGER)"}), "");
   const std::string backslashed = "x%5c%27%3b%20DROP%20TABLE%20" + canary + "%3b%20--";
   EXPECT_EQ(ids(ParseData(run("MINPRICE=30000&EXCLUDE=" + backslashed).body)), ids(noGroup));
-  EXPECT_EQ(ParseData(RunServer(Query(*world_, "MAKE=" + backslashed + "&MU_MAKE=NOTEQUAL")).body)
-                .size(),
-            40u);
-  EXPECT_EQ(ParseData(RunServer(Query(*world_, "MAKE=" + backslashed + "&MU_MAKE=EQUAL")).body)
-                .size(),
-            0u);
+  EXPECT_EQ(
+      ParseData(RunServer(Query(*world_, "MAKE=" + backslashed + "&MU_MAKE=NOTEQUAL")).body).size(),
+      40u);
+  EXPECT_EQ(
+      ParseData(RunServer(Query(*world_, "MAKE=" + backslashed + "&MU_MAKE=EQUAL")).body).size(),
+      0u);
   EXPECT_EQ(dbtest::ExecuteSql(world_->source, {"SELECT COUNT(*) FROM " + canary}), "")
       << "the canary table is gone";
 
@@ -251,16 +251,18 @@ TEST(DataExportBothDatabasesTest, SameRankedRows) {
 
 TEST(SearchPreparationFailureTest, MessagesOfDataAndProjectInfo) {
   // A data source whose database file is missing: the driver refuses it.
-  dbtest::WriteDataSource("zelto_refusing", "SQLite3",
-                          {{"Database", dbtest::ScratchDir() + "/missing/none.db"},
-                           {"NoCreat", "1"}});
+  dbtest::WriteDataSource(
+      "zelto_refusing", "SQLite3",
+      {{"Database", dbtest::ScratchDir() + "/missing/none.db"}, {"NoCreat", "1"}});
   const std::optional<int> native = dbtest::NativeConnectError({"zelto_refusing", "", ""});
   ASSERT_TRUE(native.has_value());
   WriteCarsProject("refusing", {"zelto_refusing", "", ""}, "cars");
   ASSERT_TRUE(fs::WriteFileAtomic(ProjectDirectoryPath() + "/broken.zlt", "not a project file"));
 
-  const std::string refused = "<p>Unable to connect to DSN: zelto_refusing, TBL: cars.<p>Engine "
-                              "Error = 6, Driver Error = " + std::to_string(*native) + "<p>";
+  const std::string refused =
+      "<p>Unable to connect to DSN: zelto_refusing, TBL: cars.<p>Engine "
+      "Error = 6, Driver Error = " +
+      std::to_string(*native) + "<p>";
   const std::string newer =
       "\"Error, Project was created using a Desktop version newer than the Server version.\"";
   struct Case {

@@ -46,11 +46,11 @@ class RowDetailE2eTest : public dbtest::DbTest {
   }
 
   static CgiAnswer Run(const std::string& query, const std::string& cookie) {
-    return RunCgi(ZELTO_SRV_PATH_FOR_TESTS,
-                  {"REQUEST_METHOD=GET", "QUERY_STRING=" + query, "HTTP_COOKIE=" + cookie,
-                   "SERVER_NAME=127.0.0.1", "SERVER_SOFTWARE=lighttpd/1.4.69",
-                   "ZELTO_CONFIG=" + ConfigPath(), "ODBCSYSINI=" + dbtest::OdbcSysIniDir(),
-                   "ODBCINI=" + dbtest::OdbcIniPath()});
+    return RunCgi(
+        ZELTO_SRV_PATH_FOR_TESTS,
+        {"REQUEST_METHOD=GET", "QUERY_STRING=" + query, "HTTP_COOKIE=" + cookie,
+         "SERVER_NAME=127.0.0.1", "SERVER_SOFTWARE=lighttpd/1.4.69", "ZELTO_CONFIG=" + ConfigPath(),
+         "ODBCSYSINI=" + dbtest::OdbcSysIniDir(), "ODBCINI=" + dbtest::OdbcIniPath()});
   }
 
   // The car page must show car `id` of the generated table.

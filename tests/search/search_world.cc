@@ -30,9 +30,11 @@ struct Setup {
     fs::CreateDirectories(projectDirectory);
     config = dbtest::ScratchDir() + "/zelto.conf";
     fs::WriteFileAtomic(config,
-                    "[Directories\\127.0.0.1]\n"
-                    "ZLT = " + projectDirectory + "\n"
-                    "ZeltoIcons = /ZeltoIcons/\n");
+                        "[Directories\\127.0.0.1]\n"
+                        "ZLT = " +
+                            projectDirectory +
+                            "\n"
+                            "ZeltoIcons = /ZeltoIcons/\n");
   }
 };
 
@@ -171,8 +173,10 @@ std::string CreateCarsTable(const dbtest::DataSource& source, const std::string&
   const std::vector<Car>& cars = Cars();
   for (std::size_t i = 0; i < cars.size(); ++i) {
     const Car& car = cars[i];
-    if (insert.empty()) insert = "INSERT INTO " + table + " VALUES ";
-    else insert += ",";
+    if (insert.empty())
+      insert = "INSERT INTO " + table + " VALUES ";
+    else
+      insert += ",";
     char row[160];
     std::snprintf(row, sizeof row, "(%d,%d,%s,'%s',%.1f)", car.id, car.price,
                   car.mileage ? std::to_string(*car.mileage).c_str() : "NULL", car.make.c_str(),
@@ -198,20 +202,19 @@ const CarsWorld& CarsWorldFor(dbtest::Driver driver, const std::string& prefix) 
   world.why = CreateCarsTable(world.source, world.table);
   if (!world.why.empty()) return world;
   world.project = prefix + (driver == dbtest::Driver::kSqlite     ? "_sqlite"
-                           : driver == dbtest::Driver::kPostgres ? "_pg"
-                                                                 : "_pgns");
+                            : driver == dbtest::Driver::kPostgres ? "_pg"
+                                                                  : "_pgns");
   WriteCarsProject(world.project, world.source, world.table);
   world.ready = true;
   return world;
 }
 
 CgiAnswer RunServer(const std::string& query) {
-  return RunCgi(ZELTO_SRV_PATH, {"REQUEST_METHOD=GET", "QUERY_STRING=" + query,
-                                 "SERVER_NAME=127.0.0.1", "SERVER_SOFTWARE=lighttpd/1.4.69",
-                                 "SCRIPT_NAME=/cgi-bin/ZeltoSrv.exe",
-                                 "ZELTO_CONFIG=" + ConfigPath(),
-                                 "ODBCSYSINI=" + dbtest::OdbcSysIniDir(),
-                                 "ODBCINI=" + dbtest::OdbcIniPath()});
+  return RunCgi(ZELTO_SRV_PATH,
+                {"REQUEST_METHOD=GET", "QUERY_STRING=" + query, "SERVER_NAME=127.0.0.1",
+                 "SERVER_SOFTWARE=lighttpd/1.4.69", "SCRIPT_NAME=/cgi-bin/ZeltoSrv.exe",
+                 "ZELTO_CONFIG=" + ConfigPath(), "ODBCSYSINI=" + dbtest::OdbcSysIniDir(),
+                 "ODBCINI=" + dbtest::OdbcIniPath()});
 }
 
 }  // namespace zelto::testing

@@ -40,8 +40,9 @@ void WriteCarsProject(const std::string& name, const dbtest::DataSource& source,
 std::string CreateCarsTable(const dbtest::DataSource& source, const std::string& table);
 
 // The cars table and a project over it in one database, made on the first call per driver and
-// prefix: data source and table named after `prefix`, project `<prefix>_sqlite`, `<prefix>_pg` or `<prefix>_pgns`.
-// Not ready, with the reason in `why`, when the database is missing or the table cannot be made.
+// prefix: data source and table named after `prefix`, project `<prefix>_sqlite`, `<prefix>_pg` or
+// `<prefix>_pgns`. Not ready, with the reason in `why`, when the database is missing or the table
+// cannot be made.
 struct CarsWorld {
   bool ready = false;
   std::string why;

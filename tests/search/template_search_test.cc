@@ -70,9 +70,9 @@ TEST_P(TemplateSearchTest, KeyRestrictionTable) {
     std::string column = c.keyColumn;
     if (c.keyUsed) {
       std::string spelled = column == "id" ? "ID" : column;
-      EXPECT_NE(statement.find(" WHERE " + Quoted(request, spelled.c_str()) + "=" +
-                               std::string(c.key)),
-                std::string::npos)
+      EXPECT_NE(
+          statement.find(" WHERE " + Quoted(request, spelled.c_str()) + "=" + std::string(c.key)),
+          std::string::npos)
           << c.label << ": " << statement;
     } else {
       EXPECT_EQ(statement.find(" WHERE "), std::string::npos) << c.label << ": " << statement;
@@ -105,7 +105,7 @@ TEST_P(TemplateSearchTest, LinkColumnOutsideTheProjectIsSelectedAfterIt) {
   // Mileage stays in the table but leaves the project, so it must come as an extra column.
   loaded.project->grid.columns.erase(loaded.project->grid.columns.begin() + 3);
   ASSERT_TRUE(fs::WriteFileAtomic(ProjectDirectoryPath() + "/" + name + ".zlt",
-                              ProjectFileBytes(*loaded.project)));
+                                  ProjectFileBytes(*loaded.project)));
 
   CServerRequest request;
   request.parameters.emplace("PROJECT", CFormValue(name));
@@ -141,16 +141,17 @@ TEST_P(TemplateSearchTest, StatusesOfFailures) {
     EXPECT_EQ(RunTemplateSearch(request, search), kTemplateProjectUnreadable) << "kept";
   }
   {
-    dbtest::WriteDataSource("zelto_refusing_t", "SQLite3",
-                            {{"Database", dbtest::ScratchDir() + "/missing/t.db"},
-                             {"NoCreat", "1"}});
+    dbtest::WriteDataSource(
+        "zelto_refusing_t", "SQLite3",
+        {{"Database", dbtest::ScratchDir() + "/missing/t.db"}, {"NoCreat", "1"}});
     WriteCarsProject("refusing_t", {"zelto_refusing_t", "", ""}, "cars");
     CServerRequest request;
     TemplateSearch search;
     search.projectName = "refusing_t";
     EXPECT_EQ(RunTemplateSearch(request, search), kTemplateNoDatabase);
     EXPECT_EQ(search.message.rfind("DSN: zelto_refusing_t, Table: cars, Engine Error: 6, "
-                                   "Driver Error: ", 0),
+                                   "Driver Error: ",
+                                   0),
               0u)
         << search.message;
   }
@@ -178,8 +179,7 @@ TEST_P(TemplateSearchTest, PreparationWritesMessagePagesAndHeaderSwitch) {
   EXPECT_EQ(request.lastMessage, "Error reading project file &lt;i&gt;.");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, TemplateSearchTest,
-                         dbtest::BothDrivers(),
+INSTANTIATE_TEST_SUITE_P(Drivers, TemplateSearchTest, dbtest::BothDrivers(),
                          dbtest::DriverTestName);
 
 }  // namespace

@@ -14,7 +14,8 @@ inline std::string Base64Lines(const std::string& bytes, std::size_t width = 76,
   std::string flat;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     unsigned n = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 1 < bytes.size())
+      n |= static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
     if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
     flat += kAlphabet[(n >> 18) & 63];
     flat += kAlphabet[(n >> 12) & 63];

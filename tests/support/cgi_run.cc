@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,7 +18,8 @@ CgiAnswer RunCgi(const std::string& program, const std::vector<std::string>& env
   std::signal(SIGPIPE, SIG_IGN);  // a program that exits early must not end the test
   std::vector<std::string> env = environment;
   for (const char* inherited : {"LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(inherited)) env.push_back(std::string(inherited) + "=" + value);
+    if (const char* value = std::getenv(inherited))
+      env.push_back(std::string(inherited) + "=" + value);
   }
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());

@@ -40,21 +40,36 @@ struct Model {
 };
 
 constexpr std::array<Model, 30> kModels = {{
-    {"Ford", "Fiesta", 17000},          {"Ford", "Focus", 22000},
-    {"Ford", "Mustang", 38000},         {"Ford", "F-150", 42000},
-    {"Toyota", "Corolla", 23000},       {"Toyota", "Yaris", 18000},
-    {"Toyota", "Camry", 28000},         {"Toyota", "RAV4", 31000},
-    {"Volkswagen", "Golf", 25000},      {"Volkswagen", "Polo", 19000},
-    {"Volkswagen", "Passat", 30000},    {"Honda", "Civic", 24000},
-    {"Honda", "Accord", 29000},         {"Honda", "Jazz", 18500},
-    {"BMW", "3 Series", 45000},         {"BMW", "5 Series", 58000},
-    {"BMW", "X3", 50000},               {"Mercedes-Benz", "C-Class", 47000},
-    {"Mercedes-Benz", "E-Class", 60000}, {"Mercedes-Benz", "A-Class", 36000},
-    {"Renault", "Clio", 17500},         {"Renault", "Megane", 22500},
-    {"Fiat", "500", 16500},             {"Fiat", "Panda", 14000},
-    {"Chevrolet", "Malibu", 26000},     {"Chevrolet", "Silverado", 40000},
-    {"Nissan", "Micra", 15500},         {"Nissan", "Qashqai", 28000},
-    {"Morgan", "Plus Four", 70000},     {"Land Rover", "Defender 110 'Heritage'", 65000},
+    {"Ford", "Fiesta", 17000},
+    {"Ford", "Focus", 22000},
+    {"Ford", "Mustang", 38000},
+    {"Ford", "F-150", 42000},
+    {"Toyota", "Corolla", 23000},
+    {"Toyota", "Yaris", 18000},
+    {"Toyota", "Camry", 28000},
+    {"Toyota", "RAV4", 31000},
+    {"Volkswagen", "Golf", 25000},
+    {"Volkswagen", "Polo", 19000},
+    {"Volkswagen", "Passat", 30000},
+    {"Honda", "Civic", 24000},
+    {"Honda", "Accord", 29000},
+    {"Honda", "Jazz", 18500},
+    {"BMW", "3 Series", 45000},
+    {"BMW", "5 Series", 58000},
+    {"BMW", "X3", 50000},
+    {"Mercedes-Benz", "C-Class", 47000},
+    {"Mercedes-Benz", "E-Class", 60000},
+    {"Mercedes-Benz", "A-Class", 36000},
+    {"Renault", "Clio", 17500},
+    {"Renault", "Megane", 22500},
+    {"Fiat", "500", 16500},
+    {"Fiat", "Panda", 14000},
+    {"Chevrolet", "Malibu", 26000},
+    {"Chevrolet", "Silverado", 40000},
+    {"Nissan", "Micra", 15500},
+    {"Nissan", "Qashqai", 28000},
+    {"Morgan", "Plus Four", 70000},
+    {"Land Rover", "Defender 110 'Heritage'", 65000},
 }};
 
 struct Colour {
@@ -64,17 +79,27 @@ struct Colour {
 };
 
 constexpr std::array<Colour, 16> kColours = {{
-    {"Black", 20, 20, 20, 14},    {"White", 245, 245, 245, 14}, {"Silver", 192, 192, 192, 12},
-    {"Grey", 128, 128, 128, 10},  {"Red", 200, 20, 20, 9},       {"Dark Blue", 20, 30, 120, 7},
-    {"Blue", 30, 80, 200, 7},     {"Light Blue", 130, 180, 230, 3},
-    {"Green", 30, 150, 50, 4},    {"Dark Green", 10, 70, 30, 3}, {"Orange", 240, 130, 20, 3},
-    {"Yellow", 240, 220, 40, 2},  {"Pink", 240, 150, 180, 1},    {"Purple", 110, 40, 140, 2},
-    {"Brown", 110, 70, 30, 4},    {"Beige", 220, 200, 160, 5},
+    {"Black", 20, 20, 20, 14},
+    {"White", 245, 245, 245, 14},
+    {"Silver", 192, 192, 192, 12},
+    {"Grey", 128, 128, 128, 10},
+    {"Red", 200, 20, 20, 9},
+    {"Dark Blue", 20, 30, 120, 7},
+    {"Blue", 30, 80, 200, 7},
+    {"Light Blue", 130, 180, 230, 3},
+    {"Green", 30, 150, 50, 4},
+    {"Dark Green", 10, 70, 30, 3},
+    {"Orange", 240, 130, 20, 3},
+    {"Yellow", 240, 220, 40, 2},
+    {"Pink", 240, 150, 180, 1},
+    {"Purple", 110, 40, 140, 2},
+    {"Brown", 110, 70, 30, 4},
+    {"Beige", 220, 200, 160, 5},
 }};
 
 constexpr std::array<const char*, 10> kDealers = {
-    "O'Brien's Motors", "D'Arcy Cars",          "Kelly's Autos",    "Smith & Sons",
-    "Main Street Garage", "Lakeside Car Sales", "Mo's Wheels",      "The Car People",
+    "O'Brien's Motors",   "D'Arcy Cars",           "Kelly's Autos", "Smith & Sons",
+    "Main Street Garage", "Lakeside Car Sales",    "Mo's Wheels",   "The Car People",
     "Hilltop Motors",     "Ann O'Neill Used Cars",
 };
 
@@ -84,8 +109,16 @@ struct ZipArea {
   int weight;
 };
 constexpr std::array<ZipArea, 10> kZipAreas = {{
-    {21, 12}, {100, 15}, {191, 8}, {303, 9}, {331, 7}, {606, 12},
-    {752, 9}, {802, 6},  {900, 14}, {981, 8},
+    {21, 12},
+    {100, 15},
+    {191, 8},
+    {303, 9},
+    {331, 7},
+    {606, 12},
+    {752, 9},
+    {802, 6},
+    {900, 14},
+    {981, 8},
 }};
 
 template <typename T, std::size_t N>
@@ -168,8 +201,8 @@ std::string CarPicture(int width, int height, std::uint8_t r, std::uint8_t g, st
   palette[3] = {25, 25, 25};
   palette[4] = {170, 210, 235};
 
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                                   0);
+  std::vector<std::uint8_t> pixels(
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   auto at = [&](int x, int y) -> std::uint8_t& {
     return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                   static_cast<std::size_t>(x)];
@@ -178,10 +211,12 @@ std::string CarPicture(int width, int height, std::uint8_t r, std::uint8_t g, st
     for (int x = 0; x < width; ++x) {
       std::uint8_t p = 0;
       double fy = static_cast<double>(y) / height, fx = static_cast<double>(x) / width;
-      if (fy >= 0.85) p = 1;                                             // road
-      else if (fy >= 0.45 && fy < 0.75 && fx >= 0.08 && fx < 0.92) p = 2;  // body
+      if (fy >= 0.85)
+        p = 1;  // road
+      else if (fy >= 0.45 && fy < 0.75 && fx >= 0.08 && fx < 0.92)
+        p = 2;  // body
       else if (fy >= 0.2 && fy < 0.45 && fx >= 0.28 && fx < 0.72) {
-        p = (fx >= 0.33 && fx < 0.67 && fy >= 0.25) ? 4 : 2;               // cabin, windows
+        p = (fx >= 0.33 && fx < 0.67 && fy >= 0.25) ? 4 : 2;  // cabin, windows
       }
       at(x, y) = p;
     }

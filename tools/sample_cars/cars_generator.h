@@ -17,12 +17,12 @@ struct CarRow {
   int id = 0;
   std::string make;
   std::string model;
-  int price = 0;                 // whole dollars
+  int price = 0;  // whole dollars
   int year = 0;
-  std::optional<int> mileage;    // miles; unknown for a few cars
+  std::optional<int> mileage;  // miles; unknown for a few cars
   std::optional<std::string> colour;
-  std::string zipCode;           // five digits, leading zeros kept
-  std::string listingDate;       // YYYY-MM-DD
+  std::string zipCode;      // five digits, leading zeros kept
+  std::string listingDate;  // YYYY-MM-DD
   std::string dealer;
   std::optional<std::string> photo;  // GIF bytes
 };

@@ -87,12 +87,13 @@ TEST(SampleProject, BuildsLoadsAndAnswersADataSearch) {
 
   ASSERT_TRUE(fs::WriteFileAtomic(out + "/zelto.conf",
                                   "[Administrator]\nUse Localhost = 1\n[Directories\\127.0.0.1]\n"
-                                  "ZLT = " + out + "/projects\nZeltoIcons = /ZeltoIcons/\n"));
+                                  "ZLT = " +
+                                      out + "/projects\nZeltoIcons = /ZeltoIcons/\n"));
   zelto::testing::CgiAnswer answer = zelto::testing::RunCgi(
-      ZELTO_SRV_PATH, {"ZELTO_CONFIG=" + out + "/zelto.conf", "ODBCSYSINI=" + out + "/odbc",
-                       "ODBCINI=" + out + "/odbc/odbc.ini", "TZ=UTC", "REQUEST_METHOD=GET",
-                       "SERVER_NAME=127.0.0.1",
-                       "QUERY_STRING=Data&Project=Cars/Cars&Price=9000&Colour=RED&Year=2020"});
+      ZELTO_SRV_PATH,
+      {"ZELTO_CONFIG=" + out + "/zelto.conf", "ODBCSYSINI=" + out + "/odbc",
+       "ODBCINI=" + out + "/odbc/odbc.ini", "TZ=UTC", "REQUEST_METHOD=GET", "SERVER_NAME=127.0.0.1",
+       "QUERY_STRING=Data&Project=Cars/Cars&Price=9000&Colour=RED&Year=2020"});
   ASSERT_NE(answer.raw.find("\n\n"), std::string::npos) << answer.raw;
   const std::string& rows = answer.body;
   EXPECT_EQ(rows.substr(0, 3), "20\n") << rows.substr(0, 300);  // the row limit of the design

@@ -50,8 +50,9 @@ TEST_F(ZeltoAccountTest, WritesAnAccountThePublisherAccepts) {
   EXPECT_FALSE(IsPublisher(store, "designer", "first pass"));
   EXPECT_TRUE(IsPublisher(store, "designer", "second"));
   const std::string text = *fs::ReadFile(config_);
-  EXPECT_TRUE(text.starts_with("; site\n[Directories\\127.0.0.1]\nZLT = /p\n\n[Publishers]\n"
-                               "designer = $y$"));
+  EXPECT_TRUE(
+      text.starts_with("; site\n[Directories\\127.0.0.1]\nZLT = /p\n\n[Publishers]\n"
+                       "designer = $y$"));
   EXPECT_EQ(text.find("designer"), text.rfind("designer"));
   struct stat info {};
   ASSERT_EQ(::stat(config_.c_str(), &info), 0);
@@ -93,8 +94,8 @@ TEST_F(ZeltoAccountTest, RefusesBadRequests) {
 
 // The installed program reads the password from a pipe as well.
 TEST_F(ZeltoAccountTest, ProgramReadsThePasswordFromAPipe) {
-  const std::string command = "printf 'piped\\n' | " ZELTO_ACCOUNT_PATH " --config '" + config_ +
-                              "' publisher >/dev/null";
+  const std::string command =
+      "printf 'piped\\n' | " ZELTO_ACCOUNT_PATH " --config '" + config_ + "' publisher >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_TRUE(IsPublisher(config::ConfigStore::FromFile(config_), "publisher", "piped"));
 }

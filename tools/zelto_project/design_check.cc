@@ -94,7 +94,8 @@ std::vector<std::string> TagColumnNames(std::string text) {
 }
 
 bool IsPageFile(const std::string& name) {
-  return name.size() > 4 && EqualsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".htz");
+  return name.size() > 4 &&
+         EqualsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".htz");
 }
 
 }  // namespace
@@ -111,9 +112,8 @@ std::vector<std::string> DesignErrors(const CR7zeltoDoc& project) {
                        ", or \"\" for \"NONE\"");
     }
     if (!c.formatName.empty() && !kFormatNames.Find(c.formatName)) {
-      errors.push_back(label + ": formatName \"" + c.formatName +
-                       "\" is not a format; accepted: " + QuotedWords(kFormatNames) +
-                       ", or \"\" for the column's default");
+      errors.push_back(label + ": formatName \"" + c.formatName + "\" is not a format; accepted: " +
+                       QuotedWords(kFormatNames) + ", or \"\" for the column's default");
     }
     if (c.importance > 100) {
       errors.push_back(label + ": importance " + std::to_string(c.importance) +
@@ -158,8 +158,8 @@ std::vector<std::string> DesignWarnings(const CR7zeltoDoc& project, const std::s
   if (!entries) return warnings;
   for (const fs::DirectoryEntry& entry : *entries) {
     if (entry.isDirectory || !IsPageFile(entry.name)) continue;
-    auto bytes = fs::ReadFile(fs::NativePath(directory.empty() ? entry.name
-                                                               : JoinPath(directory, entry.name)));
+    auto bytes = fs::ReadFile(
+        fs::NativePath(directory.empty() ? entry.name : JoinPath(directory, entry.name)));
     if (!bytes) continue;
     std::set<std::string> told;
     for (const std::string& name : TagColumnNames(*bytes)) {

@@ -122,8 +122,8 @@ void AttachHistogramNotes(Json& project, const DesignNotes& notes) {
   }
 }
 
-// A dump without secrets shows the password as {"omitted": true}. Such a description is read with an
-// empty password, and written back with the marker again.
+// A dump without secrets shows the password as {"omitted": true}. Such a description is read with
+// an empty password, and written back with the marker again.
 bool TakeOmittedPassword(Json& project) {
   if (!project.contains("grid") || !project["grid"].is_object()) return false;
   Json& grid = project["grid"];
@@ -211,9 +211,10 @@ void PrintRemarks(std::ostream& err, const DesignNotes& notes) {
 int RunInitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options;
   std::string problem;
-  if (!ParseOptions(args, {"--dsn", "--user", "--password", "--table", "-o", "--range-buckets",
-                           "--text-buckets"},
-                    options, problem)) {
+  if (!ParseOptions(
+          args,
+          {"--dsn", "--user", "--password", "--table", "-o", "--range-buckets", "--text-buckets"},
+          options, problem)) {
     return Usage(err, "init", problem);
   }
   if (!options.positional.empty()) {
@@ -293,8 +294,8 @@ int RunScanCommand(const std::vector<std::string>& args, std::ostream& out, std:
   DesignNotes notes;
   std::vector<std::string> problems;
   if (!RefreshProject(project, survey, settings, notes, problems)) {
-    return Fail(err, input + ": cannot scan table " + connection.tableName + ":" +
-                         JoinLines(problems));
+    return Fail(err,
+                input + ": cannot scan table " + connection.tableName + ":" + JoinLines(problems));
   }
 
   std::string result;

@@ -3,7 +3,8 @@
 //   zelto-project init --dsn DSN [--user U] [--password P] --table T [-o project.json]
 //                      [--range-buckets N] [--text-buckets N]
 //       writes the complete JSON project description of table T (standard output without -o);
-//   zelto-project scan FILE [-o OUT] [--user U] [--password P] [--range-buckets N] [--text-buckets N]
+//   zelto-project scan FILE [-o OUT] [--user U] [--password P] [--range-buckets N] [--text-buckets
+//   N]
 //       re-reads the column types, ranges, histograms and row count of a project (JSON or .zlt)
 //       from its data source, keeping every other choice; writes FILE again unless -o is given;
 //   zelto-project apply PROJECT.json DESIGN.json [-o OUT]

@@ -26,7 +26,7 @@ struct ToolRun {
 };
 
 ToolRun Tool(int (*command)(const std::vector<std::string>&, std::ostream&, std::ostream&),
-         const std::vector<std::string>& args) {
+             const std::vector<std::string>& args) {
   std::ostringstream out, err;
   ToolRun run;
   run.code = command(args, out, err);
@@ -78,16 +78,15 @@ std::string RowValues(int i, Driver driver) {
   bool nulls = i % 10 == 0;
   std::string name = i % 13 == 0 ? "'O''Hara'" : "'Name " + std::to_string(i % 9) + "'";
   std::string blob = driver == Driver::kSqlite ? "x'47494638'" : "'\\x47494638'::bytea";
-  std::string flag = driver == Driver::kSqlite ? std::to_string(i % 2)
-                                               : (i % 2 ? "true" : "false");
+  std::string flag = driver == Driver::kSqlite ? std::to_string(i % 2) : (i % 2 ? "true" : "false");
   return "(" + std::to_string(i) + ", " + std::to_string(i % 7) + ", " +
          std::to_string(i * 1000000000LL) + ", " + (nulls ? "NULL" : std::to_string(i * 0.5)) +
          ", " + std::to_string(i * 1.25) + ", " + std::to_string(i * 3) + ".25, " +
-         (nulls ? "NULL" : name) + ", 'C" + std::to_string(i % 4) + "', '" +
-         Two(i % 90 + 10) + "1" + Two(i % 50) + "', 'note " + std::to_string(i) + "', '2020-" +
-         Two(i % 12 + 1) + "-" + Two(i % 28 + 1) + "', '" + Two(i % 24) + ":" + Two(i % 60) +
-         ":00', '2021-03-" + Two(i % 28 + 1) + " " + Two(i % 24) + ":30:15', " +
-         (i % 3 == 0 ? blob : "NULL") + ", " + flag + ")";
+         (nulls ? "NULL" : name) + ", 'C" + std::to_string(i % 4) + "', '" + Two(i % 90 + 10) +
+         "1" + Two(i % 50) + "', 'note " + std::to_string(i) + "', '2020-" + Two(i % 12 + 1) + "-" +
+         Two(i % 28 + 1) + "', '" + Two(i % 24) + ":" + Two(i % 60) + ":00', '2021-03-" +
+         Two(i % 28 + 1) + " " + Two(i % 24) + ":30:15', " + (i % 3 == 0 ? blob : "NULL") + ", " +
+         flag + ")";
 }
 
 class DesignCommandsTest : public dbtest::DbTest {
@@ -98,8 +97,7 @@ class DesignCommandsTest : public dbtest::DbTest {
     std::string create = "CREATE TABLE " + table_ + " (";
     for (const ColumnCase& c : kColumns) {
       if (&c != &kColumns[0]) create += ", ";
-      create += std::string(c.name) + " " +
-                (sqlite() ? c.sqliteType : c.postgresType);
+      create += std::string(c.name) + " " + (sqlite() ? c.sqliteType : c.postgresType);
     }
     create += ")";
     const std::string insert =
@@ -238,13 +236,14 @@ TEST_P(DesignCommandsTest, ScanRereadsTheDataAndKeepsTheDesignersChoices) {
   designed["importance"] = 32;
   designed["targetKindName"] = "More is Best";
   designed["heading"] = "Number";
-  designed["histogram"] = nullptr;  // scan makes it again
-  designed["sqlType"] = 5;          // and corrects the type
+  designed["histogram"] = nullptr;                                    // scan makes it again
+  designed["sqlType"] = 5;                                            // and corrects the type
   (*FindColumn(project, "Zip"))["targetKindName"] = "STRING LOOKUP";  // now plain text
   project["pageTitle"] = "Designed";
   project["grid"]["connection"]["password"] = Json{{"omitted", true}};
   ASSERT_TRUE(fs::WriteFileAtomic(output, project.dump(2)));
-  ASSERT_EQ(dbtest::ExecuteSql(source_, {"INSERT INTO " + table_ + " (Id, Name, Zip) VALUES "
+  ASSERT_EQ(dbtest::ExecuteSql(source_, {"INSERT INTO " + table_ +
+                                         " (Id, Name, Zip) VALUES "
                                          "(1000, 'New', '99999')"}),
             "");
 
@@ -294,10 +293,11 @@ TEST_P(DesignCommandsTest, ScanRereadsTheDataAndKeepsTheDesignersChoices) {
 TEST_P(DesignCommandsTest, BadInputFailsClearlyAndWritesNothing) {
   const std::string empty = dbtest::UniqueTableName("empty");
   const std::string nulls = dbtest::UniqueTableName("nulls");
-  ASSERT_EQ(dbtest::ExecuteSql(source_, {"CREATE TABLE " + empty + " (Id INTEGER)",
-                                         "CREATE TABLE " + nulls + " (Id INTEGER, Unknown VARCHAR(9))",
-                                         "INSERT INTO " + nulls + " (Id) VALUES (1), (2)"}),
-            "");
+  ASSERT_EQ(
+      dbtest::ExecuteSql(source_, {"CREATE TABLE " + empty + " (Id INTEGER)",
+                                   "CREATE TABLE " + nulls + " (Id INTEGER, Unknown VARCHAR(9))",
+                                   "INSERT INTO " + nulls + " (Id) VALUES (1), (2)"}),
+      "");
   const std::string output = dir_ + "/bad.json";
   struct Case {
     std::vector<std::string> args;
@@ -340,8 +340,7 @@ TEST_P(DesignCommandsTest, BadInputFailsClearlyAndWritesNothing) {
   EXPECT_EQ(Tool(RunInitCommand, {"init", "--table", table_}).code, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DesignCommandsTest,
-                         dbtest::BothDrivers(),
+INSTANTIATE_TEST_SUITE_P(Drivers, DesignCommandsTest, dbtest::BothDrivers(),
                          dbtest::DriverTestName);
 
 }  // namespace

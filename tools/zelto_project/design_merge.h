@@ -8,9 +8,9 @@
 //                            { "name": "Photo", "tableDisplayMode": 0 } ] } }
 //
 // Objects are merged member by member; any other value (texts, numbers, null, arrays) replaces the
-// project's value. The one exception is a "columns" array: each of its entries names a column of the
-// project by "name" (compared without regard to case; "" is the rank column) and is merged into it.
-// Members whose name starts with "_" are remarks for the reader and are skipped.
+// project's value. The one exception is a "columns" array: each of its entries names a column of
+// the project by "name" (compared without regard to case; "" is the rank column) and is merged into
+// it. Members whose name starts with "_" are remarks for the reader and are skipped.
 #pragma once
 
 #include <string>

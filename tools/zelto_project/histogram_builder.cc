@@ -9,8 +9,8 @@ namespace zelto {
 
 namespace {
 
-std::unique_ptr<CZBucket> NewBucket(std::int16_t sqlType, std::int16_t kindCode,
-                                    const SCValue& low, const SCValue& high, std::uint64_t rows) {
+std::unique_ptr<CZBucket> NewBucket(std::int16_t sqlType, std::int16_t kindCode, const SCValue& low,
+                                    const SCValue& high, std::uint64_t rows) {
   auto bucket = std::make_unique<CZBucket>();
   bucket->sqlType = sqlType;
   bucket->kindCode = kindCode;
@@ -138,11 +138,12 @@ BuiltHistogram BuildValueHistogram(const std::vector<ValueRun>& runs, std::int16
     }
     if (run.count > kMaxBucketRows) ++capped;
     built.rowsInBuckets += run.count;
-    built.histogram->buckets.push_back(NewBucket(sqlType, kindCode, run.value, run.value, run.count));
+    built.histogram->buckets.push_back(
+        NewBucket(sqlType, kindCode, run.value, run.value, run.count));
   }
   if (capped > 0) {
-    AppendNote(built.note, std::to_string(capped) +
-                               " value(s) with more than 65535 rows counted as 65535");
+    AppendNote(built.note,
+               std::to_string(capped) + " value(s) with more than 65535 rows counted as 65535");
   }
   if (kept < order.size()) {
     AppendNote(built.note, "cut to the " + std::to_string(kept) + " most frequent of " +

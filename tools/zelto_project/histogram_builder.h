@@ -51,8 +51,7 @@ BuiltHistogram BuildRangeHistogram(const std::vector<ValueRun>& runs, std::int16
 // One bucket per run, most rows first (equal counts: ascending value order as given), at most
 // `limit` buckets.
 BuiltHistogram BuildValueHistogram(const std::vector<ValueRun>& runs, std::int16_t sqlType,
-                                   std::int16_t kindCode,
-                                   std::size_t limit = kDefaultValueBuckets);
+                                   std::int16_t kindCode, std::size_t limit = kDefaultValueBuckets);
 
 // Zip codes held as text: each run's text read as its leading decimal number (blanks before it
 // skipped), runs with the same number merged, in number order. Texts without a leading number are

@@ -107,7 +107,8 @@ TEST(RangeHistogram, ManyRowsGiveMoreBucketsThanAskedRatherThanOverflow) {
 
 TEST(RangeHistogram, DateTimesChainByDayAndTime) {
   std::vector<ValueRun> runs;
-  for (int d = 0; d < 30; ++d) runs.push_back(ValueRun{SCValue(ZTime::FromDateCell(2024, 1, d + 1)), 2});
+  for (int d = 0; d < 30; ++d)
+    runs.push_back(ValueRun{SCValue(ZTime::FromDateCell(2024, 1, d + 1)), 2});
   BuiltHistogram built = BuildRangeHistogram(runs, 9, 0, 6);
   const CZHistogram& h = *built.histogram;
   ASSERT_EQ(h.bucketCount(), 6u);
@@ -242,10 +243,12 @@ TEST(SurveyProblems, EmptyTablesUnsupportedTypesAndNullOnlyColumns) {
   survey.columns.push_back(empty);
   auto problems = SurveyProblems(survey);
   ASSERT_EQ(problems.size(), 2u);
-  EXPECT_EQ(problems[0], "column Odd of table T has SQL type -11, which the search can neither "
-                         "search nor show");
-  EXPECT_EQ(problems[1], "column Empty of table T holds only NULL values: it has no range or "
-                         "histogram");
+  EXPECT_EQ(problems[0],
+            "column Odd of table T has SQL type -11, which the search can neither "
+            "search nor show");
+  EXPECT_EQ(problems[1],
+            "column Empty of table T holds only NULL values: it has no range or "
+            "histogram");
   std::vector<std::string> only = {"good"};
   EXPECT_TRUE(SurveyProblems(survey, &only).empty());
 

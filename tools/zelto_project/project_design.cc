@@ -34,13 +34,20 @@ bool LooksLikeZipCode(const ColumnSurvey& column) {
 
 std::int32_t DataTypeOf(ColumnClass c) {
   switch (c) {
-    case ColumnClass::kNumber: return kTypeNumeric;
-    case ColumnClass::kDate: return kTypeDate;
-    case ColumnClass::kTime: return kTypeTime;
-    case ColumnClass::kTimestamp: return kTypeDateTime;
-    case ColumnClass::kText: return kTypeText;
-    case ColumnClass::kMemo: return kTypeMemo;
-    default: return kTypeNone;
+    case ColumnClass::kNumber:
+      return kTypeNumeric;
+    case ColumnClass::kDate:
+      return kTypeDate;
+    case ColumnClass::kTime:
+      return kTypeTime;
+    case ColumnClass::kTimestamp:
+      return kTypeDateTime;
+    case ColumnClass::kText:
+      return kTypeText;
+    case ColumnClass::kMemo:
+      return kTypeMemo;
+    default:
+      return kTypeNone;
   }
 }
 
@@ -62,9 +69,8 @@ BuiltHistogram HistogramFor(const ColumnSurvey& column, TargetKind kind,
   if (column.columnClass == ColumnClass::kText) {
     if (kind == TargetKind::kZipCode) {
       std::uint64_t leftOut = 0;
-      BuiltHistogram built = BuildRangeHistogram(ZipCodeRuns(column.runs, &leftOut),
-                                                 column.sqlType, StoredKindCode(kind),
-                                                 settings.rangeBuckets);
+      BuiltHistogram built = BuildRangeHistogram(ZipCodeRuns(column.runs, &leftOut), column.sqlType,
+                                                 StoredKindCode(kind), settings.rangeBuckets);
       if (leftOut > 0) {
         std::string text = std::to_string(leftOut) +
                            " rows whose zip code does not start with a number are in no bucket";
@@ -171,8 +177,7 @@ std::vector<std::string> SurveyProblems(const TableSurvey& survey,
     return problems;
   }
   for (const ColumnSurvey& column : survey.columns) {
-    if (only != nullptr &&
-        std::none_of(only->begin(), only->end(), [&](const std::string& name) {
+    if (only != nullptr && std::none_of(only->begin(), only->end(), [&](const std::string& name) {
           return EqualsIgnoreCase(name, column.name);
         })) {
       continue;
@@ -248,7 +253,8 @@ bool RefreshProject(CR7zeltoDoc& project, const TableSurvey& survey, const Desig
                          survey.tableName);
     }
   }
-  for (std::string& problem : SurveyProblems(survey, &names)) problems.push_back(std::move(problem));
+  for (std::string& problem : SurveyProblems(survey, &names))
+    problems.push_back(std::move(problem));
   if (!problems.empty()) return false;
 
   DesignNotes fresh;

@@ -38,16 +38,34 @@ std::string DriverComplaint(const DbConnection& connection) {
 ColumnClass ClassOfSqlType(std::int16_t sqlType) {
   using namespace sqltype;
   switch (sqlType) {
-    case kNumeric: case kDecimal: case kInteger: case kSmallint: case kFloat: case kReal:
-    case kDouble: case kBigint: case kTinyint: case kBit:
+    case kNumeric:
+    case kDecimal:
+    case kInteger:
+    case kSmallint:
+    case kFloat:
+    case kReal:
+    case kDouble:
+    case kBigint:
+    case kTinyint:
+    case kBit:
       return ColumnClass::kNumber;
-    case kDate: return ColumnClass::kDate;
-    case kTime: return ColumnClass::kTime;
-    case kTimestamp: return ColumnClass::kTimestamp;
-    case kChar: case kVarchar: return ColumnClass::kText;
-    case kLongVarchar: return ColumnClass::kMemo;
-    case kBinary: case kVarbinary: case kLongVarbinary: return ColumnClass::kBinary;
-    default: return ColumnClass::kUnsupported;
+    case kDate:
+      return ColumnClass::kDate;
+    case kTime:
+      return ColumnClass::kTime;
+    case kTimestamp:
+      return ColumnClass::kTimestamp;
+    case kChar:
+    case kVarchar:
+      return ColumnClass::kText;
+    case kLongVarchar:
+      return ColumnClass::kMemo;
+    case kBinary:
+    case kVarbinary:
+    case kLongVarbinary:
+      return ColumnClass::kBinary;
+    default:
+      return ColumnClass::kUnsupported;
   }
 }
 
@@ -138,8 +156,8 @@ bool SurveyTable(DbConnection& connection, std::string_view tableName, TableSurv
             AddTime(tally, ZTime::FromTimeCell(t.hour, t.minute, t.second));
           } else if (column.columnClass == ColumnClass::kTimestamp) {
             DbTimestamp t = DbRow::Timestamp(row, c);
-            AddTime(tally, ZTime::FromTimestampCell(t.year, t.month, t.day, t.hour, t.minute,
-                                                     t.second));
+            AddTime(tally,
+                    ZTime::FromTimestampCell(t.year, t.month, t.day, t.hour, t.minute, t.second));
           } else {
             ++tally.texts[std::string(DbRow::Text(row, c))];
           }
@@ -176,8 +194,8 @@ bool ConnectAndSurvey(std::string_view dsn, std::string_view userId, std::string
                       std::string_view tableName, TableSurvey& survey, std::string& error) {
   DbConnection connection;
   if (connection.Connect(dsn, userId, password) != EngineError::kNone) {
-    error = "cannot connect to data source " + std::string(dsn) + ": " +
-            DriverComplaint(connection);
+    error =
+        "cannot connect to data source " + std::string(dsn) + ": " + DriverComplaint(connection);
     return false;
   }
   bool ok = SurveyTable(connection, tableName, survey, error);

@@ -17,13 +17,13 @@ namespace zelto {
 
 // How a column's values are searched, by its ODBC 2 type code.
 enum class ColumnClass {
-  kNumber,       // SQL_NUMERIC .. SQL_DOUBLE, SQL_BIGINT, SQL_TINYINT, SQL_BIT
-  kDate,         // SQL_DATE
-  kTime,         // SQL_TIME
-  kTimestamp,    // SQL_TIMESTAMP
-  kText,         // SQL_CHAR, SQL_VARCHAR
-  kMemo,         // SQL_LONGVARCHAR
-  kBinary,       // SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY: shown through pictures, not searched
+  kNumber,     // SQL_NUMERIC .. SQL_DOUBLE, SQL_BIGINT, SQL_TINYINT, SQL_BIT
+  kDate,       // SQL_DATE
+  kTime,       // SQL_TIME
+  kTimestamp,  // SQL_TIMESTAMP
+  kText,       // SQL_CHAR, SQL_VARCHAR
+  kMemo,       // SQL_LONGVARCHAR
+  kBinary,     // SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY: shown through pictures, not searched
   kUnsupported,  // any other code: the engine can neither search nor show it
 };
 ColumnClass ClassOfSqlType(std::int16_t sqlType);

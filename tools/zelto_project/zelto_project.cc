@@ -59,8 +59,8 @@ int Dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   return 0;
 }
 
-// Whether a JSON file describes a project, as BuildFileBytes decides it: "file" says so, or, without
-// it, the object has no "points".
+// Whether a JSON file describes a project, as BuildFileBytes decides it: "file" says so, or,
+// without it, the object has no "points".
 bool DescribesProject(const project_json::Json& json) {
   if (!json.is_object()) return false;
   auto file = json.find("file");

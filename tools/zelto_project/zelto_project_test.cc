@@ -229,7 +229,8 @@ TEST_F(ZeltoProjectTest, BuildAfterDumpRoundTrips) {
     p->version = 5;
     p->grid.version = 4;
     for (auto& c : p->grid.columns) c->version = columnVersion;
-    rows.push_back({"columns of version " + std::to_string(columnVersion), ProjectFileBytes(*p), false});
+    rows.push_back(
+        {"columns of version " + std::to_string(columnVersion), ProjectFileBytes(*p), false});
   }
   rows.push_back({"value map", MapDocumentBytes(MakesMap()), true});
   for (std::uint16_t v = 1; v <= 5; ++v) {
@@ -259,7 +260,8 @@ TEST_F(ZeltoProjectTest, BuildAfterDumpRoundTrips) {
 }
 
 TEST_F(ZeltoProjectTest, MissingVersionsMeanTheNewest) {
-  std::string json = Put("small.json", R"({"file": "project", "grid": {"columns": [{}, {"name": "A"}]}})");
+  std::string json =
+      Put("small.json", R"({"file": "project", "grid": {"columns": [{}, {"name": "A"}]}})");
   ToolRun build = Tool({"build", json, "-o", Path("small.zlt")});
   ASSERT_EQ(build.code, 0) << build.err;
   ToolRun dump = Tool({"dump", Path("small.zlt")});
@@ -288,27 +290,43 @@ TEST_F(ZeltoProjectTest, BadInputsGiveClearMessages) {
     std::string message;
   } rows[] = {
       {"missing file", {"dump", Path("nothing.zlt")}, 1, "nothing.zlt: cannot read the file"},
-      {"cut project", {"dump", Put("cut.zlt", bytes.substr(0, bytes.size() / 2)), "--project"}, 1,
+      {"cut project",
+       {"dump", Put("cut.zlt", bytes.substr(0, bytes.size() / 2)), "--project"},
+       1,
        "end of file"},
       {"neither kind", {"dump", Put("junk.bin", "\x09\x00junk")}, 1, "neither a project file"},
-      {"invalid JSON", {"build", Put("bad.json", "{\"version\": 7,"), "-o", Path("o")}, 1,
+      {"invalid JSON",
+       {"build", Put("bad.json", "{\"version\": 7,"), "-o", Path("o")},
+       1,
        "bad.json: invalid JSON"},
-      {"wrong type", {"build", Put("t.json", R"({"grid": {"columns": [{}, {"importance": "high"}]}})"),
-                      "-o", Path("o")},
-       1, "grid.columns[1].importance: expected an integer"},
-      {"out of range", {"build", Put("r.json", R"({"grid": {"rowLimit": -1}})"), "-o", Path("o")}, 1,
+      {"wrong type",
+       {"build", Put("t.json", R"({"grid": {"columns": [{}, {"importance": "high"}]}})"), "-o",
+        Path("o")},
+       1,
+       "grid.columns[1].importance: expected an integer"},
+      {"out of range",
+       {"build", Put("r.json", R"({"grid": {"rowLimit": -1}})"), "-o", Path("o")},
+       1,
        "grid.rowLimit: -1 is outside 0..4294967295"},
-      {"unknown member", {"build", Put("u.json", R"({"grid": {"connection": {"dsn": "x"}}})"), "-o",
-                          Path("o")},
-       1, "grid.connection.dsn: unknown member"},
-      {"fixed-size array", {"build", Put("a.json", R"({"extraTexts": ["a"]})"), "-o", Path("o")}, 1,
+      {"unknown member",
+       {"build", Put("u.json", R"({"grid": {"connection": {"dsn": "x"}}})"), "-o", Path("o")},
+       1,
+       "grid.connection.dsn: unknown member"},
+      {"fixed-size array",
+       {"build", Put("a.json", R"({"extraTexts": ["a"]})"), "-o", Path("o")},
+       1,
        "extraTexts: expected 6 elements"},
-      {"wrong file kind", {"build", Put("k.json", R"({"file": "picture"})"), "-o", Path("o")}, 1,
+      {"wrong file kind",
+       {"build", Put("k.json", R"({"file": "picture"})"), "-o", Path("o")},
+       1,
        "file: expected \"project\" or \"valueMap\""},
-      {"repeated key", {"build", Put("m.json", R"({"points": [{"key": "A"}, {"key": "A"}]})"), "-o",
-                        Path("o")},
-       1, "points[1].key: repeats an earlier key"},
-      {"unknown version", {"build", Put("v.json", R"({"version": 99})"), "-o", Path("o")}, 1,
+      {"repeated key",
+       {"build", Put("m.json", R"({"points": [{"key": "A"}, {"key": "A"}]})"), "-o", Path("o")},
+       1,
+       "points[1].key: repeats an earlier key"},
+      {"unknown version",
+       {"build", Put("v.json", R"({"version": 99})"), "-o", Path("o")},
+       1,
        "v.json: the written file does not read back"},
       {"no output", {"build", Put("n.json", "{}")}, 2, "build needs -o FILE"},
       {"unknown command", {"print", good}, 2, "unknown command print"},
@@ -323,7 +341,8 @@ TEST_F(ZeltoProjectTest, BadInputsGiveClearMessages) {
 
 TEST_F(ZeltoProjectTest, ValuesAVersionCannotHoldAreReported) {
   // A version-13 column always reads with the histogram switched off.
-  std::string json = Put("w.json", R"({"grid": {"columns": [{}, {"version": 13, "histogramDisabled": 0}]}})");
+  std::string json =
+      Put("w.json", R"({"grid": {"columns": [{}, {"version": 13, "histogramDisabled": 0}]}})");
   ToolRun build = Tool({"build", json, "-o", Path("w.zlt")});
   EXPECT_EQ(build.code, 0);
   EXPECT_NE(build.err.find("warning: grid.columns[1].histogramDisabled: 0 -> 1"), std::string::npos)
@@ -345,8 +364,8 @@ TEST_F(ZeltoProjectTest, CodePageTextSurvives) {
 // Each enumerated field of a column, given a word or code outside its table, stops build and
 // apply with a message naming the column, the field, the word and the accepted words.
 TEST_F(ZeltoProjectTest, WordsOutsideTheNameTablesAreRefused) {
-  const std::string dump = Tool({"dump", Put("cars.zlt", ProjectFileBytes(*CarProject())),
-                                 "--with-secrets"}).out;
+  const std::string dump =
+      Tool({"dump", Put("cars.zlt", ProjectFileBytes(*CarProject())), "--with-secrets"}).out;
   struct Row {
     std::string label;
     std::string column;  // a column's name; its index in the car project below
@@ -387,7 +406,8 @@ TEST_F(ZeltoProjectTest, WordsOutsideTheNameTablesAreRefused) {
     const std::string zlt = Path("out.zlt");
     ToolRun build = Tool({"build", projectPath, "-o", zlt});
 
-    Json design = {{"grid", {{"columns", Json::array({{{"name", row.column}, {row.field, row.value}}})}}}};
+    Json design = {
+        {"grid", {{"columns", Json::array({{{"name", row.column}, {row.field, row.value}}})}}}};
     const std::string designPath = Put("design.json", design.dump());
     const std::string merged = Path("merged.json");
     ToolRun apply = Tool({"apply", Put("base.json", dump), designPath, "-o", merged});
@@ -411,17 +431,19 @@ TEST_F(ZeltoProjectTest, WordsOutsideTheNameTablesAreRefused) {
 // form naming columns the project lacks, are warnings (exit 0); an unknown word is an error.
 TEST_F(ZeltoProjectTest, CheckNamesMissingFilesAndUnknownWords) {
   const std::string zlt = Put("cars.zlt", ProjectFileBytes(*CarProject()));
-  Put("list.htz", "{Zelto BeginDetail}{Zelto Column Make} {Zelto Column Rank Display=Score} "
-                  "{Zelto Column Colour} {Zelto Column colour}{Zelto EndDetail}");
+  Put("list.htz",
+      "{Zelto BeginDetail}{Zelto Column Make} {Zelto Column Rank Display=Score} "
+      "{Zelto Column Colour} {Zelto Column colour}{Zelto EndDetail}");
   Put("card.htz", "{ZELTO_Column=Price} {ZELTO Column=Engine WIDTH=4} {ZELTO Column=mileage}");
   ToolRun check = Tool({"check", zlt});
   EXPECT_EQ(check.code, 0) << check.err;
-  EXPECT_EQ(check.out,
-            zlt + ": warning: column \"Make\": value map \"makes.zlm\" is not in " + dir_ + "\n" +
-            zlt + ": warning: column \"FirstRegistered\": row-detail page \"offer.htm\" is not in " +
-                dir_ + "\n" +
-            zlt + ": warning: card.htz: names column \"Engine\", which the project does not have\n" +
-            zlt + ": warning: list.htz: names column \"Colour\", which the project does not have\n");
+  EXPECT_EQ(
+      check.out,
+      zlt + ": warning: column \"Make\": value map \"makes.zlm\" is not in " + dir_ + "\n" + zlt +
+          ": warning: column \"FirstRegistered\": row-detail page \"offer.htm\" is not in " + dir_ +
+          "\n" + zlt +
+          ": warning: card.htz: names column \"Engine\", which the project does not have\n" + zlt +
+          ": warning: list.htz: names column \"Colour\", which the project does not have\n");
 
   // The same project as JSON, with the files beside it and one unknown word.
   Put("makes.zlm", MapDocumentBytes(MakesMap()));
@@ -445,14 +467,16 @@ TEST_F(ZeltoProjectTest, CheckNamesMissingFilesAndUnknownWords) {
 
 // A project built where the files it names are not yet warns of each, and is written.
 TEST_F(ZeltoProjectTest, BuildWarnsOfFilesMissingBesideTheProject) {
-  const std::string json = Put("cars.json", Tool({"dump", Put("c.zlt", ProjectFileBytes(*CarProject())),
-                                                 "--with-secrets"}).out);
+  const std::string json =
+      Put("cars.json",
+          Tool({"dump", Put("c.zlt", ProjectFileBytes(*CarProject())), "--with-secrets"}).out);
   ToolRun build = Tool({"build", json, "-o", Path("cars.zlt")});
   EXPECT_EQ(build.code, 0);
   EXPECT_EQ(build.err,
             "zelto-project: warning: column \"Make\": value map \"makes.zlm\" is not in " + dir_ +
                 "\nzelto-project: warning: column \"FirstRegistered\": row-detail page "
-                "\"offer.htm\" is not in " + dir_ + "\n");
+                "\"offer.htm\" is not in " +
+                dir_ + "\n");
   EXPECT_TRUE(fs::FileExists(Path("cars.zlt")));
 }
 
