@@ -32,4 +32,8 @@ cp model/fuzz_corpus/* "$fuzz_corpus"/
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build-clang/model/model_archive_fuzzer -max_total_time=30 -rss_limit_mb=2048 -timeout=10 \
   -print_final_stats=1 "$fuzz_corpus"
+# The programs and the package files also build with Make, the generator a plain `cmake -S . -B
+# build` picks.
+cmake -S . -B build-make -G "Unix Makefiles" -DBUILD_TESTING=OFF >/dev/null
+make -C build-make -j"$jobs" --no-print-directory >/dev/null
 echo "All tests passed."
