@@ -14,11 +14,7 @@
 #include "engine/request/restriction_template.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
-#include "pages/binary_command.h"
-#include "pages/data_export.h"
-#include "pages/results_table.h"
-#include "pages/row_detail_command.h"
-#include "pages/template_command.h"
+#include "pages/server_commands.h"
 #include "platform/ascii_text.h"
 #include "platform/cgi_environment.h"
 #include "platform/config_store.h"
@@ -63,20 +59,13 @@ cgienv::Variables RequestVariables(const std::vector<std::string>& texts) {
   return variables;
 }
 
-const ServerCommand kServerCommands[] = {
-    {"RowDetail", &RowDetailCommand, nullptr}, {"Table", &TableCommand, nullptr},
-    {"Data", nullptr, &DataCommand},           {"ProjectInfo", nullptr, &ProjectInfoCommand},
-    {"Binary", nullptr, &BinaryCommand},       {"Template", nullptr, &TemplateCommand},
-    {"About", &AboutCommand, nullptr},         {"Version", &VersionCommand, nullptr},
-};
-
 }  // namespace
 
 int ServerRequest(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> texts = SplitTexts(data, size, 4);
   cgienv::ScopedEnvironment environment(RequestVariables(texts));
   cgienv::StringSource body(texts[3]);
-  RunServerRequest(body, kServerCommands);
+  RunServerRequest(body, ServerCommands());
   return 0;
 }
 

@@ -193,7 +193,9 @@ done
 
 # ask METHOD PATH BODY AUTHORIZATION OUT: one request with curl; OUT.head, OUT.body, OUT.status.
 ask() {
-  local method=$1 path=$2 body=$3 auth=$4 out=$5 args=(-sS --max-time 60 -X "$method")
+  local method=$1 path=$2 body=$3 auth=$4 out=$5
+  # A separate line: the words of one `local` are expanded before any of its names is set.
+  local args=(-sS --max-time 60 -X "$method")
   [[ "$body" != - ]] && args+=(-H 'Content-Type: application/x-www-form-urlencoded' --data-binary "@$body")
   [[ "$auth" != - ]] && args+=(-H "Authorization: $auth")
   curl "${args[@]}" -D "$out.head" -o "$out.body" -w '%{http_code}' "$url$path" > "$out.status"

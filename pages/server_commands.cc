@@ -1,0 +1,29 @@
+#include "pages/server_commands.h"
+
+#include "pages/binary_command.h"
+#include "pages/data_export.h"
+#include "pages/results_table.h"
+#include "pages/row_detail_command.h"
+#include "pages/template_command.h"
+
+namespace zelto {
+namespace {
+
+// Handlers with a page-text channel append to the request's page; the others write the response.
+// An entry without a handler answers "No Command Specified.".
+const ServerCommand kCommands[] = {
+    {"RowDetail", &RowDetailCommand, nullptr},        // page text: report form of one row
+    {"Table", &TableCommand, nullptr},                // page text: results table with the form
+    {"Data", nullptr, &DataCommand},                  // response: ranked rows as tab-separated text
+    {"ProjectInfo", nullptr, &ProjectInfoCommand},    // response: project columns and counts
+    {"Binary", nullptr, &BinaryCommand},              // response: image from a binary column
+    {"Template", nullptr, &TemplateCommand},          // response: page built from an HTML template
+    {"About", &AboutCommand, nullptr},
+    {"Version", &VersionCommand, nullptr},
+};
+
+}  // namespace
+
+std::span<const ServerCommand> ServerCommands() { return kCommands; }
+
+}  // namespace zelto
