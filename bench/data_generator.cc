@@ -41,7 +41,7 @@ bool Exec(sqlite3* db, const std::string& sql) {
 
 bool WriteSqlite(const std::string& path, int rows, bool index) {
   const std::string temp = path + ".tmp";
-  zelto::fs::RemoveFile(temp);
+  zelto::fs::DiscardFile(temp);
   sqlite3* db = nullptr;
   if (sqlite3_open(temp.c_str(), &db) != SQLITE_OK) {
     std::fprintf(stderr, "zelto-bench-data: cannot create %s\n", temp.c_str());
@@ -79,7 +79,7 @@ bool WriteSqlite(const std::string& path, int rows, bool index) {
   ok = ok && Exec(db, "ANALYZE");
   if (sqlite3_close(db) != SQLITE_OK) ok = false;
   if (!ok || !zelto::fs::RenameFile(temp, path)) {
-    zelto::fs::RemoveFile(temp);
+    zelto::fs::DiscardFile(temp);
     std::fprintf(stderr, "zelto-bench-data: %s not written\n", path.c_str());
     return false;
   }

@@ -125,8 +125,8 @@ std::optional<std::string> ReadBodyWithin(cgienv::ByteSource& body, std::int64_t
   return stored;
 }
 
-int ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body, BodyForm form,
-                   std::int64_t bodyLimit) {
+IntakeStatus ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body, BodyForm form,
+                            std::int64_t bodyLimit) {
   std::optional<std::string> method = cgienv::GetEnvironment("REQUEST_METHOD");
   if (!method) return kIntakeNoMethod;
   std::optional<std::string> query = cgienv::GetEnvironment("QUERY_STRING");

@@ -40,8 +40,8 @@ enum class BodyForm { kRaw, kCrLf };
 // but GET, from `body`. Returns an IntakeStatus; on a failure nothing is read from `body`, except
 // for kIntakeTooLarge: the body held more than `bodyLimit` stored bytes (reading stops just past
 // the limit, the rest of the body is never read, and `request.parameters` stays empty).
-int ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body, BodyForm form,
-                   std::int64_t bodyLimit = INT64_MAX);
+[[nodiscard]] IntakeStatus ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body,
+                                          BodyForm form, std::int64_t bodyLimit = INT64_MAX);
 
 // How many name=value pairs ParseParameters makes of `parameters` (either form).
 std::size_t CountParameters(std::string_view parameters);

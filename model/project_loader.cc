@@ -111,7 +111,7 @@ void CompleteProject(LoadedProject& out) {
 }
 
 // Records why the project file at `path` could not be read and writes it to the error log.
-int Unreadable(LoadedProject& out, const std::string& path, std::string failure) {
+LoadResult Unreadable(LoadedProject& out, const std::string& path, std::string failure) {
   out.failure = std::move(failure);
   cgienv::WriteErrorLog("Zelto: project file " + path + " could not be read: " + out.failure);
   return kProjectUnreadable;
@@ -129,8 +129,8 @@ bool IsSafeProjectName(std::string_view projectName) {
   return !fs::IsAbsoluteOrDrive(projectName) && !fs::HasParentComponent(projectName);
 }
 
-int LoadProject(LoadedProject& out, std::string_view projectDirectory,
-                std::string_view projectName) {
+LoadResult LoadProject(LoadedProject& out, std::string_view projectDirectory,
+                       std::string_view projectName) {
   out = LoadedProject();
   if (projectDirectory.empty() || !IsSafeProjectName(projectName)) return kProjectNotFound;
   std::string path = JoinPath(projectDirectory, WithProjectExtension(projectName));
@@ -164,8 +164,8 @@ int LoadProject(LoadedProject& out, std::string_view projectDirectory,
   return kProjectLoaded;
 }
 
-int LoadReportProject(LoadedProject& out, std::string_view projectDirectory,
-                      std::string_view reportDirectory, std::string_view projectName) {
+LoadResult LoadReportProject(LoadedProject& out, std::string_view projectDirectory,
+                             std::string_view reportDirectory, std::string_view projectName) {
   out = LoadedProject();
   if (projectDirectory.empty() || !IsSafeProjectName(projectName)) return kProjectNotFound;
   std::string withExtension = WithProjectExtension(projectName);

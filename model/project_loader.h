@@ -43,15 +43,16 @@ struct LoadedProject {
 // the columns and reads their value maps. A value map is looked for next to the project file, then
 // in `projectDirectory`, then in the column's own value-map directory; one found nowhere is not an
 // error. Returns a LoadResult; `out` is reset first.
-int LoadProject(LoadedProject& out, std::string_view projectDirectory,
-                std::string_view projectName);
+[[nodiscard]] LoadResult LoadProject(LoadedProject& out, std::string_view projectDirectory,
+                                     std::string_view projectName);
 
 // Reads the document only (no completion, no value maps) for a report form: the project's file
 // name (the name without its directory part, ".zlt" appended when it holds no ".") is looked for in
 // `reportDirectory`, then in `projectDirectory`. A report directory with a ".." component is not
 // used. Returns a LoadResult; `out` is reset first.
-int LoadReportProject(LoadedProject& out, std::string_view projectDirectory,
-                      std::string_view reportDirectory, std::string_view projectName);
+[[nodiscard]] LoadResult LoadReportProject(LoadedProject& out, std::string_view projectDirectory,
+                                           std::string_view reportDirectory,
+                                           std::string_view projectName);
 
 // The text before the last `/` or `\`; empty when there is none or when it is the first character.
 std::string DirectoryPart(std::string_view path);

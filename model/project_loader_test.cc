@@ -153,9 +153,9 @@ TEST_F(LoaderTest, ValueMapsAreLookedForNextToTheProjectThenInTheProjectDirector
       {"nowhere", {}, ""},
   };
   for (const Case& c : cases) {
-    fs::RemoveFile(nextTo);
-    fs::RemoveFile(inS);
-    fs::RemoveFile(own);
+    fs::DiscardFile(nextTo);
+    fs::DiscardFile(inS);
+    fs::DiscardFile(own);
     for (const std::string& path : c.present) Put(path, ColoursMap(path));
     LoadedProject loaded;
     ASSERT_EQ(LoadProject(loaded, s_, "shop\\shop"), kProjectLoaded) << c.what;

@@ -12,12 +12,12 @@ namespace {
 // Handlers with a page-text channel append to the request's page; the others write the response.
 // An entry without a handler answers "No Command Specified.".
 const ServerCommand kCommands[] = {
-    {"RowDetail", &RowDetailCommand, nullptr},        // page text: report form of one row
-    {"Table", &TableCommand, nullptr},                // page text: results table with the form
-    {"Data", nullptr, &DataCommand},                  // response: ranked rows as tab-separated text
-    {"ProjectInfo", nullptr, &ProjectInfoCommand},    // response: project columns and counts
-    {"Binary", nullptr, &BinaryCommand},              // response: image from a binary column
-    {"Template", nullptr, &TemplateCommand},          // response: page built from an HTML template
+    {"RowDetail", &RowDetailCommand, nullptr},      // page text: report form of one row
+    {"Table", &TableCommand, nullptr},              // page text: results table with the form
+    {"Data", nullptr, &DataCommand},                // response: ranked rows as tab-separated text
+    {"ProjectInfo", nullptr, &ProjectInfoCommand},  // response: project columns and counts
+    {"Binary", nullptr, &BinaryCommand},            // response: image from a binary column
+    {"Template", nullptr, &TemplateCommand},        // response: page built from an HTML template
     {"About", &AboutCommand, nullptr},
     {"Version", &VersionCommand, nullptr},
 };

@@ -338,7 +338,7 @@ TEST_P(TemplateCommandTest, KeysCookieAndFailures) {
             "<br>{Zelto Column Id} Zelto Template Error: A {Zelto Project=ProjectName} tag is "
             "required<br>");
   EXPECT_EQ(Run("{Zelto Project=Cars/cars}{Zelto Column Id}", "PRICE=1000", "").body, "1");
-  fs::RemoveFile(projects_ + "/t.htz");
+  fs::DiscardFile(projects_ + "/t.htz");
 
   EXPECT_EQ(RunRequest("Project=Cars/cars").body,
             errorHead + "No Page specified for Template Method" + errorTail);
@@ -360,7 +360,7 @@ TEST_P(TemplateCommandTest, KeysCookieAndFailures) {
   EXPECT_EQ(RunRequest("Page=t&Project=Cars/cars").body, "in the folder");
   ASSERT_TRUE(fs::WriteFileAtomic(projects_ + "/t.htz", "on top"));
   EXPECT_EQ(RunRequest("Page=t&Project=Cars/cars").body, "on top");
-  fs::RemoveFile(projects_ + "/t.htz");
+  fs::DiscardFile(projects_ + "/t.htz");
 }
 
 TEST_P(TemplateCommandTest, SqlTagRunsOneStatementWithRequestValuesAsData) {

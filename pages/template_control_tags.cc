@@ -76,7 +76,7 @@ int ProjectTag(TemplatePage& page, TemplateText& tag, std::string_view) {
     if (page.search.projectName.empty()) {
       page.search.projectName = *name;
       page.search.run = false;
-      page.search.status = 0;
+      page.search.status = kTemplateNotRun;
       page.rowSelected = false;
     }
     return SharedParameters(page, tag);
@@ -106,7 +106,7 @@ int EndDetailTag(TemplatePage& page, TemplateText& tag, std::string_view) {
   if (std::optional<std::string> extra = tag.NextToken(kTagDelimiters)) {
     page.errorParameter = *extra;
     page.search.run = false;
-    page.search.status = 0;
+    page.search.status = kTemplateNotRun;
     page.rowSelected = false;
     page.detailDepth = 0;
     return 6;

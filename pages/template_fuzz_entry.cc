@@ -40,7 +40,7 @@ int FuzzTemplateBytes(const std::uint8_t* data, std::size_t size) {
     TemplatePage page(request, response);
     page.debugMode = 2;
     page.text.Load(text);
-    ProcessTag(page, text);
+    static_cast<void>(ProcessTag(page, text));  // any result: the fuzzer looks for crashes
   }
   return 0;
 }

@@ -32,7 +32,7 @@ void TemplatePage::DiscardSearch() {
   search.extraColumns.clear();
   search.nameMap.clear();
   search.run = false;
-  search.status = 0;
+  search.status = kTemplateNotRun;
   search.rankedCount = 0;
   rowSelected = false;
 }

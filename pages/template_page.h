@@ -82,7 +82,7 @@ std::span<const TemplateTag> TemplateTags();
 // Processes one tag text (between the braces): kNotATag unless its first token is "Zelto"; then
 // the handler of its word (a word starting "QP_" is the QP_ tag); message 1 for any other word or
 // none. While skipping only If, Else and Endif are handled.
-int ProcessTag(TemplatePage& page, std::string_view tagText);
+[[nodiscard]] int ProcessTag(TemplatePage& page, std::string_view tagText);
 
 // The handlers, by group.
 int IfTag(TemplatePage& page, TemplateText& tag, std::string_view word);

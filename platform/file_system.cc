@@ -173,4 +173,6 @@ bool RenameFile(std::string_view from, std::string_view to) {
 
 bool RemoveFile(std::string_view path) { return env::Current().Remove(NativePath(path)) == 0; }
 
+void DiscardFile(std::string_view path) { static_cast<void>(RemoveFile(path)); }
+
 }  // namespace zelto::fs

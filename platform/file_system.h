@@ -24,10 +24,10 @@ bool IsAbsoluteOrDrive(std::string_view path);
 bool HasParentComponent(std::string_view path);
 
 // The whole file, or nothing if it cannot be opened or read.
-std::optional<std::string> ReadFile(std::string_view path);
+[[nodiscard]] std::optional<std::string> ReadFile(std::string_view path);
 
 // At most `limit` bytes of the file from its start, or nothing if it cannot be opened.
-std::optional<std::string> ReadFilePrefix(std::string_view path, std::size_t limit);
+[[nodiscard]] std::optional<std::string> ReadFilePrefix(std::string_view path, std::size_t limit);
 
 bool FileExists(std::string_view path);       // a regular file
 bool DirectoryExists(std::string_view path);  // a directory
@@ -36,7 +36,7 @@ bool DirectoryExists(std::string_view path);  // a directory
 std::optional<std::int64_t> ModificationTime(std::string_view path);
 
 // Sets the modification (and access) time; false on failure.
-bool SetModificationTime(std::string_view path, std::int64_t secondsSinceEpoch);
+[[nodiscard]] bool SetModificationTime(std::string_view path, std::int64_t secondsSinceEpoch);
 
 struct DirectoryEntry {
   std::string name;  // the entry's own name, without its directory
@@ -44,22 +44,26 @@ struct DirectoryEntry {
 };
 
 // The entries of a directory, without "." and "..", sorted by name; nothing if it cannot be read.
-std::optional<std::vector<DirectoryEntry>> ListDirectory(std::string_view path);
+[[nodiscard]] std::optional<std::vector<DirectoryEntry>> ListDirectory(std::string_view path);
 
 // Creates one directory (its parent must exist); true if it exists afterwards.
-bool CreateDirectory(std::string_view path);
+[[nodiscard]] bool CreateDirectory(std::string_view path);
 
 // Creates the directory and all missing parents; true if it exists afterwards.
-bool CreateDirectories(std::string_view path);
+[[nodiscard]] bool CreateDirectories(std::string_view path);
 
 // Writes the file through a temporary file in the same directory that is then renamed over the
 // target, so the target is either the old file or the whole new one. True on success.
-bool WriteFileAtomic(std::string_view path, std::string_view bytes);
+[[nodiscard]] bool WriteFileAtomic(std::string_view path, std::string_view bytes);
 
 // Renames a file, replacing an existing target. True on success.
-bool RenameFile(std::string_view from, std::string_view to);
+[[nodiscard]] bool RenameFile(std::string_view from, std::string_view to);
 
 // Deletes a file. True if it was deleted.
-bool RemoveFile(std::string_view path);
+[[nodiscard]] bool RemoveFile(std::string_view path);
+
+// Best-effort clean-up: deletes the file if it is there and can be deleted, and otherwise leaves
+// it; for leftovers whose removal no result depends on.
+void DiscardFile(std::string_view path);
 
 }  // namespace zelto::fs

@@ -33,7 +33,7 @@ class DataSourcesTest : public ::testing::Test {
                                     "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"));
     ASSERT_TRUE(fs::WriteFileAtomic(temp_->Path("odbc.ini"),
                                     "[Existing]\nDriver = SQLite3\nDatabase = /x.db\n"));
-    fs::RemoveFile(temp_->Path("user.ini"));
+    fs::DiscardFile(temp_->Path("user.ini"));
   }
 
   std::string Run(void (*command)(CPublishRequest&), RawParameterMap parameters) {

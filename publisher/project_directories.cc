@@ -62,7 +62,7 @@ int EnsureDirectory(std::string_view path) {
   if (native.back() != '/') native.push_back('/');
   for (std::size_t slash = native.find('/'); slash != std::string::npos;
        slash = native.find('/', slash + 1)) {
-    if (slash > 0) fs::CreateDirectory(native.substr(0, slash));
+    if (slash > 0) static_cast<void>(fs::CreateDirectory(native.substr(0, slash)));
   }
   return fs::DirectoryExists(path) ? 1 : -1;
 }

@@ -29,7 +29,7 @@ std::optional<std::string> WriteUploadText(const std::string& directory, std::st
   bool written = !data.empty() && writer.Open(*path) && writer.Append(data);
   written = writer.IsOpen() && writer.Close() && written;
   if (!written) {
-    fs::RemoveFile(*path);
+    fs::DiscardFile(*path);
     error = "ERROR1410";
     return std::nullopt;
   }
@@ -62,18 +62,18 @@ std::string StoreUpload(CPublishRequest& request, const FileKind& kind,
   data.shrink_to_fit();
 
   if (int result = DecodeUploadFile(*upload); result != 0) {
-    fs::RemoveFile(*upload);
+    fs::DiscardFile(*upload);
     return "ERROR: " + std::to_string(result) + " Encoding file";
   }
   if (!fs::FileExists(*upload)) return "ERROR1411";
   auto announced = request.parameters.find("FILESIZE");
   std::int64_t size = announced == request.parameters.end() ? -1 : ParseFileSize(announced->second);
   if (!SizeMatches(*upload, size)) {
-    fs::RemoveFile(*upload);
+    fs::DiscardFile(*upload);
     return "ERROR1414";
   }
   if (!fs::RenameFile(*upload, target)) {
-    fs::RemoveFile(*upload);
+    fs::DiscardFile(*upload);
     return "ERROR1416";
   }
   return "OK";

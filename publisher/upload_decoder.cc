@@ -131,7 +131,7 @@ class DecodedOutput {
   void Release() { path_.reset(); }
   void Discard() {
     if (writer_.IsOpen()) writer_.Close();
-    if (path_) fs::RemoveFile(*path_);
+    if (path_) fs::DiscardFile(*path_);
     path_.reset();
   }
 
@@ -168,9 +168,9 @@ bool NamesAFile(std::string_view line) { return HeaderHasWord(line, "name"); }
 // True if some word of a "Content-transfer-encoding" line is "base64".
 bool SaysBase64(std::string_view line) { return HeaderHasWord(line, "base64"); }
 
-// Walks the text's parts into `output`; 0 when the end of the text was reached, else a failure
-// code. `readFailed` reports a read error of the text.
-int DecodeParts(PieceReader& reader, DecodedOutput& output) {
+// Walks the text's parts into `output`; kDecodeOk when the end of the text was reached, else a
+// failure code. `readFailed` reports a read error of the text.
+UploadDecodeResult DecodeParts(PieceReader& reader, DecodedOutput& output) {
   enum class State { kHeaders, kData, kSkipped };
   bool notBase64 = false;
   bool firstPart = true;
@@ -236,19 +236,19 @@ int DecodeParts(PieceReader& reader, DecodedOutput& output) {
       endPart();
     }
   }
-  return reader.failed() ? kDecodeCannotOpen : 0;
+  return reader.failed() ? kDecodeCannotOpen : kDecodeOk;
 }
 
 }  // namespace
 
-int DecodeUploadFile(std::string_view path) {
+UploadDecodeResult DecodeUploadFile(std::string_view path) {
   fs::FileReader text;
   if (!text.Open(path)) return kDecodeCannotOpen;
   DecodedOutput output(DirectoryOf(fs::NativePath(path)));
   {
     PieceReader reader(text);
-    int result = DecodeParts(reader, output);
-    if (result != 0) return result;  // output discards its file
+    UploadDecodeResult result = DecodeParts(reader, output);
+    if (result != kDecodeOk) return result;  // output discards its file
   }
   text.Close();
   if (!output.Finish()) return kDecodeCannotWrite;

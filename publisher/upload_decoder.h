@@ -26,6 +26,6 @@ enum UploadDecodeResult : int {
 // Decodes the upload text stored at `path` in place and returns a result code. A later part with
 // data replaces the bytes of an earlier one; a later part without data leaves them. On every
 // failure no decoded file is left behind; on 1201, 1202 and 1205 the stored text stays in place.
-int DecodeUploadFile(std::string_view path);
+[[nodiscard]] UploadDecodeResult DecodeUploadFile(std::string_view path);
 
 }  // namespace zelto

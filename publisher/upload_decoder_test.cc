@@ -98,7 +98,7 @@ TEST_F(UploadDecoderTest, DecodesPartsAndReportsCodes) {
       EXPECT_EQ(fs::ReadFile(path), row.text);  // the stored text stays
     }
     EXPECT_EQ(OtherFiles(), 0u);  // no decoded file is left behind
-    fs::RemoveFile(path);
+    fs::DiscardFile(path);
   }
 }
 

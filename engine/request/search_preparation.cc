@@ -248,10 +248,10 @@ TemplateSearch::~TemplateSearch() = default;
 TemplateSearch::TemplateSearch(TemplateSearch&&) noexcept = default;
 TemplateSearch& TemplateSearch::operator=(TemplateSearch&&) noexcept = default;
 
-int RunTemplateSearch(CServerRequest& request, TemplateSearch& search) {
+TemplateSearchStatus RunTemplateSearch(CServerRequest& request, TemplateSearch& search) {
   if (search.run) return kTemplateReady;
   if (search.projectName.empty()) return search.status = kTemplateNoProject;
-  if (search.status != 0) return search.status;
+  if (search.status != kTemplateNotRun) return search.status;
 
   LoadedProject loaded;
   if (LoadRequestProject(request, search.projectName, loaded) != kProjectLoaded) {

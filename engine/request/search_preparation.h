@@ -64,6 +64,7 @@ int ColumnResultIndex(const CServerRequest& request, std::string_view name);
 
 // Status codes of the template search; they are message numbers of the template pages.
 enum TemplateSearchStatus : int {
+  kTemplateNotRun = 0,  // no status recorded yet
   kTemplateNoProject = 7,
   kTemplateProjectUnreadable = 8,  // message: the project name (HTML-escaped)
   kTemplateNoDatabase = 9,  // message: "DSN: %s, Table: %s, Engine Error: %d, Driver Error: %d"
@@ -75,9 +76,9 @@ enum TemplateSearchStatus : int {
 // The state of one template page's search.
 struct TemplateSearch {
   std::string projectName;  // the template's project
-  int status = 0;           // 0 until a status is recorded
-  std::string message;      // the text that goes with the status, ready for an HTML page
-  std::string keyColumn;    // the template's KeyColumn and Key parameters
+  TemplateSearchStatus status = kTemplateNotRun;
+  std::string message;    // the text that goes with the status, ready for an HTML page
+  std::string keyColumn;  // the template's KeyColumn and Key parameters
   std::string keyValue;
   int startRow = 0;    // the first row to show (0 = best)
   int rowsToShow = 0;  // 0 or less: the grid's row limit
@@ -98,6 +99,7 @@ struct TemplateSearch {
 // The template search over the request (parameters, project, engine): loads the project, connects,
 // applies the targets and settings, the key restriction, the link columns, runs the search and
 // selects the start row. Returns the status (also recorded in `search`); 101 when ready.
-int RunTemplateSearch(CServerRequest& request, TemplateSearch& search);
+[[nodiscard]] TemplateSearchStatus RunTemplateSearch(CServerRequest& request,
+                                                     TemplateSearch& search);
 
 }  // namespace zelto

@@ -51,10 +51,11 @@ struct Site {
   std::string config;
   Site() {
     config = dbtest::ScratchDir() + "/faults.conf";
-    fs::WriteFileAtomic(config, "[Directories\\127.0.0.1]\nZLT = " + ProjectDirectoryPath() +
-                                    "\n[Administrator]\nQuery Timeout = 1\n");
-    fs::WriteFileAtomic(ProjectDirectoryPath() + "/faults.htz", kTemplate);
-    fs::WriteFileAtomic(ProjectDirectoryPath() + "/faults_car.htz", kForm);
+    EXPECT_TRUE(
+        fs::WriteFileAtomic(config, "[Directories\\127.0.0.1]\nZLT = " + ProjectDirectoryPath() +
+                                        "\n[Administrator]\nQuery Timeout = 1\n"));
+    EXPECT_TRUE(fs::WriteFileAtomic(ProjectDirectoryPath() + "/faults.htz", kTemplate));
+    EXPECT_TRUE(fs::WriteFileAtomic(ProjectDirectoryPath() + "/faults_car.htz", kForm));
   }
 };
 const Site& TheSite() {

@@ -148,7 +148,7 @@ int UploadText(const std::uint8_t* data, std::size_t size) {
   if (!fs::WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(data), size))) {
     return 0;
   }
-  DecodeUploadFile(path);
+  static_cast<void>(DecodeUploadFile(path));  // any result: the fuzzer looks for crashes
   ::unlink(path.c_str());
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "gtest/gtest.h"
 #include "model/project_fixtures.h"
 #include "model/project_writer.h"
 #include "model/zelto_doc.h"
@@ -27,14 +28,14 @@ struct Setup {
   std::string config;
   Setup() {
     projectDirectory = dbtest::ScratchDir() + "/zlt";
-    fs::CreateDirectories(projectDirectory);
+    EXPECT_TRUE(fs::CreateDirectories(projectDirectory));
     config = dbtest::ScratchDir() + "/zelto.conf";
-    fs::WriteFileAtomic(config,
-                        "[Directories\\127.0.0.1]\n"
-                        "ZLT = " +
-                            projectDirectory +
-                            "\n"
-                            "ZeltoIcons = /ZeltoIcons/\n");
+    EXPECT_TRUE(fs::WriteFileAtomic(config,
+                                    "[Directories\\127.0.0.1]\n"
+                                    "ZLT = " +
+                                        projectDirectory +
+                                        "\n"
+                                        "ZeltoIcons = /ZeltoIcons/\n"));
   }
 };
 
@@ -162,7 +163,8 @@ void WriteCarsProject(const std::string& name, const dbtest::DataSource& source,
   grid.columns.push_back(NumericColumn("Rating", "Target is Best", 0, 5, 8));
 
   project.grades = TestGrades({91, 70, 40, 0});
-  fs::WriteFileAtomic(ProjectDirectoryPath() + "/" + name + ".zlt", ProjectFileBytes(project));
+  EXPECT_TRUE(
+      fs::WriteFileAtomic(ProjectDirectoryPath() + "/" + name + ".zlt", ProjectFileBytes(project)));
 }
 
 std::string CreateCarsTable(const dbtest::DataSource& source, const std::string& table) {

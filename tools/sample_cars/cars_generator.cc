@@ -267,14 +267,14 @@ std::string CarPicture(int width, int height, std::uint8_t r, std::uint8_t g, st
 bool WriteCarsDatabase(std::string_view path, const std::vector<CarRow>& rows, std::string& error) {
   const std::string target(path);
   const std::string temporary = target + ".tmp";
-  fs::RemoveFile(temporary);
-  fs::RemoveFile(temporary + "-journal");
+  fs::DiscardFile(temporary);
+  fs::DiscardFile(temporary + "-journal");
   sqlite3* db = nullptr;
   auto fail = [&](const std::string& what) {
     error = target + ": " + what + (db != nullptr ? std::string(": ") + sqlite3_errmsg(db) : "");
     if (db != nullptr) sqlite3_close(db);
     db = nullptr;
-    fs::RemoveFile(temporary);
+    fs::DiscardFile(temporary);
     return false;
   };
   if (sqlite3_open_v2(fs::NativePath(temporary).c_str(), &db,
@@ -323,7 +323,7 @@ bool WriteCarsDatabase(std::string_view path, const std::vector<CarRow>& rows, s
   if (sqlite3_close(db) != SQLITE_OK) return fail("cannot close the database");
   db = nullptr;
   if (!fs::RenameFile(temporary, target)) {
-    fs::RemoveFile(temporary);
+    fs::DiscardFile(temporary);
     error = target + ": cannot move the finished database into place";
     return false;
   }

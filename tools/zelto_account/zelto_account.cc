@@ -85,7 +85,7 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
     if (ok && ::geteuid() == 0) ok = ::chown(temporary->c_str(), old.st_uid, old.st_gid) == 0;
   }
   if (ok && fs::RenameFile(*temporary, path)) return true;
-  fs::RemoveFile(*temporary);
+  fs::DiscardFile(*temporary);
   return false;
 }
 

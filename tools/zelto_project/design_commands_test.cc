@@ -312,7 +312,7 @@ TEST_P(DesignCommandsTest, BadInputFailsClearlyAndWritesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    fs::RemoveFile(output);
+    fs::DiscardFile(output);
     ToolRun run = Tool(RunInitCommand, c.args);
     if (c.expected.empty()) {
       EXPECT_EQ(run.code, 0) << run.err;

@@ -422,8 +422,8 @@ TEST_F(ZeltoProjectTest, WordsOutsideTheNameTablesAreRefused) {
       EXPECT_NE(apply.err.find(row.message), std::string::npos) << row.label << ": " << apply.err;
       EXPECT_FALSE(fs::FileExists(merged)) << row.label;
     }
-    fs::RemoveFile(zlt);
-    fs::RemoveFile(merged);
+    fs::DiscardFile(zlt);
+    fs::DiscardFile(merged);
   }
 }
 
@@ -448,8 +448,8 @@ TEST_F(ZeltoProjectTest, CheckNamesMissingFilesAndUnknownWords) {
   // The same project as JSON, with the files beside it and one unknown word.
   Put("makes.zlm", MapDocumentBytes(MakesMap()));
   Put("offer.htm", "<p>{ZELTO Column=Make}</p>");
-  fs::RemoveFile(Path("list.htz"));
-  fs::RemoveFile(Path("card.htz"));
+  fs::DiscardFile(Path("list.htz"));
+  fs::DiscardFile(Path("card.htz"));
   ToolRun clean = Tool({"check", zlt});
   EXPECT_EQ(clean.code, 0);
   EXPECT_EQ(clean.out, zlt + ": no problems found\n");
