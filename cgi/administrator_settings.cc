@@ -26,6 +26,9 @@ AdministratorSettings ReadAdministratorSettings(const config::ConfigStore& store
   int escape = 0;
   ReadNonNegative(*key, "Escape Database Values", escape);
   settings.escapeDatabaseValues = escape != 0;
+  int writing = 0;
+  ReadNonNegative(*key, "Writing SQL Tags", writing);
+  settings.writingSqlTags = writing != 0;
   return settings;
 }
 

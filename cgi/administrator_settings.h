@@ -7,6 +7,8 @@
 //   Query Timeout           seconds a database statement may take, 0: no limit  (30)
 //   Login Timeout           seconds a database connect may take, 0: no limit    (10)
 //   Escape Database Values  nonzero: every database value in a page is HTML-escaped (0)
+//   Writing SQL Tags        nonzero: the statements of templates' SQL tags may write; every
+//                           other database session of ZeltoSrv only reads all the same  (0)
 //
 // A value that is missing, not a decimal number, or negative keeps its default (a limit of 0
 // takes no body or no parameter at all).
@@ -25,6 +27,7 @@ struct AdministratorSettings {
   int queryTimeoutSeconds = 30;
   int loginTimeoutSeconds = 10;
   bool escapeDatabaseValues = false;
+  bool writingSqlTags = false;
 };
 
 AdministratorSettings ReadAdministratorSettings(const config::ConfigStore& store);

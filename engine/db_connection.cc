@@ -65,6 +65,11 @@ EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
       return EngineError::kConnect;
     }
   }
+  // A driver that cannot give read-only access still connects: the session setting covers it.
+  SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_ACCESS_MODE,
+                    reinterpret_cast<SQLPOINTER>(
+                        static_cast<SQLULEN>(readOnly_ ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE)),
+                    SQL_IS_UINTEGER);
   // A driver that cannot set the time-out still connects (it waits as long as it waits).
   SQLSetConnectAttr(
       static_cast<SQLHDBC>(dbc_), SQL_ATTR_LOGIN_TIMEOUT,
@@ -88,24 +93,47 @@ EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
   return EngineError::kNone;
 }
 
+bool DbConnection::DbmsIs(std::string_view lowerName) const {
+  return ToLowerAscii(dbmsName_).find(lowerName) != std::string::npos;
+}
+
 bool DbConnection::SetUpSession() {
-  const std::string dbms = ToLowerAscii(dbmsName_);
-  std::string sql;
-  if (dbms.find("postgresql") != std::string::npos) {
-    sql = "SET standard_conforming_strings = on";
-  } else if (dbms.find("sqlite") != std::string::npos && timeouts_.querySeconds > 0) {
-    sql = "PRAGMA busy_timeout = " + std::to_string(timeouts_.querySeconds * 1000);
-  } else {
-    return true;
+  return SetStandardStrings() && SetLockWait() && SetReadOnlySession();
+}
+
+bool DbConnection::SetStandardStrings() {
+  if (!DbmsIs("postgresql")) return true;
+  return RunSessionStatement("SET standard_conforming_strings = on");
+}
+
+bool DbConnection::SetLockWait() {
+  if (!DbmsIs("sqlite") || timeouts_.querySeconds <= 0) return true;
+  return RunSessionStatement("PRAGMA busy_timeout = " +
+                             std::to_string(timeouts_.querySeconds * 1000));
+}
+
+bool DbConnection::SetReadOnlySession() {
+  if (!readOnly_) return true;
+  if (DbmsIs("postgresql")) {
+    return RunSessionStatement("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
   }
+  if (DbmsIs("sqlite")) return RunSessionStatement("PRAGMA query_only = 1");
+  if (DbmsIs("mariadb") || DbmsIs("mysql")) {
+    return RunSessionStatement("SET SESSION TRANSACTION READ ONLY");
+  }
+  return true;
+}
+
+bool DbConnection::RunSessionStatement(const std::string& sql) {
   SQLHSTMT statement = SQL_NULL_HSTMT;
   if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &statement))) {
     RecordFailure(SQL_HANDLE_DBC, dbc_);
     return false;
   }
   SetQueryTimeout(statement);
+  std::string text(sql);
   const bool ok =
-      Succeeded(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+      Succeeded(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
   if (!ok) RecordFailure(SQL_HANDLE_STMT, statement);
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
   return ok;

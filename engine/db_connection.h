@@ -56,11 +56,8 @@ class DbConnection {
   // connection handle is allocated on the first call and kept until Disconnect; it uses the
   // driver's own cursors (SQL_ODBC_CURSORS = SQL_CUR_USE_DRIVER) and the login time-out of
   // timeouts().
-  // On success the identifier quoting of the data source is decided once. On PostgreSQL the
-  // session's standard_conforming_strings is set on, so that a backslash inside a literal is an
-  // ordinary character whatever the server's own setting: literals then need only their quotes
-  // doubled. A session that refuses the setting is not kept (kConnect). On SQLite a locked
-  // database is waited for no longer than the query time-out.
+  // On success the identifier quoting of the data source is decided once and the session settings
+  // below are made; a session that refuses one of them is not kept (kConnect).
   EngineError Connect(std::string_view dsn, std::string_view userId, std::string_view password);
 
   // Disconnects and frees the connection handle. Statements still allocated on it become dead
@@ -72,6 +69,13 @@ class DbConnection {
   // The time limits of the next Connect and of every statement allocated after the call.
   void setTimeouts(const DbTimeouts& timeouts) { timeouts_ = timeouts; }
   const DbTimeouts& timeouts() const { return timeouts_; }
+
+  // Whether the sessions of the next Connect may only read (the default): the driver is asked for
+  // read-only access (SQL_ATTR_ACCESS_MODE), and since the SQLite, PostgreSQL and MariaDB drivers
+  // take the request without acting on it, the database's own read-only session setting is made
+  // as well. A statement that writes then fails with the database's error.
+  void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  bool readOnly() const { return readOnly_; }
 
   // The driver's native error code of the most recent failed call on this connection or one of
   // its statements; 0 until something failed. Success never resets it.
@@ -96,11 +100,25 @@ class DbConnection {
   friend class DbStatement;
 
   void DecideQuoting();
-  // The session settings every connection starts with: on PostgreSQL standard_conforming_strings
-  // on; on SQLite the wait for a locked database (PRAGMA busy_timeout) is the query time-out,
-  // since the SQLite driver waits its own 100 s whatever SQL_ATTR_QUERY_TIMEOUT says. False when
-  // the data source refuses.
+  // True when SQL_DBMS_NAME, without regard to case, contains `lowerName`.
+  bool DbmsIs(std::string_view lowerName) const;
+
+  // The session settings every connection starts with, one function each; each is true when it
+  // does not apply to the data source, and false when the data source refuses it.
   bool SetUpSession();
+  // PostgreSQL: standard_conforming_strings on, so that a backslash inside a literal is an
+  // ordinary character whatever the server's own setting; literals then need only their quotes
+  // doubled.
+  bool SetStandardStrings();
+  // SQLite: the wait for a locked database (PRAGMA busy_timeout) is the query time-out, since the
+  // SQLite driver waits its own 100 s whatever SQL_ATTR_QUERY_TIMEOUT says.
+  bool SetLockWait();
+  // When readOnly(): PostgreSQL SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY, SQLite
+  // PRAGMA query_only, MariaDB and MySQL SET SESSION TRANSACTION READ ONLY.
+  bool SetReadOnlySession();
+  // Runs one statement of the session's set-up on the connection; false (with the failure
+  // recorded) when it fails.
+  bool RunSessionStatement(const std::string& sql);
 
   void* env_ = nullptr;  // SQLHENV
   void* dbc_ = nullptr;  // SQLHDBC
@@ -113,6 +131,7 @@ class DbConnection {
   IdentifierQuoting quoting_;
   std::string dbmsName_;
   DbTimeouts timeouts_;
+  bool readOnly_ = true;
 };
 
 }  // namespace zelto

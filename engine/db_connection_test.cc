@@ -88,6 +88,42 @@ TEST_P(DbConnectionTest, LockedDatabaseFailsAfterTheQueryTimeout) {
   EXPECT_FALSE(connection.lastMessage().empty());
 }
 
+// Sessions only read unless told otherwise: every kind of write fails with the database's error
+// and leaves the table as it was, while reading goes on; a session that may write writes.
+TEST_P(DbConnectionTest, SessionsOnlyReadUnlessAllowedToWrite) {
+  const std::string table = dbtest::UniqueTableName("readonly");
+  ASSERT_EQ(dbtest::ExecuteSql(source_, {"CREATE TABLE " + table + " (A INTEGER)",
+                                         "INSERT INTO " + table + " VALUES (1)"}),
+            "");
+  auto runs = [](DbConnection& connection, const std::string& sql) {
+    DbStatement statement(connection);
+    return statement.Allocate() && statement.ExecuteDirect(sql);
+  };
+  DbConnection reader;
+  EXPECT_TRUE(reader.readOnly());
+  ASSERT_EQ(reader.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone)
+      << reader.lastMessage();
+  for (const std::string& write :
+       {"INSERT INTO " + table + " VALUES (2)", "UPDATE " + table + " SET A = 3",
+        "DELETE FROM " + table, "CREATE TABLE " + table + "_b (B INTEGER)",
+        "DROP TABLE " + table}) {
+    EXPECT_FALSE(runs(reader, write)) << write;
+    EXPECT_EQ(reader.lastSqlState(), sqlite() ? "HY000" : "25006") << write;
+    EXPECT_NE(reader.lastMessage().find(sqlite() ? "readonly" : "read-only"), std::string::npos)
+        << reader.lastMessage();
+  }
+  EXPECT_TRUE(runs(reader, "SELECT A FROM " + table)) << reader.lastMessage();
+
+  DbConnection writer;
+  writer.setReadOnly(false);
+  ASSERT_EQ(writer.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone);
+  EXPECT_TRUE(runs(writer, "UPDATE " + table + " SET A = 3")) << writer.lastMessage();
+  DbStatement count(reader);
+  ASSERT_TRUE(count.Allocate() && count.ExecuteDirect("SELECT A FROM " + table) &&
+              count.BindColumns() && count.Fetch());
+  EXPECT_EQ(DbRow::Number(count.rowBuffer(), count.column(0)), 3.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DbConnectionTest, dbtest::BothDrivers(), dbtest::DriverTestName);
 
 TEST(DbConnectionPlainTest, UnknownDataSourceFailsWithoutAPrompt) {

@@ -116,6 +116,11 @@ class TemplateCommandTest : public dbtest::DbTest {
 
   Answer RunRequest(const std::string& parameters) {
     CServerRequest request;
+    if (writingSqlTags_) {
+      ServerSettings settings = ReadServerSettings();
+      settings.administrator.writingSqlTags = true;
+      request.SetSettings(settings);
+    }
     request.programName = "ZeltoSrv.exe";
     ParseParameters(parameters, request.parameters);
     CResponse response;
@@ -127,6 +132,7 @@ class TemplateCommandTest : public dbtest::DbTest {
   std::string table_;
   std::string base_;
   std::string projects_;
+  bool writingSqlTags_ = false;  // the administrator's "Writing SQL Tags"
 };
 
 struct Snippet {
@@ -363,7 +369,9 @@ TEST_P(TemplateCommandTest, KeysCookieAndFailures) {
   fs::DiscardFile(projects_ + "/t.htz");
 }
 
+// A template whose SQL tags knowingly write, on a server that lets them.
 TEST_P(TemplateCommandTest, SqlTagRunsOneStatementWithRequestValuesAsData) {
+  writingSqlTags_ = true;
   const std::string update = "{Zelto SQL \"UPDATE " + table_ + " SET Make='^M^' WHERE Id=^ID^\"}";
   EXPECT_EQ(Run(update, "M=O%27Hara&ID=3&DEBUG=Display").body, "");
   EXPECT_EQ(
@@ -382,6 +390,26 @@ TEST_P(TemplateCommandTest, SqlTagRunsOneStatementWithRequestValuesAsData) {
       << failed.body;
   EXPECT_EQ(Run("{Zelto SQL}", "DEBUG=Display").body,
             "<br>{Zelto SQL} Zelto Template Error: No SQL<br>");
+}
+
+// Without the administrator's leave, an SQL tag that writes fails with the database's own error
+// and the table stays as it was; one that only reads runs.
+TEST_P(TemplateCommandTest, SqlTagThatWritesFailsOnAReadOnlySession) {
+  const std::string key3 =
+      "{Zelto BeginDetail KeyColumn=Id Key=3}{Zelto Column Make}{Zelto EndDetail}";
+  ASSERT_EQ(Run(key3, "").body, "Opel");
+  for (const std::string& statement :
+       {"UPDATE " + table_ + " SET Make='Tata' WHERE Id=3", "DELETE FROM " + table_,
+        "CREATE TABLE " + table_ + "_new (A INTEGER)"}) {
+    Answer refused = Run("{Zelto SQL \"" + statement + "\"}", "DEBUG=Display");
+    const std::string expected = sqlite() ? "attempt to write a readonly database" : "(25006)";
+    EXPECT_NE(refused.body.find("Zelto Template Error: Error executing SQL statement '"),
+              std::string::npos)
+        << statement << ": " << refused.body;
+    EXPECT_NE(refused.body.find(expected), std::string::npos) << statement << ": " << refused.body;
+  }
+  EXPECT_EQ(Run(key3, "").body, "Opel");
+  EXPECT_EQ(Run("{Zelto SQL \"SELECT COUNT(*) FROM " + table_ + "\"}", "DEBUG=Display").body, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TemplateCommandTest, dbtest::BothDrivers(),

@@ -46,6 +46,7 @@ int SqlTag(TemplatePage& page, TemplateText& tag, std::string_view) {
   const AdministratorSettings& administrator = page.request.Settings().administrator;
   connection.setTimeouts(
       DbTimeouts{administrator.loginTimeoutSeconds, administrator.queryTimeoutSeconds});
+  connection.setReadOnly(!administrator.writingSqlTags);
   if (connection.Connect(settings.dataSource, settings.userId, settings.password) !=
       EngineError::kNone) {
     return 10;
