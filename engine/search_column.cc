@@ -1,6 +1,7 @@
 #include "engine/search_column.h"
 
 #include "engine/sql_text.h"
+#include "text/number_text.h"
 
 namespace zelto {
 
@@ -17,6 +18,21 @@ std::optional<double> ReadRequestNumber(std::string_view text, bool emptyIsZero)
   }
   if (blank) return emptyIsZero ? std::optional<double>(0.0) : std::nullopt;
   return ParseDecimal(cleaned);
+}
+
+NumericTargetReading ReadNumericTarget(std::string_view targetText) {
+  NumericTargetReading reading;
+  if (std::optional<double> number = ReadRequestNumber(targetText, true)) {
+    reading.value = *number;
+    return reading;
+  }
+  std::string cleaned;
+  for (char c : targetText) {
+    if (c != '$' && c != '(' && c != ')' && c != ',') cleaned += c;
+  }
+  reading.value = LeadingDecimal(cleaned);
+  reading.whole = false;
+  return reading;
 }
 
 }  // namespace zelto

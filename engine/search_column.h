@@ -86,4 +86,14 @@ class CSearchColumn {
 // Nothing when the rest is not such a number; `emptyIsZero` makes an empty rest read as 0.
 std::optional<double> ReadRequestNumber(std::string_view text, bool emptyIsZero = false);
 
+// The number a numeric column's target text is searched with: the text as ReadRequestNumber
+// reads it (an empty rest reads as 0), else its leading decimal once every '$', '(', ')' and ','
+// is removed ("9k" and "9 000" read as 9). `whole` is false in the second case, when text after
+// the number was not read.
+struct NumericTargetReading {
+  double value = 0.0;
+  bool whole = true;
+};
+NumericTargetReading ReadNumericTarget(std::string_view targetText);
+
 }  // namespace zelto

@@ -124,16 +124,7 @@ bool CSearchEngine::AddSearchColumn(const CZeltoColumn& column) {
     c.importance = column.importance;
     switch (c.typeCode) {
       case kTypeNumeric: {
-        std::optional<double> number = ReadRequestNumber(c.targetText, true);
-        if (!number) {
-          // Not a plain number: read its leading number, as the request rule reads numbers.
-          std::string cleaned;
-          for (char ch : c.targetText) {
-            if (ch != '$' && ch != '(' && ch != ')' && ch != ',') cleaned += ch;
-          }
-          number = LeadingDecimal(cleaned);
-        }
-        c.targetValue.setNumber(*number);
+        c.targetValue.setNumber(ReadNumericTarget(c.targetText).value);
         break;
       }
       case kTypeText:

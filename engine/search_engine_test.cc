@@ -360,6 +360,37 @@ TEST_P(SearchEngineTest, DatesBeyondStoredRangeStayWithinBounds) {
   EXPECT_LT(scoreOfId[2], 91);
 }
 
+// A date target in ISO order (year-month-day) ranks as the same date written month/day/year.
+TEST_P(SearchEngineTest, IsoDateTargetRanksAsItsDate) {
+  ASSERT_EQ(dbtest::ExecuteSql(
+                source_, {"UPDATE " + table_ + " SET \"Order Date\" = '2001-01-01' WHERE ID = 1",
+                          "UPDATE " + table_ + " SET \"Order Date\" = '2012-06-15' WHERE ID = 2",
+                          "UPDATE " + table_ + " SET \"Order Date\" = '2013-01-01' WHERE ID = 3"}),
+            "");
+  std::map<std::string, std::map<int, int>> scores;  // target -> ID -> score
+  for (const char* target : {"6/15/2012", "2012-06-15"}) {
+    CZeltoColumn& date = col("Order Date");
+    date.targetText = target;
+    date.minimum = SCValue(ZTime(ZTime::JulianDay(1, 1, 2001), 0));
+    date.maximum = SCValue(ZTime(ZTime::JulianDay(1, 1, 2013), 0));
+    CSearchEngine engine;
+    ASSERT_TRUE(engine.Connect(source_.dsn, source_.userId, source_.password));
+    PrepareEngine(engine, 3);
+    engine.setRestriction("ID <= 3");
+    SearchResult result = engine.RunSearch();
+    ASSERT_TRUE(result.ok) << engine.driverMessage();
+    ASSERT_EQ(result.rankedCount, 3);
+    for (int n = 0; n < 3; ++n) {
+      ASSERT_TRUE(engine.GoToRow(n).ok);
+      scores[target][std::atoi(engine.GetColumnText(n, 0).text.c_str())] =
+          engine.GetColumnText(n, 3).score;
+    }
+  }
+  EXPECT_EQ(scores["2012-06-15"], scores["6/15/2012"]);
+  EXPECT_EQ(scores["2012-06-15"][2], 100);
+  EXPECT_GT(scores["2012-06-15"][2], scores["2012-06-15"][1]);
+}
+
 TEST_P(SearchEngineTest, WithoutTargetsFirstRowsInFetchOrder) {
   Prepare(10);
   engine_.setOrderClause("ID");

@@ -77,9 +77,10 @@ TEST(ZTimeTest, TextParsingEdges) {
   kept.setFromText("   ");
   EXPECT_EQ(kept.day, 5u);
 
-  // A date without "/" is no date; a second piece without ":" sets no time.
+  // A date without "/" that is not an ISO date is no date; a second piece without ":" sets no
+  // time.
   ZTime noSlash(5, 77);
-  noSlash.setFromText("1999-12-31 noon");
+  noSlash.setFromText("31.12.1999 noon");
   EXPECT_EQ(noSlash.day, 0u);
   EXPECT_EQ(noSlash.seconds, 77u);
 
@@ -98,6 +99,38 @@ TEST(ZTimeTest, TextParsingEdges) {
   longText.setFromText("1/2/2003 " + std::string(5000, '9'));
   EXPECT_EQ(longText.day, ZTime::JulianDay(1, 2, 2003));
   EXPECT_EQ(longText.seconds, 0u);
+}
+
+// The ISO 8601 order year-month-day means one date only, so it is read as that date.
+TEST(ZTimeTest, ReadsIsoDates) {
+  ScopedTimeZone zone("UTC");
+  struct Case {
+    const char* text;
+    std::uint32_t day;  // 0: no date
+    const char* clock;  // "" when the time stays unset
+  } cases[] = {
+      {"2014-07-15", ZTime::JulianDay(7, 15, 2014), ""},
+      {"2014-7-5", ZTime::JulianDay(7, 5, 2014), ""},
+      {"2014-07-15 10:30", ZTime::JulianDay(7, 15, 2014), "10:30:00"},
+      {"2014-07-15T10:30:05", ZTime::JulianDay(7, 15, 2014), "10:30:05"},
+      {"1999-12-31 noon", ZTime::JulianDay(12, 31, 1999), ""},
+      {"2014-02-30", 0, ""},     // no such day
+      {"2014-13-01", 0, ""},     // no such month
+      {"14-07-15", 0, ""},       // a two-digit year is not the ISO form
+      {"2014-007-15", 0, ""},    // nor is a three-digit month
+      {"2014/07/15", 0, ""},     // year first with slashes reads as month/day/year: no date
+      {"July 15, 2014", 0, ""},  // words are no date
+  };
+  for (const Case& c : cases) {
+    ZTime value;
+    value.setFromText(c.text);
+    EXPECT_EQ(value.day, c.day) << c.text;
+    if (*c.clock == '\0') {
+      EXPECT_EQ(value.seconds, 0u) << c.text;
+    } else {
+      EXPECT_EQ(Clock(value), c.clock) << c.text;
+    }
+  }
 }
 
 TEST(ZTimeTest, EarlyClockTimesEastOfUtcKeepTheirTime) {

@@ -1,5 +1,6 @@
 #include "model/z_time.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -46,6 +47,24 @@ int ParseNumbers(std::string_view text, char separator, int minimum, int maximum
   }
   if (i != text.size() || count < minimum) return 0;
   return count;
+}
+
+// Whether `text` is an ISO 8601 calendar date "YYYY-MM-DD" (four-digit year, month and day of one
+// or two digits); its year, month and day go to `out` when given. The form cannot be read as
+// any other order, so it is read whatever the locale's order.
+bool IsoDate(std::string_view text, int* out) {
+  int numbers[3] = {0, 0, 0};
+  if (text.size() < 8 || text.size() > 10 || text[4] != '-' ||
+      ParseNumbers(text, '-', 3, 3, numbers) != 3) {
+    return false;
+  }
+  // Four digits, then month and day of one or two digits each.
+  const std::size_t second = text.find('-', 5);
+  if (second == std::string_view::npos || second - 5 > 2 || text.size() - second - 1 > 2) {
+    return false;
+  }
+  if (out != nullptr) std::copy(numbers, numbers + 3, out);
+  return true;
 }
 
 std::vector<std::string_view> SplitAtSpaces(std::string_view text) {
@@ -142,15 +161,25 @@ void ZTime::setFromText(std::string_view text) {
   if (pieces.empty()) return;
   std::string_view dateText = pieces[0];
   std::string_view timeText = pieces.size() > 1 ? pieces[1] : std::string_view();
+  bool timeAfterDate = pieces.size() > 1;
+  // "2014-07-15T10:30": the time follows the ISO date directly.
+  if (const std::size_t t = dateText.find('T');
+      t != std::string_view::npos && !timeAfterDate && IsoDate(dateText.substr(0, t), nullptr)) {
+    timeText = dateText.substr(t + 1);
+    dateText = dateText.substr(0, t);
+    timeAfterDate = true;
+  }
 
   int date[3] = {0, 0, 0};
   std::uint32_t dayNumber = 0;
   if (dateText.find('/') != std::string_view::npos &&
       ParseNumbers(dateText, '/', 3, 3, date) == 3) {
     dayNumber = JulianDay(date[0], date[1], date[2]);
+  } else if (IsoDate(dateText, date)) {
+    dayNumber = JulianDay(date[1], date[2], date[0]);
   }
   day = dayNumber;
-  if (dayNumber == 0 && pieces.size() == 1) timeText = dateText;
+  if (dayNumber == 0 && !timeAfterDate) timeText = dateText;
 
   if (timeText.find(':') == std::string_view::npos) return;
   int clock[3] = {0, 0, 0};

@@ -37,8 +37,9 @@ class ZTime : public ArchiveObject {
   static ZTime FromTimeCell(int hour, int minute, int second);
   static ZTime FromDateCell(int year, int month, int dayOfMonth);
 
-  // Parses request text "m/d/y[ h:m[:s]]" or "h:m[:s]" into this value. An empty text leaves the
-  // value unchanged; a time that is absent leaves `seconds` unchanged.
+  // Parses request text "m/d/y[ h:m[:s]]", "h:m[:s]" or an ISO 8601 date "YYYY-MM-DD[ h:m[:s]]"
+  // (also with "T" before the time) into this value. An empty text leaves the value unchanged; a
+  // time that is absent leaves `seconds` unchanged.
   void setFromText(std::string_view text);
 
   bool hasDate() const { return day != 0; }

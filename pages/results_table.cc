@@ -280,7 +280,7 @@ void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings,
     request.MessagePage("Bad result set.");
     return;
   }
-  NoteUnmatchedExactTargets(request, rows, result.rankedCount);
+  NoteAfterSearch(request, rows, result.rankedCount);
   WriteNoticeRow(request);
   RowWriter writer{request, settings, rows};
   bool fetched = true;

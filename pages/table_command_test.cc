@@ -195,6 +195,9 @@ TEST_P(TableCommandTest, NoticesNameTargetsThatWereNotUsed) {
       {"PRICE=%3Cb%3E", "PRICE: \"&lt;b&gt;\" is not a number, so it was left out.", false},
       {"PRICE=new&MAKE=Ford", "PRICE: \"new\" is not a number, so it was left out.", true},
       {"PRICE=9000&MAKE=Frod", "MAKE: no row has \"Frod\".", true},
+      {"PRICE=9k", "PRICE: \"9k\" was read as 9: only the number at its start counts.", true},
+      // Every row scores 0: the rows are shown, and the page says that none comes close.
+      {"MAKE=Frod", "MAKE: no row has \"Frod\".<br>\nNo row comes close to the targets.", true},
       {"ZLTHDR2=ZltHdr2", "Enter at least one target to rank the rows.", false},
       {"ZLTHDR2=ZltHdr2&PRICE=x", "PRICE: \"x\" is not a number, so it was left out.", false},
   };

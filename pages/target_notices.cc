@@ -35,37 +35,28 @@ std::string SearchWith(const CServerRequest& request, std::string_view command,
 
 std::string NoticeLine(const CServerRequest& request, std::string_view command,
                        const TargetNotice& notice) {
-  const std::string label = HtmlEscape(notice.columnLabel);
-  const std::string value = HtmlEscape(notice.value);
-  switch (notice.kind) {
-    case TargetNotice::Kind::kNotANumber:
-      return label + ": \"" + value + "\" is not a number, so it was left out.";
-    case TargetNotice::Kind::kNoTarget:
-      return "Enter at least one target to rank the rows.";
-    case TargetNotice::Kind::kNoSuchValue:
-      break;
-  }
-  std::string line = label + ": no row has \"" + value + "\".";
+  std::string line = NoticeSentence(notice, &HtmlEscape);
   const std::size_t count = notice.suggestions.size();
   for (std::size_t i = 0; i < count; ++i) {
-    line += i == 0 ? " Did you mean " : (i + 1 == count ? " or " : ", ");
+    line += SuggestionJoin(i, count);
     const std::string& known = notice.suggestions[i];
     line += "<a href=\"" + HtmlEscape(SearchWith(request, command, notice.fieldName, known)) +
             "\">" + HtmlEscape(known) + "</a>";
   }
-  if (count > 0) line += "?";
+  if (count > 0) line += kSuggestionEnd;
   return line;
 }
 
 }  // namespace
 
-void NoteUnmatchedExactTargets(CServerRequest& request, ResultRows& rows, int rankedCount) {
+void NoteAfterSearch(CServerRequest& request, ResultRows& rows, int rankedCount) {
   if (request.project == nullptr || rankedCount <= 0) return;
   const CR7zeltoDoc& project = *request.project;
   for (std::size_t i = 1; i < project.columnCount(); ++i) {
     const CZeltoColumn& column = project.column(i);
-    if (column.targetText.empty() || column.importance == 0 || !IsExactTextColumn(column) ||
-        KnownExactValues(column)) {
+    const bool exact = IsExactTextColumn(column);
+    if (column.targetText.empty() || column.importance == 0 ||
+        !(exact || IsPartTextColumn(column)) || KnownTextValues(column)) {
       continue;
     }
     const std::string field = ToUpperAscii(column.name);
@@ -80,12 +71,19 @@ void NoteUnmatchedExactTargets(CServerRequest& request, ResultRows& rows, int ra
     if (matched) continue;
     auto parameter = request.parameters.find(field);
     TargetNotice notice;
-    notice.kind = TargetNotice::Kind::kNoSuchValue;
+    notice.kind = exact ? TargetNotice::Kind::kNoSuchValue : TargetNotice::Kind::kNoPartMatch;
     notice.columnLabel = NoticeLabel(column);
     notice.fieldName = field;
     notice.value =
         parameter != request.parameters.end() ? parameter->second.Peek() : column.targetText;
     notice.suggestions = ClosestValues(notice.value, HistogramTexts(column));
+    request.targetNotices.push_back(std::move(notice));
+  }
+  // The best row first: when it scores 0, every row shown matches nothing.
+  const RowPosition best = rows.GoToRow(0);
+  if (request.anyTargetGiven && best.ok && best.rank == 0) {
+    TargetNotice notice;
+    notice.kind = TargetNotice::Kind::kNothingClose;
     request.targetNotices.push_back(std::move(notice));
   }
 }

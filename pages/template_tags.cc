@@ -108,7 +108,7 @@ int NoticesTag(TemplatePage& page, TemplateText&, std::string_view) {
   CServerRequest& request = page.request;
   if (CSearchEngine* engine = request.engine.get(); engine != nullptr && page.search.run) {
     EngineResultRows rows(*engine);
-    NoteUnmatchedExactTargets(request, rows, page.search.rankedCount);
+    NoteAfterSearch(request, rows, page.search.rankedCount);
     engine->GoToRow(page.currentRow);  // back to the row the page stands on
   }
   NoteMissingTarget(request);

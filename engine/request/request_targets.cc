@@ -171,8 +171,11 @@ void ApplyRequestTargets(CServerRequest& request) {
         }
         request.anyTargetGiven = true;
         ApplyTarget(column, *value);
-        if (std::optional<TargetNotice> notice = UnknownExactTarget(column, name, *value)) {
-          request.targetNotices.push_back(std::move(*notice));
+        for (auto check : {&MisreadTarget, &UnknownExactTarget, &UnknownPartTarget}) {
+          if (std::optional<TargetNotice> notice = check(column, name, *value)) {
+            request.targetNotices.push_back(std::move(*notice));
+            break;
+          }
         }
       }
     }

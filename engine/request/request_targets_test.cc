@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "cgi/server_request.h"
+#include "model/histogram.h"
 #include "model/project_fixtures.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
+#include "tests/support/time_zone.h"
 #include "text/comma_locale_guard.h"
 
 namespace zelto {
@@ -26,8 +28,9 @@ std::shared_ptr<CZeltoColumn> Column(const char* name, const char* type, const c
 }
 
 // A request over a project with the rank column and the columns Price (numeric, minimum 5,
-// maximum 250), Rate (numeric, Percent), Cost (numeric, Currency), Make (text) and Colour (text
-// with a value map holding "Dark Blue" and "Red").
+// maximum 250), Rate (numeric, Percent), Cost (numeric, Currency), Make (text), Colour (text
+// with a value map holding "Dark Blue" and "Red"), Listed (date), Opens (time), Seen (date and
+// time) and City (part of text, heading "Town", a whole histogram of "Seattle" and "Portland").
 struct Fixture {
   CServerRequest request;
   CR7zeltoDoc* doc = nullptr;
@@ -47,6 +50,24 @@ struct Fixture {
     colour->icons.insert(MapPoint{"Dark Blue", 1, 2, 0});
     colour->icons.insert(MapPoint{"Red", 3, 4, 0});
     project->grid.columns.push_back(colour);
+    project->grid.columns.push_back(Column("Listed", "DATE"));
+    project->grid.columns.push_back(Column("Opens", "TIME"));
+    project->grid.columns.push_back(Column("Seen", "DATETIME"));
+    auto city = testing::TestColumn({.name = "City",
+                                     .heading = "Town",
+                                     .dataTypeName = "TEXT",
+                                     .targetKindName = "SUB STRING LOOKUP",
+                                     .importance = 8});
+    city->histogram = std::make_unique<CZHistogram>();
+    for (const char* value : {"Seattle", "Portland"}) {
+      auto bucket = std::make_unique<CZBucket>();
+      bucket->sqlType = 12;
+      bucket->low = SCValue(std::string(value));
+      bucket->high = SCValue(std::string(value));
+      bucket->rowCount = 1;
+      city->histogram->buckets.push_back(std::move(bucket));
+    }
+    project->grid.columns.push_back(std::move(city));
     doc = project.get();
     request.project = Own(std::move(project));
     for (const auto& [name, value] : fields) request.parameters.emplace(name, CFormValue(value));
@@ -107,23 +128,28 @@ TEST(RequestTargetsTest, TargetTable) {
     const char* value;
     const char* target;
     int isMin, isMax, given;
+    const char* notice;  // the kind word of the one notice, "" for none
   } cases[] = {
-      {"Price", "120", "120", 0, 0, 1},
-      {"Price", "(None)", "", 0, 0, 0},
-      {"Price", "(none)", "", 0, 0, 0},  // not "(None)", and no number: left out with a notice
-      {"Price", "", "", 0, 0, 0},
-      {"Price", "Minimum", "5", 1, 0, 1},
-      {"Price", "MAX", "250", 0, 1, 1},
-      {"Price", "min or max", "5", 1, 0, 1},  // "min" is looked for first
-      {"Price", "ABC", "", 0, 0, 0},          // no number: left out with a notice
-      {"Price", "12ABC", "12abc", 0, 0, 1},   // numeric targets are lower-cased
-      {"Rate", "50", "0.500000", 0, 0, 1},
-      {"Cost", "(1,200)", "-1,200", 0, 0, 1},
-      {"Cost", "1,200", "1,200", 0, 0, 1},
-      {"Cost", ")5(", ")5(", 0, 0, 1},    // ')' before '(' is a plain value
-      {"Make", "Ford", "Ford", 0, 0, 1},  // text targets keep their case
-      {"Colour", "Dark+Blue", "Dark Blue", 0, 0, 1},
-      {"Colour", "Green", "Green", 0, 0, 1},
+      {"Price", "120", "120", 0, 0, 1, ""},
+      {"Price", "(None)", "", 0, 0, 0, ""},
+      // not "(None)", and no number: left out with a notice
+      {"Price", "(none)", "", 0, 0, 0, "not-a-number"},
+      {"Price", "", "", 0, 0, 0, ""},
+      {"Price", "Minimum", "5", 1, 0, 1, ""},
+      {"Price", "MAX", "250", 0, 1, 1, ""},
+      {"Price", "min or max", "5", 1, 0, 1, ""},  // "min" is looked for first
+      {"Price", "ABC", "", 0, 0, 0, "not-a-number"},
+      // numeric targets are lower-cased; only the 12 is searched with
+      {"Price", "12ABC", "12abc", 0, 0, 1, "read-as-number"},
+      {"Rate", "50", "0.500000", 0, 0, 1, ""},
+      {"Rate", "50%", "0.500000", 0, 0, 1, ""},
+      {"Rate", "50 per cent", "0.500000", 0, 0, 1, "read-as-number"},
+      {"Cost", "(1,200)", "-1,200", 0, 0, 1, ""},
+      {"Cost", "1,200", "1,200", 0, 0, 1, ""},
+      {"Cost", ")5(", ")5(", 0, 0, 1, ""},    // ')' before '(' is a plain value
+      {"Make", "Ford", "Ford", 0, 0, 1, ""},  // text targets keep their case
+      {"Colour", "Dark+Blue", "Dark Blue", 0, 0, 1, ""},
+      {"Colour", "Green", "Green", 0, 0, 1, ""},
   };
   for (const Case& c : cases) {
     std::string field = c.column;
@@ -135,8 +161,73 @@ TEST(RequestTargetsTest, TargetTable) {
     EXPECT_EQ(column.targetIsMinimum, c.isMin) << label;
     EXPECT_EQ(column.targetIsMaximum, c.isMax) << label;
     EXPECT_EQ(f.request.anyTargetGiven, c.given != 0) << label;
-    const bool leftOut = *c.value != '\0' && std::string(c.value) != "(None)" && c.given == 0;
-    EXPECT_EQ(f.request.targetNotices.size(), leftOut ? 1u : 0u) << label;
+    if (*c.notice == '\0') {
+      EXPECT_TRUE(f.request.targetNotices.empty()) << label;
+    } else {
+      ASSERT_EQ(f.request.targetNotices.size(), 1u) << label;
+      EXPECT_EQ(NoticeKindWord(f.request.targetNotices[0].kind), c.notice) << label;
+    }
+  }
+}
+
+// A target that the search reads otherwise than it is written says how it was read, or which
+// form its column reads; a target read as written says nothing.
+TEST(RequestTargetsTest, MisreadTargetsAreNamed) {
+  testing::ScopedTimeZone zone("UTC");
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* notice;  // the notice as plain text, "" for none
+  } cases[] = {
+      {"PRICE", "9000", ""},
+      {"PRICE", "$9,000", ""},
+      {"PRICE", " 9000 ", ""},
+      {"PRICE", "1e3", ""},
+      {"PRICE", "9k", "Price: \"9k\" was read as 9: only the number at its start counts."},
+      {"PRICE", "9 000", "Price: \"9 000\" was read as 9: only the number at its start counts."},
+      {"PRICE", "9000-12000",
+       "Price: \"9000-12000\" was read as 9000: only the number at its start counts."},
+      {"COST", "(12k)", "Cost: \"(12k)\" was read as -12: only the number at its start counts."},
+      {"RATE", "$50", "Rate: \"$50\" was read as 0: only the number at its start counts."},
+      {"LISTED", "7/15/2014", ""},
+      {"LISTED", "2014-07-15", ""},
+      {"LISTED", "7/15/2014 10:30", ""},
+      {"LISTED", "15/07/2014",
+       "Listed: \"15/07/2014\" does not read as a date: write month/day/year (7/15/2014) or "
+       "year-month-day (2014-07-15)."},
+      {"LISTED", "July 15, 2014",
+       "Listed: \"July 15, 2014\" does not read as a date: write month/day/year (7/15/2014) or "
+       "year-month-day (2014-07-15)."},
+      {"LISTED", "10:30",
+       "Listed: \"10:30\" does not read as a date: write month/day/year (7/15/2014) or "
+       "year-month-day (2014-07-15)."},
+      {"LISTED", "7/15/14",
+       "Listed: \"7/15/14\" was read as 7/15/1914: a two-digit year is one of the 1900s."},
+      {"OPENS", "14:30", ""},
+      {"OPENS", "2pm", "Opens: \"2pm\" does not read as a time: write hour:minute (14:30)."},
+      {"SEEN", "7/15/2014 14:30", ""},
+      {"SEEN", "2014-07-15T14:30", ""},
+      {"SEEN", "14:30", ""},  // a time alone is a time of any day
+      {"SEEN", "15/07/2014 14:30",
+       "Seen: \"15/07/2014 14:30\" does not read as a date: write month/day/year (7/15/2014) or "
+       "year-month-day (2014-07-15), a time after it if you like (7/15/2014 14:30)."},
+      {"CITY", "seat", ""},
+      {"CITY", "Seatle", "Town: no row contains \"Seatle\". Did you mean Seattle?"},
+      {"MAKE", "Anything", ""},  // no histogram: nothing known before the search
+  };
+  for (const Case& c : cases) {
+    Fixture f({{c.field, c.value}});
+    const std::string label = std::string(c.field) + "=" + c.value;
+    if (*c.notice == '\0') {
+      for (const TargetNotice& notice : f.request.targetNotices) {
+        ADD_FAILURE() << label << ": " << NoticeText(notice);
+      }
+    } else {
+      ASSERT_EQ(f.request.targetNotices.size(), 1u) << label;
+      EXPECT_EQ(NoticeText(f.request.targetNotices[0]), c.notice) << label;
+      EXPECT_EQ(f.request.targetNotices[0].fieldName, c.field) << label;
+    }
+    EXPECT_TRUE(f.request.anyTargetGiven) << label;  // read, so searched with
   }
 }
 
