@@ -13,7 +13,8 @@ struct NoticeEntry {
 
 using Kind = TargetNotice::Kind;
 constexpr NoticeEntry kNoticeTexts[] = {
-    {Kind::kNotANumber, "not-a-number", "{label}: \"{value}\" is not a number, so it was left out."},
+    {Kind::kNotANumber, "not-a-number",
+     "{label}: \"{value}\" is not a number, so it was left out."},
     {Kind::kReadAsNumber, "read-as-number",
      "{label}: \"{value}\" was read as {reading}: only the number at its start counts."},
     {Kind::kNotInForm, "not-in-form", "{label}: \"{value}\" does not read as {reading}."},
