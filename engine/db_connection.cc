@@ -4,7 +4,10 @@
 
 #include <sqlext.h>
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
+#include "engine/data_source_list.h"
 #include "platform/ascii_text.h"
 
 namespace zelto {
@@ -48,6 +51,27 @@ EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
                                   std::string_view password) {
   if (connected_) return EngineError::kAlreadyConnected;
   if (env_ == nullptr) return EngineError::kConnect;
+  const std::vector<std::string> names = DataSourceList(dsn);
+  if (names.size() == 1) return ConnectTo(names.front(), userId, password, timeouts_.loginSeconds);
+  // The list shares one login time-out: each data source may wait what the ones before it left.
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& name : names) {
+    int loginSeconds = timeouts_.loginSeconds;
+    if (loginSeconds > 0) {
+      const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start);
+      loginSeconds = static_cast<int>((loginSeconds * 1000LL - spent.count()) / 1000);
+      if (loginSeconds < 1) break;
+    }
+    if (ConnectTo(name, userId, password, loginSeconds) == EngineError::kNone) {
+      return EngineError::kNone;
+    }
+  }
+  return EngineError::kConnect;
+}
+
+EngineError DbConnection::ConnectTo(const std::string& dsn, std::string_view userId,
+                                    std::string_view password, int loginSeconds) {
   if (dbc_ == nullptr) {
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, static_cast<SQLHENV>(env_), &dbc))) {
@@ -71,10 +95,9 @@ EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
                         static_cast<SQLULEN>(readOnly_ ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE)),
                     SQL_IS_UINTEGER);
   // A driver that cannot set the time-out still connects (it waits as long as it waits).
-  SQLSetConnectAttr(
-      static_cast<SQLHDBC>(dbc_), SQL_ATTR_LOGIN_TIMEOUT,
-      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(timeouts_.loginSeconds, 0))),
-      SQL_IS_UINTEGER);
+  SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_LOGIN_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(loginSeconds, 0))),
+                    SQL_IS_UINTEGER);
   // NUL-terminated copies: a string_view need not end in NUL.
   std::string dsnText(dsn), userText(userId), passwordText(password);
   SQLRETURN rc = SQLConnect(static_cast<SQLHDBC>(dbc_), reinterpret_cast<SQLCHAR*>(dsnText.data()),

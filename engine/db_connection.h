@@ -58,6 +58,10 @@ class DbConnection {
   // timeouts().
   // On success the identifier quoting of the data source is decided once and the session settings
   // below are made; a session that refuses one of them is not kept (kConnect).
+  // `dsn` may be an ordered list of data sources ("Primary, Replica": engine/data_source_list.h):
+  // they are tried in turn until one connects, all within one login time-out (each one may wait
+  // what the ones before it left, a data source is not tried with less than a second left); when
+  // none connects, the native error is that of the last one tried.
   EngineError Connect(std::string_view dsn, std::string_view userId, std::string_view password);
 
   // Disconnects and frees the connection handle. Statements still allocated on it become dead
@@ -99,6 +103,9 @@ class DbConnection {
  private:
   friend class DbStatement;
 
+  // Connect to one data source, waiting at most `loginSeconds` (0: as long as the driver waits).
+  EngineError ConnectTo(const std::string& dsn, std::string_view userId, std::string_view password,
+                        int loginSeconds);
   void DecideQuoting();
   // True when SQL_DBMS_NAME, without regard to case, contains `lowerName`.
   bool DbmsIs(std::string_view lowerName) const;

@@ -124,6 +124,36 @@ TEST_P(DbConnectionTest, SessionsOnlyReadUnlessAllowedToWrite) {
   EXPECT_EQ(DbRow::Number(count.rowBuffer(), count.column(0)), 3.0);
 }
 
+// A list of data sources connects to the first that answers, in order; a refused one before it
+// leaves its native error behind, and a list of which none answers fails like a single name.
+TEST_P(DbConnectionTest, ListOfDataSourcesConnectsToTheFirstThatAnswers) {
+  std::string refused = "no_such_dsn";
+  if (!sqlite()) {
+    auto changed = dbtest::ChangedPostgresDataSource("zelto_pg_closed_port", {{"Port", "1"}});
+    ASSERT_TRUE(changed.has_value());
+    refused = changed->dsn;
+  }
+  const std::string missing = dbtest::SqliteDataSource(dbtest::ScratchDir() + "/none.db").dsn;
+  DbConnection connection;
+  ASSERT_EQ(connection.Connect(refused + ", " + source_.dsn + ", " + missing, source_.userId,
+                               source_.password),
+            EngineError::kNone)
+      << connection.lastMessage();
+  EXPECT_TRUE(Answers(connection));
+  EXPECT_FALSE(connection.lastSqlState().empty());  // the refused one's failure
+  EXPECT_TRUE(connection.readOnly());
+  DbStatement write(connection);
+  EXPECT_FALSE(
+      write.Allocate() &&
+      write.ExecuteDirect("CREATE TABLE " + dbtest::UniqueTableName("listed") + " (A INTEGER)"));
+  connection.Disconnect();
+
+  EXPECT_EQ(connection.Connect(refused + "," + missing, source_.userId, source_.password),
+            EngineError::kConnect);
+  EXPECT_EQ(connection.lastNativeError(), 14) << connection.lastMessage();  // the last one's
+  EXPECT_FALSE(connection.connected());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DbConnectionTest, dbtest::BothDrivers(), dbtest::DriverTestName);
 
 TEST(DbConnectionPlainTest, UnknownDataSourceFailsWithoutAPrompt) {
