@@ -1,8 +1,14 @@
 #include "publisher/data_sources.h"
 
 #include <odbcinst.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "platform/ascii_text.h"
+#include "platform/cgi_environment.h"
+#include "platform/locked_rewrite.h"
+#include "publisher/data_source_attributes.h"
+#include "publisher/odbc_ini_text.h"
 
 namespace zelto {
 namespace {
@@ -59,22 +65,57 @@ bool IsPlainText(std::string_view text) {
   return text.find_first_of(std::string_view("[]\r\n\0", 5)) == std::string_view::npos;
 }
 
-// Writes the data source into the file of `list`; false if any write failed (the entry is then
-// taken out again rather than left half written).
-bool WriteDataSource(UWORD list, const std::string& name, const std::string& driver,
-                     const std::vector<std::pair<std::string, std::string>>& pairs) {
-  if (!SQLSetConfigMode(list)) return false;
-  SQLRemoveDSNFromIni(name.c_str());  // an earlier entry of that name is replaced whole
-  bool ok = !ListHolds(list, name);
-  ok = ok && SQLSetConfigMode(list) && SQLWriteDSNToIni(name.c_str(), driver.c_str());
-  for (const auto& [key, value] : pairs) {
-    if (!ok) break;
-    if (EqualsIgnoreCase(key, "DSN")) continue;
-    ok = SQLWritePrivateProfileString(name.c_str(), key.c_str(), value.c_str(), "odbc.ini");
+// The library that odbcinst.ini names for an installed driver (empty when it names none).
+std::string DriverLibrary(const std::string& driver) {
+  std::vector<char> buffer(4096, '\0');
+  int length = SQLGetPrivateProfileString(driver.c_str(), "Driver", "", buffer.data(),
+                                          static_cast<int>(buffer.size()) - 1, "odbcinst.ini");
+  return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : std::string();
+}
+
+// The file that holds a list: the system file odbc.ini in ODBCSYSINI (else /etc), the user file
+// ODBCINI (else .odbc.ini in the home directory of the process's user), as unixODBC reads them.
+std::optional<std::string> DataSourceFile(UWORD list) {
+  if (list == ODBC_SYSTEM_DSN) {
+    std::optional<std::string> directory = cgienv::GetEnvironment("ODBCSYSINI");
+    return (directory ? *directory : std::string("/etc")) + "/odbc.ini";
   }
-  if (!ok && SQLSetConfigMode(list)) SQLRemoveDSNFromIni(name.c_str());
-  SQLSetConfigMode(ODBC_BOTH_DSN);
-  return ok;
+  if (std::optional<std::string> file = cgienv::GetEnvironment("ODBCINI")) return file;
+  const passwd* user = ::getpwuid(::getuid());
+  if (user == nullptr || user->pw_dir == nullptr) return std::nullopt;
+  return std::string(user->pw_dir) + "/.odbc.ini";
+}
+
+// The section to write: the driver first, then the line's pairs under the names the driver's
+// list gives them (a name given twice keeps its last value); nothing when a pair is not allowed.
+std::optional<IniEntries> SectionEntries(
+    const std::string& driver, const std::vector<std::pair<std::string, std::string>>& pairs) {
+  const DriverKind kind = DriverKindOfLibrary(DriverLibrary(driver));
+  IniEntries entries{{"Driver", driver}};
+  for (const auto& [key, value] : pairs) {
+    if (EqualsIgnoreCase(key, "DSN")) continue;
+    std::optional<std::string_view> allowed = AllowedAttribute(kind, key);
+    if (!allowed) return std::nullopt;
+    bool replaced = false;
+    for (auto& entry : entries) {
+      if (entry.first == *allowed) {
+        entry.second = value;
+        replaced = true;
+      }
+    }
+    if (!replaced) entries.emplace_back(*allowed, value);
+  }
+  return entries;
+}
+
+// Writes the data source into the file of `list` under the file's lock: the earlier entry of
+// that name is replaced whole, every other entry kept. False if nothing was written.
+bool WriteDataSource(UWORD list, const std::string& name, const IniEntries& entries) {
+  std::optional<std::string> file = DataSourceFile(list);
+  return file && fs::RewriteFileLocked(*file, fs::kPrivateFileMode,
+                                       [&name, &entries](std::string_view current) {
+                                         return WithIniSection(current, name, entries);
+                                       });
 }
 
 // The data source named by the pairs' DSN key, if the pairs may be written: a name is given and
@@ -125,7 +166,8 @@ void CreateDSN(CPublishRequest& request) {
   const std::optional<std::string> name = pairs ? DataSourceName(*pairs) : std::nullopt;
   const std::optional<std::string> driver =
       name ? InstalledDriver(request.GetParam("Driver")) : std::nullopt;
-  const bool written = driver && WriteDataSource(list, *name, *driver, *pairs);
+  const std::optional<IniEntries> entries = driver ? SectionEntries(*driver, *pairs) : std::nullopt;
+  const bool written = entries && WriteDataSource(list, *name, *entries);
   request.AppendPage(written ? "ok" : "ERROR1413");
 }
 

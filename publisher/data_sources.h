@@ -21,10 +21,12 @@ void DSNexists(CPublishRequest& request);
 // Parameters "Driver", "Request", "DSNline". Adds (or replaces) the data source named by the
 // `DSN=NAME` pair of "DSNline" in the system file when "Request" is exactly "1", else in the user
 // file, with `Driver = <Driver>` and the line's other `KEY=VALUE` pairs. "Driver" must name a
-// driver installed in odbcinst.ini (never a path). Answers "ok", or "ERROR1413" for every failure:
-// an unknown driver, a line without a `DSN` pair or with a `Driver` pair or a piece that is not a
-// pair, a name or value holding '[', ']', CR, LF or NUL (nothing is written then), or a file that
-// cannot be written.
+// driver installed in odbcinst.ini (never a path), and every other key must be one that a data
+// source of that driver may set (data_source_attributes.h). The file is changed under its lock
+// and replaced whole (a missing one is made, mode 0640). Answers "ok", or "ERROR1413" for every
+// failure: an unknown driver, a line without a `DSN` pair, with a key that is not allowed (`Driver`
+// and `LoadExt` among them) or a piece that is not a pair, a name or value holding '[', ']', CR,
+// LF or NUL, or a file that cannot be written; nothing is written then.
 void CreateDSN(CPublishRequest& request);
 
 // The pairs of a "DSNline": split at ';' (empty pieces skipped) and each piece at its first '=',

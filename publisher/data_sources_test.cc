@@ -2,6 +2,7 @@
 #include "publisher/data_sources.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -30,7 +31,9 @@ class DataSourcesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fs::WriteFileAtomic(temp_->Path("odbcinst.ini"),
                                     "[SQLite3]\nDescription = SQLite\nDriver = "
-                                    "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"));
+                                    "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+                                    "[PostgreSQL]\nDriver = psqlodbca.so\n"
+                                    "[Other]\nDriver = /opt/other/libotherodbc.so\n"));
     ASSERT_TRUE(fs::WriteFileAtomic(temp_->Path("odbc.ini"),
                                     "[Existing]\nDriver = SQLite3\nDatabase = /x.db\n"));
     fs::DiscardFile(temp_->Path("user.ini"));
@@ -112,6 +115,18 @@ TEST_F(DataSourcesTest, RefusedRequestsWriteNothing) {
       {"SQLite3", "DSN=Cars]"},
       {"SQLite3", "DSN=Cars;Database=/x.db\n[Other]"},
       {"SQLite3", "DSN=Cars;Data\rbase=/x.db"},
+      // Keys that load code or files, and keys the driver does not document.
+      {"SQLite3", "DSN=Cars;Database=/x.db;LoadExt=/srv/web/graphics/evil.so"},
+      {"SQLite3", "DSN=Cars;Database=/x.db; loadext = /srv/web/graphics/evil.so"},
+      {"SQLite3", "DSN=Cars;Database=/x.db;LOADEXT=/srv/web/graphics/evil.so"},
+      {"SQLite3", "DSN=Cars;Database=/x.db;Load Ext=/srv/web/graphics/evil.so"},
+      {"SQLite3", "DSN=Cars;Database=/x.db;TraceFile=/tmp/t"},
+      {"SQLite3", "DSN=Cars;Database=/x.db;Trace=Yes"},
+      {"SQLite3", "DSN=Cars;Database=/x.db;Setup=/tmp/evil.so"},
+      {"SQLite3", "DSN=Cars;Database=/x.db;Servername=db"},
+      {"PostgreSQL", "DSN=Cars;Servername=db;ConnSettings=DROP TABLE x"},
+      {"PostgreSQL", "DSN=Cars;Servername=db;Pqopt={sslcert=/etc/shadow}"},
+      {"PostgreSQL", "DSN=Cars;Servername=db;CommLog=1"},
   };
   const std::string system = System();
   for (const Row& row : rows) {
@@ -121,6 +136,46 @@ TEST_F(DataSourcesTest, RefusedRequestsWriteNothing) {
   EXPECT_EQ(System(), system);
   EXPECT_EQ(User(), "");
   EXPECT_EQ(Exists("Cars"), "true");
+}
+
+// What a data source may carry depends on its driver; the names are written as the driver
+// documents them, and a refused key refuses the whole line, also for a name that exists.
+TEST_F(DataSourcesTest, WritesOnlyTheKeysItsDriverAllows) {
+  ASSERT_EQ(Create("SQLite3", "1", "DSN=Cars;database=/a.db;TIMEOUT=5000;stepapi=1"), "ok");
+  EXPECT_NE(System().find("[Cars]\nDriver = SQLite3\nDatabase = /a.db\nTimeout = 5000\n"
+                          "StepAPI = 1\n"),
+            std::string::npos)
+      << System();
+  ASSERT_EQ(
+      Create("PostgreSQL", "1", "DSN=Shop;Servername=db;port=5432;Database=shop;UseDeclareFetch=1"),
+      "ok");
+  EXPECT_NE(System().find("[Shop]\nDriver = PostgreSQL\nServername = db\nPort = 5432\n"
+                          "Database = shop\nUseDeclareFetch = 1\n"),
+            std::string::npos)
+      << System();
+  EXPECT_EQ(Create("Other", "1", "DSN=O;Database=x;Timeout=5"), "ERROR1413");
+  EXPECT_EQ(Create("Other", "1", "DSN=O;Database=x;Description=a"), "ok");
+
+  const std::string before = System();
+  for (const char* line :
+       {"DSN=Cars;Database=/b.db;LoadExt=/tmp/evil.so", "DSN=Existing;LoadExt=/tmp/evil.so",
+        "DSN=existing;Database=/x.db;Driver=x"}) {
+    EXPECT_EQ(Create("SQLite3", "1", line), "ERROR1413") << line;
+  }
+  EXPECT_EQ(System(), before);
+}
+
+// A missing file is made readable by its owner and group only; an existing one keeps its mode.
+TEST_F(DataSourcesTest, FileModes) {
+  ASSERT_EQ(Create("SQLite3", "", "DSN=Mine;Database=/m.db"), "ok");
+  struct stat info {};
+  ASSERT_EQ(::stat(temp_->Path("user.ini").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  ASSERT_EQ(::chmod(temp_->Path("odbc.ini").c_str(), 0604), 0);
+  ASSERT_EQ(Create("SQLite3", "1", "DSN=Cars;Database=/c.db"), "ok");
+  ASSERT_EQ(::stat(temp_->Path("odbc.ini").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_NE(System().find("[Existing]"), std::string::npos);
 }
 
 TEST_F(DataSourcesTest, SplitsTheAttributeLine) {

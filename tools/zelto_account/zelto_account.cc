@@ -1,6 +1,5 @@
 #include "tools/zelto_account/zelto_account.h"
 
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "platform/config_store.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/locked_rewrite.h"
 #include "publisher/password_hash.h"
 #include "tools/zelto_account/account_file.h"
 
@@ -68,27 +68,6 @@ std::optional<std::string> ReadPassword(int input, std::ostream& err) {
   return first;
 }
 
-// Replaces the file by a new one holding `text`, keeping the old file's mode and owner.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-  std::string directory = ".";
-  if (std::size_t slash = path.rfind('/'); slash != std::string::npos) {
-    directory = slash == 0 ? "/" : path.substr(0, slash);
-  }
-  std::optional<std::string> temporary = fs::CreateUniqueFile(directory, ".zelto-account-");
-  if (!temporary) return false;
-  fs::FileWriter writer;
-  bool ok = writer.Open(*temporary) && writer.Append(text);
-  ok = writer.IsOpen() && writer.Close() && ok;
-  struct stat old {};
-  if (ok && ::stat(path.c_str(), &old) == 0) {
-    ok = ::chmod(temporary->c_str(), old.st_mode & 07777) == 0;
-    if (ok && ::geteuid() == 0) ok = ::chown(temporary->c_str(), old.st_uid, old.st_gid) == 0;
-  }
-  if (ok && fs::RenameFile(*temporary, path)) return true;
-  fs::DiscardFile(*temporary);
-  return false;
-}
-
 }  // namespace
 
 int RunZeltoAccount(const std::vector<std::string>& args, int input, std::ostream& out,
@@ -135,19 +114,15 @@ int RunZeltoAccount(const std::vector<std::string>& args, int input, std::ostrea
     err << "zelto-account: the password could not be hashed\n";
     return 1;
   }
-  std::string text;
-  if (fs::FileExists(path)) {
-    std::optional<std::string> existing = fs::ReadFile(path);
-    if (!existing) {
-      err << "zelto-account: cannot read " << path << "\n";
-      return 1;
-    }
-    text = std::move(*existing);
-  } else if (::access(path.c_str(), F_OK) == 0) {
+  if (::access(path.c_str(), F_OK) == 0 && !fs::FileExists(path)) {
     err << "zelto-account: " << path << " is not a file\n";
     return 1;
   }
-  if (!ReplaceFile(path, SetAccountLine(text, *name, *hash))) {
+  // The file is changed under its lock and replaced whole, its mode and owner kept; a new one
+  // is readable by its owner and group only.
+  if (!fs::RewriteFileLocked(path, fs::kPrivateFileMode, [&](std::string_view current) {
+        return SetAccountLine(current, *name, *hash);
+      })) {
     err << "zelto-account: cannot write " << path << "\n";
     return 1;
   }

@@ -65,6 +65,9 @@ TEST_F(ZeltoAccountTest, ConfigFromTheEnvironmentAndNewFiles) {
   EXPECT_EQ(Run({"ann"}, "pw"), 0) << err_.str();  // a last line without a line end
   ::unsetenv("ZELTO_CONFIG");
   EXPECT_TRUE(IsPublisher(config::ConfigStore::FromFile(config_), "ann", "pw"));
+  struct stat info {};
+  ASSERT_EQ(::stat(config_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);  // the accounts' hashes are not for everyone
 }
 
 TEST_F(ZeltoAccountTest, RefusesBadRequests) {
