@@ -23,7 +23,8 @@ inline constexpr unsigned kPrivateFileMode = 0640;
 // its owner cannot be kept nothing is written. Waits while another rewrite of the same file runs.
 // True when the new text is in place; false when the file is as it was (a file that was missing
 // stays missing).
-bool RewriteFileLocked(std::string_view path, unsigned newFileMode,
-                       const std::function<std::string(std::string_view current)>& change);
+[[nodiscard]] bool RewriteFileLocked(
+    std::string_view path, unsigned newFileMode,
+    const std::function<std::string(std::string_view current)>& change);
 
 }  // namespace zelto::fs

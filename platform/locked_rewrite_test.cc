@@ -49,7 +49,7 @@ TEST_F(LockedRewriteTest, CreatesAMissingFileWithTheNewFileModeWhateverTheUmask)
   for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
     SCOPED_TRACE(mask);
     const std::string path = Path("new.ini");
-    RemoveFile(path);
+    DiscardFile(path);
     mode_t saved = ::umask(mask);
     ModeAtWrite watched;
     bool written;
@@ -115,7 +115,7 @@ TEST_F(LockedRewriteTest, FailuresLeaveTheOldFile) {
     for (bool exists : {true, false}) {
       SCOPED_TRACE(std::string(c.label) + (exists ? ", existing file" : ", missing file"));
       const std::string path = Path("odbc.ini");
-      RemoveFile(path);
+      DiscardFile(path);
       if (exists) {
         ASSERT_TRUE(WriteFileAtomic(path, "[Old]\n"));
       }

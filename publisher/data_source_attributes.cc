@@ -9,35 +9,61 @@ namespace {
 
 // Every driver: what the data lies in, where, and whose it is.
 constexpr std::string_view kGeneric[] = {
-    "Description", "Database", "Server", "Servername", "Port",
-    "UID",         "User",     "Username", "PWD",      "Password",
+    "Description", "Database", "Server",   "Servername", "Port",
+    "UID",         "User",     "Username", "PWD",        "Password",
 };
 
 // SQLite ODBC driver (sqliteodbc): the database file and its connection options; LoadExt loads a
 // shared library and TraceFile writes a file.
 constexpr std::string_view kSQLite[] = {
-    "Description", "Database",   "PWD",       "Timeout",     "StepAPI", "NoTXN",
-    "NoWCHAR",     "NoCreat",    "LongNames", "ShortNames",  "SyncPragma", "FKSupport",
-    "JournalMode", "OEMCP",      "BigInt",    "JDConv",
+    "Description", "Database", "PWD",       "Timeout",    "StepAPI",    "NoTXN",
+    "NoWCHAR",     "NoCreat",  "LongNames", "ShortNames", "SyncPragma", "FKSupport",
+    "JournalMode", "OEMCP",    "BigInt",    "JDConv",
 };
 
 // PostgreSQL (psqlodbc): server, login and the driver's fetching and type options; ConnSettings
 // runs statements, Pqopt passes libpq options (key and service files among them), Debug and
 // CommLog write log files.
 constexpr std::string_view kPostgreSQL[] = {
-    "Description",         "Servername",           "Port",
-    "Database",            "Username",             "Password",
-    "ReadOnly",            "Protocol",             "Fetch",
-    "Socket",              "UniqueIndex",          "UnknownSizes",
-    "UseDeclareFetch",     "TextAsLongVarchar",    "UnknownsAsLongVarchar",
-    "BoolsAsChar",         "MaxVarcharSize",       "MaxLongVarcharSize",
-    "FakeOidIndex",        "ShowOidColumn",        "RowVersioning",
-    "ShowSystemTables",    "Parse",                "ExtraSysTablePrefixes",
-    "UpdatableCursors",    "LFConversion",         "TrueIsMinus1",
-    "BI",                  "ByteaAsLongVarBinary", "UseServerSidePrepare",
-    "LowerCaseIdentifier", "SSLmode",              "KeepaliveTime",
-    "KeepaliveInterval",   "NumericAs",            "OptionalErrors",
-    "BatchSize",           "IgnoreTimeout",        "Optimizer",
+    "Description",
+    "Servername",
+    "Port",
+    "Database",
+    "Username",
+    "Password",
+    "ReadOnly",
+    "Protocol",
+    "Fetch",
+    "Socket",
+    "UniqueIndex",
+    "UnknownSizes",
+    "UseDeclareFetch",
+    "TextAsLongVarchar",
+    "UnknownsAsLongVarchar",
+    "BoolsAsChar",
+    "MaxVarcharSize",
+    "MaxLongVarcharSize",
+    "FakeOidIndex",
+    "ShowOidColumn",
+    "RowVersioning",
+    "ShowSystemTables",
+    "Parse",
+    "ExtraSysTablePrefixes",
+    "UpdatableCursors",
+    "LFConversion",
+    "TrueIsMinus1",
+    "BI",
+    "ByteaAsLongVarBinary",
+    "UseServerSidePrepare",
+    "LowerCaseIdentifier",
+    "SSLmode",
+    "KeepaliveTime",
+    "KeepaliveInterval",
+    "NumericAs",
+    "OptionalErrors",
+    "BatchSize",
+    "IgnoreTimeout",
+    "Optimizer",
     "Ksqo",
 };
 
@@ -46,12 +72,11 @@ constexpr std::string_view kPostgreSQL[] = {
 // SAVEFILE write files, SOCKET and the SSL key, certificate and list files name files, and OPTION
 // packs all of those into bits.
 constexpr std::string_view kMariaDB[] = {
-    "DESCRIPTION",   "SERVER",       "SERVERNAME",    "PORT",        "DATABASE",
-    "DB",            "UID",          "USER",          "PWD",         "PASSWORD",
-    "CONN_TIMEOUT",  "READ_TIMEOUT", "WRITE_TIMEOUT", "TCPIP",       "CHARSET",
-    "AUTO_RECONNECT", "NO_PROMPT",   "FORWARDONLY",   "SCHEMANOERROR", "INTERACTIVE",
-    "SSLCIPHER",     "SSLVERIFY",    "TLSVERSION",    "FORCETLS",    "TLSPEERFP",
-    "SSLFP",
+    "DESCRIPTION",   "SERVER",      "SERVERNAME", "PORT",           "DATABASE",     "DB",
+    "UID",           "USER",        "PWD",        "PASSWORD",       "CONN_TIMEOUT", "READ_TIMEOUT",
+    "WRITE_TIMEOUT", "TCPIP",       "CHARSET",    "AUTO_RECONNECT", "NO_PROMPT",    "FORWARDONLY",
+    "SCHEMANOERROR", "INTERACTIVE", "SSLCIPHER",  "SSLVERIFY",      "TLSVERSION",   "FORCETLS",
+    "TLSPEERFP",     "SSLFP",
 };
 
 std::span<const std::string_view> AllowedFor(DriverKind kind) {

@@ -19,7 +19,6 @@ std::vector<std::string> IniSectionNames(std::string_view text);
 // `text` without the sections named `name` (compared without regard to case; a section runs up
 // to the next section line) and with the section `[name]` holding `entries` as `KEY = VALUE`
 // lines at its end, after a blank line.
-std::string WithIniSection(std::string_view text, std::string_view name,
-                           const IniEntries& entries);
+std::string WithIniSection(std::string_view text, std::string_view name, const IniEntries& entries);
 
 }  // namespace zelto
