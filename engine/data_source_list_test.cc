@@ -17,7 +17,9 @@ TEST(DataSourceListTest, CommasSeparateNamesAndAnythingElseIsOneName) {
       {"one name stays as it stands", " My Cars ", {" My Cars "}},
       {"empty", "", {""}},
       {"two names", "Primary,Replica", {"Primary", "Replica"}},
-      {"blanks around names", " Primary ,\tReplica 1 , Replica 2", {"Primary", "Replica 1", "Replica 2"}},
+      {"blanks around names",
+       " Primary ,\tReplica 1 , Replica 2",
+       {"Primary", "Replica 1", "Replica 2"}},
       {"empty pieces skipped", ",Primary,,Replica,", {"Primary", "Replica"}},
       {"commas only", " , ,", {""}},
   };
