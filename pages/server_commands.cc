@@ -2,6 +2,7 @@
 
 #include "pages/binary_command.h"
 #include "pages/data_export.h"
+#include "pages/health_command.h"
 #include "pages/results_table.h"
 #include "pages/row_detail_command.h"
 #include "pages/template_command.h"
@@ -18,6 +19,7 @@ const ServerCommand kCommands[] = {
     {"ProjectInfo", nullptr, &ProjectInfoCommand},  // response: project columns and counts
     {"Binary", nullptr, &BinaryCommand},            // response: image from a binary column
     {"Template", nullptr, &TemplateCommand},        // response: page built from an HTML template
+    {"Health", nullptr, &HealthCommand},            // response: whether searches can be answered
     {"About", &AboutCommand, nullptr},
     {"Version", &VersionCommand, nullptr},
 };

@@ -51,6 +51,10 @@ message Zelto 'No Command Specified.'
 check_body "server unknown command" "$page" "$url/ZeltoSrv.exe?Nothing&a=%zz"
 message Zelto 'Error reading project file Cars.'
 check_body "server missing project" "$page" "$url/ZeltoSrv.exe?Table&Project=Cars"
+# The health command's status reaches the balancer as the HTTP status.
+e2e_fetch "$url/ZeltoSrv.exe?Health&Project=Cars"
+expect "health of a missing project: status" "HTTP/1.1 503 Service Unavailable" "$status"
+expect "health of a missing project: body" $'FAILED: project: the project was not found\n' "$body"
 check_body "server POST form" "$version" --data 'Project=Trucks&Name=a+b%21' "$url/ZeltoSrv.exe?Version&Project=Cars"
 check_body "server cookie" "$version" --cookie 'ZeltoKeys=1,2,3' "$url/ZeltoSrv.exe?Version"
 error_page 'No Command Request specified'
