@@ -6,6 +6,7 @@
 
 #include "cgi/info_pages.h"
 #include "cgi/messages.h"
+#include "platform/diagnostics.h"
 #include "platform/file_system.h"
 
 namespace zelto {
@@ -48,6 +49,7 @@ std::int32_t CResponse::AppendMessage(int number) {
 }
 
 std::int32_t CResponse::ErrorPage(std::string_view text) {
+  diag::NoteFailurePage(text);
   header_ = std::string(kHtmlHeader);
   AppendText(HtmlPageOpening("Zelto"));
   AppendText("<b>Zelto Server error</b>:<br>\n");

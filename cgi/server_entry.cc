@@ -7,20 +7,36 @@
 #include "cgi/request_intake.h"
 #include "cgi/response.h"
 #include "platform/cgi_environment.h"
+#include "platform/diagnostics.h"
 #include "platform/environment.h"
 
 namespace zelto {
+namespace {
+
+// The project a request worked on, as the error log names it: the one search preparation read,
+// else the "PROJECT" field.
+std::string ProjectForLog(const CServerRequest& context) {
+  if (!context.projectName.empty()) return context.projectName;
+  auto field = context.parameters.find("PROJECT");
+  return field != context.parameters.end() ? field->second.Peek() : std::string();
+}
+
+}  // namespace
 
 ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const ServerCommand> commands) {
   env::ClockReading clock;  // one "today" for the whole request
+  diag::BeginRequest();
   ProgramOutput output;
   CResponse response;
   std::string pageText;
+  std::string command, project;  // for the error log
+  bool logged = false;
   try {
     // The limits are known before a byte of the body is read.
     const AdministratorSettings settings = ReadAdministratorSettings();
     CgiRequest request;
     int status = ReadCgiRequest(request, input, BodyForm::kRaw, settings.requestBodyLimit);
+    command = request.command;
     if (status == kIntakeRead && static_cast<std::int64_t>(CountParameters(request.parameters)) >
                                      settings.requestParameterLimit) {
       status = kIntakeTooLarge;
@@ -35,6 +51,7 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const Server
         Dispatch(context, commands, request.command, request.parameters, request.cookie,
                  "ZeltoSrv.exe", response);
         std::string().swap(request.parameters);  // parsed into the map: the body is not needed
+        project = ProjectForLog(context);
         // The page text becomes the body as it stands (a large page is not copied twice).
         if (response.Used() == 0) pageText = std::move(context.pageText);
         extraHeader = context.extraHeader;
@@ -50,10 +67,14 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const Server
     // A handler that throws (memory exhausted, for instance) still gets an ordinary page; the
     // reason goes to the error log.
     cgienv::WriteErrorLog("ZeltoSrv: the request could not be completed: " + FailureText());
+    logged = true;
     response = CResponse();
     output.headerBlock = response.Header() + "\n\n";
     response.ErrorPage("The request could not be completed.");
     pageText.clear();
+  }
+  if (diag::FailureNoted() && !logged) {
+    cgienv::WriteErrorLog(diag::FailureLine("ZeltoSrv", command, project));
   }
   if (response.Used() == 0) {
     output.body = std::move(pageText);

@@ -4,6 +4,7 @@
 #include "cgi/info_pages.h"
 #include "cgi/request_intake.h"
 #include "platform/ascii_text.h"
+#include "platform/diagnostics.h"
 
 namespace zelto {
 
@@ -16,6 +17,7 @@ CServerRequest::~CServerRequest() {
 void CServerRequest::MessagePage(std::string_view message) {
   pageText += MessagePageHtml("Zelto", message);
   lastMessage = std::string(message);
+  diag::NoteFailurePage(message);
 }
 
 void CServerRequest::AboutPage() { pageText += AboutPageHtml("Zelto Server"); }

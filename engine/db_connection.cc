@@ -9,6 +9,7 @@
 
 #include "engine/data_source_list.h"
 #include "platform/ascii_text.h"
+#include "platform/diagnostics.h"
 
 namespace zelto {
 
@@ -100,6 +101,7 @@ EngineError DbConnection::ConnectTo(const std::string& dsn, std::string_view use
                     SQL_IS_UINTEGER);
   // NUL-terminated copies: a string_view need not end in NUL.
   std::string dsnText(dsn), userText(userId), passwordText(password);
+  diag::NoteSecret(password);  // a driver may repeat it in a message
   SQLRETURN rc = SQLConnect(static_cast<SQLHDBC>(dbc_), reinterpret_cast<SQLCHAR*>(dsnText.data()),
                             SQL_NTS, reinterpret_cast<SQLCHAR*>(userText.data()), SQL_NTS,
                             reinterpret_cast<SQLCHAR*>(passwordText.data()), SQL_NTS);
@@ -157,7 +159,7 @@ bool DbConnection::RunSessionStatement(const std::string& sql) {
   std::string text(sql);
   const bool ok =
       Succeeded(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
-  if (!ok) RecordFailure(SQL_HANDLE_STMT, statement);
+  if (!ok) RecordFailure(SQL_HANDLE_STMT, statement, sql);
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
   return ok;
 }
@@ -186,7 +188,7 @@ void DbConnection::SetQueryTimeout(void* statement) const {
       SQL_IS_UINTEGER);
 }
 
-void DbConnection::RecordFailure(short handleType, void* handle) {
+void DbConnection::RecordFailure(short handleType, void* handle, std::string_view statement) {
   SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {0};
   SQLINTEGER native = 0;
   SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {0};
@@ -205,6 +207,7 @@ void DbConnection::RecordFailure(short handleType, void* handle) {
     lastSqlState_.clear();
     lastMessage_.clear();
   }
+  diag::NoteDatabaseFailure(lastSqlState_, lastMessage_, statement);
 }
 
 void DbConnection::DecideQuoting() {

@@ -97,8 +97,10 @@ class DbConnection {
   void SetQueryTimeout(void* statement) const;
 
   // Records the first diagnostic record of a failed call on an ODBC handle (handleType is an ODBC
-  // SQL_HANDLE_* code) as the last native error. Used by DbStatement.
-  void RecordFailure(short handleType, void* handle);
+  // SQL_HANDLE_* code) as the last native error, with the statement the call ran ("" for none),
+  // and hands it to the request's diagnostics (platform/diagnostics.h) for the error log. Used by
+  // DbStatement.
+  void RecordFailure(short handleType, void* handle, std::string_view statement = {});
 
  private:
   friend class DbStatement;

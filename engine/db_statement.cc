@@ -211,10 +211,11 @@ bool DbStatement::ExecuteDirect(std::string_view sql) {
   columns_.clear();
   rowSize_ = 0;
   fetchFailed_ = false;
+  sql_ = std::string(sql);
   SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
                                static_cast<SQLINTEGER>(sql.size()));
   if (rc == SQL_NO_DATA || Succeeded(rc)) return true;
-  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_, sql_);
   return Fail(EngineError::kExecute);
 }
 
@@ -229,11 +230,12 @@ bool DbStatement::Prepare(std::string_view sql) {
   columns_.clear();
   rowSize_ = 0;
   fetchFailed_ = false;
+  sql_ = std::string(sql);
   if (Succeeded(SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
                            static_cast<SQLINTEGER>(sql.size())))) {
     return true;
   }
-  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_, sql_);
   return Fail(EngineError::kExecute);
 }
 
@@ -254,7 +256,7 @@ bool DbStatement::BindTextParameter(int number, std::int16_t sqlType, std::uint3
                                   SQL_PARAM_INPUT, SQL_C_CHAR, parameterType, size, decimalDigits,
                                   value.data(), length, &length);
   if (Succeeded(rc)) return true;
-  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_, sql_);
   return Fail(EngineError::kExecute);
 }
 
@@ -264,7 +266,7 @@ bool DbStatement::Execute() {
   fetchFailed_ = false;
   SQLRETURN rc = SQLExecute(static_cast<SQLHSTMT>(stmt_));
   if (rc == SQL_NO_DATA || Succeeded(rc)) return true;
-  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_, sql_);
   return Fail(EngineError::kExecute);
 }
 
@@ -275,7 +277,7 @@ int DbStatement::ColumnCount() {
   }
   SQLSMALLINT count = 0;
   if (!Succeeded(SQLNumResultCols(static_cast<SQLHSTMT>(stmt_), &count))) {
-    connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+    connection_.RecordFailure(SQL_HANDLE_STMT, stmt_, sql_);
     Fail(EngineError::kResult);
     return -1;
   }
@@ -309,7 +311,7 @@ bool DbStatement::BindColumns(bool bindValues) {
                           &nameLength, &type, &size, &digits, &nullable);
     }
     if (!Succeeded(rc)) {
-      connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+      connection_.RecordFailure(SQL_HANDLE_STMT, stmt_, sql_);
       return Fail(EngineError::kResult);
     }
     column.name = reinterpret_cast<const char*>(name.data());
@@ -352,7 +354,7 @@ bool DbStatement::BindColumns(bool bindValues) {
                    row_.get() + column.slotOffset, static_cast<SQLLEN>(column.slotSize),
                    reinterpret_cast<SQLLEN*>(row_.get() + column.indicatorOffset));
     if (!Succeeded(rc)) {
-      connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+      connection_.RecordFailure(SQL_HANDLE_STMT, stmt_, sql_);
       return Fail(EngineError::kResult);
     }
   }
@@ -368,7 +370,7 @@ bool DbStatement::Fetch() {
   SQLRETURN rc = SQLFetch(static_cast<SQLHSTMT>(stmt_));
   if (rc == SQL_NO_DATA) return false;
   if (!Succeeded(rc)) {
-    connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+    connection_.RecordFailure(SQL_HANDLE_STMT, stmt_, sql_);
     fetchFailed_ = true;
     return Fail(EngineError::kResult);
   }
@@ -410,7 +412,7 @@ bool DbStatement::Load(int index, bool asBinary) {
                               cType, chunk, sizeof chunk, &length);
     if (rc == SQL_NO_DATA) break;
     if (!Succeeded(rc)) {
-      connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+      connection_.RecordFailure(SQL_HANDLE_STMT, stmt_, sql_);
       loaded_[i] = Loaded::kFailed;
       WriteIndicator(row_.get(), column, SQL_NULL_DATA);
       return Fail(EngineError::kResult);

@@ -207,6 +207,7 @@ class DbStatement {
   std::uint64_t generation_ = 0;
   EngineError error_ = EngineError::kNone;
   bool fetchFailed_ = false;
+  std::string sql_;  // the statement last executed or prepared, for the error log
 
   std::vector<DbColumn> columns_;
   std::unique_ptr<unsigned char[]> row_;

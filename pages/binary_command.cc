@@ -15,6 +15,7 @@
 #include "model/zelto_doc.h"
 #include "pages/picture_signature.h"
 #include "platform/ascii_text.h"
+#include "platform/diagnostics.h"
 #include "platform/file_system.h"
 #include "text/encodings.h"
 #include "text/number_text.h"
@@ -157,6 +158,10 @@ void BinaryCommand(CServerRequest& request, CResponse& response) {
       *loaded.project, binaryColumn, keyColumn, key,
       DbTimeouts{administrator.loginTimeoutSeconds, administrator.queryTimeoutSeconds});
   if (!stored.found || !stored.bytes) {
+    // The fallback picture stands in; the site owner learns why the database gave none.
+    if (!stored.found && diag::DatabaseFailureNoted()) {
+      diag::NoteFailurePage("The picture could not be read from the database.");
+    }
     SendFallbackImage(request, response);
     return;
   }

@@ -8,6 +8,7 @@
 #include "engine/request/search_preparation.h"
 #include "engine/search_engine.h"
 #include "model/zelto_doc.h"
+#include "platform/diagnostics.h"
 
 namespace zelto {
 
@@ -20,6 +21,7 @@ void DataCommand(CServerRequest& request, CResponse& response) {
   const CR7zeltoDoc& project = *request.project;
   SearchResult result = engine.RunSearch();
   if (!result.ok) {
+    diag::NoteFailurePage("Bad result set");
     response.AppendText("Bad result set");
     return;
   }
@@ -27,6 +29,7 @@ void DataCommand(CServerRequest& request, CResponse& response) {
   for (int n = 0; n < result.rankedCount; ++n) {
     RowPosition row = engine.GoToRow(n);
     if (!row.ok) {
+      diag::NoteFailurePage("Unable to determine rank");
       out += "Unable to determine rank";
       break;
     }

@@ -9,6 +9,7 @@
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "platform/ascii_text.h"
+#include "platform/diagnostics.h"
 #include "platform/file_system.h"
 #include "text/encodings.h"
 #include "text/value_format.h"
@@ -78,7 +79,10 @@ std::string ReportForm::Run(std::string_view pageName, std::string_view key,
                        (!besideProject || IsSafeProjectName(projectDir)) &&
                        !EndsWithIgnoreCase(pageName_, ".zlt");
   std::optional<std::string> text = allowed ? fs::ReadFile(path) : std::nullopt;
-  if (!text) return "File Open Error: " + HtmlEscape(path) + "\n";
+  if (!text) {
+    diag::NoteFailurePage("File Open Error: " + path);
+    return "File Open Error: " + HtmlEscape(path) + "\n";
+  }
   return RenderText(*text);
 }
 
@@ -149,9 +153,11 @@ std::string ReportForm::WrittenKeyColumn() const {
 
 std::string ReportForm::ColumnTag(const ReportColumnRequest& request) {
   if (!open_ && !Open(projectName_, keyColumn_)) {
-    if (projectName_.empty()) return "<! ERROR: Project Name is required !>";
-    if (keyColumn_.empty()) return "<! ERROR: Key Column Name is required !>";
-    return "<! ERROR: Open Project failure !>";
+    const char* comment = projectName_.empty() ? "<! ERROR: Project Name is required !>"
+                          : keyColumn_.empty() ? "<! ERROR: Key Column Name is required !>"
+                                               : "<! ERROR: Open Project failure !>";
+    diag::NoteFailurePage(comment);
+    return comment;
   }
   int formatCode = kFormatNone;
   int precision = -1;

@@ -11,6 +11,7 @@
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "pages/target_notices.h"
+#include "platform/diagnostics.h"
 #include "text/encodings.h"
 #include "text/link_address.h"
 
@@ -287,6 +288,7 @@ void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings,
   for (int n = 0; n < result.rankedCount; ++n) {
     RowPosition position = rows.GoToRow(n);
     if (!position.ok) {
+      diag::NoteFailurePage("Unable to fetch row: error 0");
       request.AppendPage("Unable to fetch row: error 0");
       fetched = false;
       break;

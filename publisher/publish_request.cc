@@ -4,6 +4,7 @@
 #include "cgi/info_pages.h"
 #include "cgi/request_intake.h"
 #include "platform/ascii_text.h"
+#include "platform/diagnostics.h"
 #include "publisher/data_sources.h"
 #include "publisher/file_newer.h"
 #include "publisher/project_directories.h"
@@ -27,6 +28,7 @@ const PublishCommand kCommands[] = {
 
 void CPublishRequest::MessagePage(std::string_view message) {
   pageText += MessagePageHtml("Zelto Publisher", message);
+  diag::NoteFailurePage(message);
 }
 
 std::string CPublishRequest::GetParam(std::string_view name) const {

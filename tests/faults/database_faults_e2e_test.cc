@@ -91,6 +91,34 @@ void ExpectNoRow(const Answers& answers) {
   EXPECT_EQ(answers.picture.raw, "Content-type: text/html\n\n");
 }
 
+// The one line that a failure leaves in the web server's error log: the command, the project, the
+// page's words and the database's (its SQL state and message), never `secret`.
+void ExpectFailureLine(const CgiAnswer& answer, const std::string& command,
+                       const std::string& project, const std::string& secret = "") {
+  const std::string& log = answer.errorLog;
+  SCOPED_TRACE(command + ": " + log);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line";
+  EXPECT_EQ(
+      log.rfind("ZeltoSrv: command=\"" + command + "\" project=\"" + project + "\" page=\"", 0),
+      0u);
+  EXPECT_NE(log.find(" sqlstate=\""), std::string::npos);
+  EXPECT_EQ(log.find(" sqlstate=\"\""), std::string::npos) << "the SQL state is known";
+  EXPECT_NE(log.find(" driver=\""), std::string::npos);
+  if (!secret.empty()) {
+    EXPECT_EQ(log.find(secret), std::string::npos);
+  }
+}
+
+void ExpectFailureLines(const Answers& answers, const std::string& project,
+                        const std::string& secret = "") {
+  ExpectFailureLine(answers.table, "Table", project, secret);
+  ExpectFailureLine(answers.page, "Template", project, secret);
+  ExpectFailureLine(answers.data, "Data", project, secret);
+  ExpectFailureLine(answers.detail, "RowDetail", project, secret);
+  ExpectFailureLine(answers.picture, "Binary", project, secret);
+}
+
 // Every file of the project directory with its bytes.
 std::map<std::string, std::string> ProjectFiles() {
   std::map<std::string, std::string> files;
@@ -104,7 +132,7 @@ std::map<std::string, std::string> ProjectFiles() {
 // The answers of a search that failed after its project had loaded and its database connected:
 // the results table's form followed by the message page "Bad result set.", the template's text
 // before its first tag followed by the error page of message 10, the export's bare words.
-void ExpectFailedSearch(const Answers& failed, const Answers& control) {
+void ExpectFailedSearch(const Answers& failed, const Answers& control, const std::string& project) {
   for (const CgiAnswer* answer : {&failed.table, &failed.page, &failed.data}) {
     EXPECT_EQ(answer->exitCode, 0);
     EXPECT_EQ(answer->header, "Content-type: text/html");
@@ -118,6 +146,11 @@ void ExpectFailedSearch(const Answers& failed, const Answers& control) {
   EXPECT_EQ(control.table.body.substr(0, form.size()), form) << "the form of the search";
   EXPECT_EQ(failed.page.body, "<p>" + ErrorPage("Unable to read database"));
   EXPECT_EQ(failed.data.body, "Bad result set");
+  ExpectFailureLine(failed.table, "Table", project);
+  ExpectFailureLine(failed.page, "Template", project);
+  ExpectFailureLine(failed.data, "Data", project);
+  EXPECT_NE(failed.table.errorLog.find(" page=\"Bad result set.\""), std::string::npos);
+  EXPECT_NE(failed.table.errorLog.find(" statement=\" SELECT "), std::string::npos);
 }
 
 // The control search ranked rows; a search after the fault gives the same answers.
@@ -130,6 +163,10 @@ void ExpectSameAnswers(const Answers& after, const Answers& control) {
   EXPECT_EQ(after.data.raw, control.data.raw);
   EXPECT_EQ(after.detail.raw, control.detail.raw);
   EXPECT_EQ(after.picture.raw, control.picture.raw);
+  for (const CgiAnswer* answer :
+       {&after.table, &after.page, &after.data, &after.detail, &after.picture}) {
+    EXPECT_EQ(answer->errorLog, "") << "an answer that is no failure leaves the log alone";
+  }
 }
 
 // A loopback port that nothing listens on any more, as after the server there stopped; empty if
@@ -190,6 +227,7 @@ TEST_F(DatabaseFaultsTest, RefusedConnectionGivesTheConnectMessage) {
     EXPECT_EQ(answers.page.body, "<p>" + ErrorPage("Database Connection Error."));
     EXPECT_EQ(answers.data.body, message);
     ExpectNoRow(answers);
+    ExpectFailureLines(answers, project, c.source->password);
     EXPECT_EQ(ProjectFiles(), files);
   }
 }
@@ -221,7 +259,7 @@ TEST_F(DatabaseFaultsTest, SessionEndingInTheMiddleOfASearchFailsTheSearch) {
   ASSERT_EQ(defineFunction("IF id = 2500 THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
                            "END IF;"),
             "");
-  ExpectFailedSearch(Search("ending"), control);
+  ExpectFailedSearch(Search("ending"), control, "ending");
   EXPECT_EQ(ProjectFiles(), files);
 
   ASSERT_EQ(defineFunction(""), "");
@@ -259,7 +297,7 @@ TEST_F(DatabaseFaultsTest, LockedDatabaseFailsTheSearch) {
       dbtest::HeldLock lock(c.source, c.table);
       ASSERT_TRUE(lock.held()) << lock.why();
       const Answers locked = Search(c.project);
-      ExpectFailedSearch(locked, control);
+      ExpectFailedSearch(locked, control, c.project);
       ExpectNoRow(locked);
     }
     EXPECT_EQ(ProjectFiles(), files);

@@ -17,7 +17,17 @@ namespace {
 struct Result {
   int exitCode = -1;
   std::string output;
+  std::string errorLog;
 };
+
+// Whether an answer is a failure: an error page, a message page that is not About, or one of the
+// publisher's error words.
+bool IsFailure(const std::string& output) {
+  const std::size_t body = output.find("\n\n");
+  const std::string text = body == std::string::npos ? output : output.substr(body + 2);
+  return text.find("<b>Zelto Server error</b>") != std::string::npos ||
+         text.find("</B><BR>") != std::string::npos || text.rfind("ERROR", 0) == 0;
+}
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -35,7 +45,7 @@ class ProgramTest : public ::testing::Test {
     std::vector<std::string> texts;
     for (const auto& [name, value] : env) texts.push_back(name + "=" + value);
     zelto::testing::CgiAnswer answer = zelto::testing::RunCgi(program, texts, input);
-    return {answer.exitCode, answer.raw};
+    return {answer.exitCode, answer.raw, answer.errorLog};
   }
 
   // Runs `program` with `env`, the test's configuration and `input`: it exits 0 with `output`.
@@ -46,6 +56,14 @@ class ProgramTest : public ::testing::Test {
     Result result = Run(program, env, input);
     EXPECT_EQ(result.exitCode, 0) << label;
     EXPECT_EQ(result.output, output) << label;
+    // A failure leaves one line for the site owner in the error log; other answers none.
+    const std::string name = program == std::string(ZELTO_SRV_PATH) ? "ZeltoSrv" : "ZeltoPub";
+    if (IsFailure(output)) {
+      EXPECT_EQ(result.errorLog.rfind(name + ": command=\"", 0), 0u) << label << result.errorLog;
+      EXPECT_EQ(result.errorLog.find('\n'), result.errorLog.size() - 1) << label;
+    } else {
+      EXPECT_EQ(result.errorLog, "") << label;
+    }
   }
 
   zelto::testing::TempDirectory temp_{"zelto-program"};

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,10 +36,13 @@ CgiAnswer RunCgi(const std::string& program, const std::vector<std::string>& env
     close(toChild[1]);
     return answer;
   }
+  // Standard error goes to a file of its own, read once the program has ended.
+  std::FILE* errors = std::tmpfile();
   pid_t pid = fork();
   if (pid == 0) {
     dup2(toChild[0], 0);
     dup2(fromChild[1], 1);
+    if (errors != nullptr) dup2(fileno(errors), 2);
     execve(program.c_str(), argv, envp.data());
     _exit(127);
   }
@@ -47,6 +51,7 @@ CgiAnswer RunCgi(const std::string& program, const std::vector<std::string>& env
   if (pid < 0) {
     close(toChild[1]);
     close(fromChild[0]);
+    if (errors != nullptr) std::fclose(errors);
     return answer;
   }
 
@@ -87,6 +92,15 @@ CgiAnswer RunCgi(const std::string& program, const std::vector<std::string>& env
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   answer.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (errors != nullptr) {
+    std::rewind(errors);
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, errors)) > 0)
+      answer.errorLog.append(buffer, n);
+    std::fclose(errors);
+    if (!answer.errorLog.empty())
+      std::fwrite(answer.errorLog.data(), 1, answer.errorLog.size(), stderr);
+  }
   std::size_t end = answer.raw.find("\n\n");
   if (end == std::string::npos) {
     answer.header = answer.raw;

@@ -1,6 +1,8 @@
 // Runs a built CGI program the way a web server does: a fresh process with only the CGI variables
 // and the settings the server passes on (configuration file, ODBC configuration), the request body
-// on standard input, and everything it writes on standard output collected.
+// on standard input, and everything it writes on standard output collected. What it writes on
+// standard error (the web server's error log) is collected too, and also copied to the test's own
+// standard error, where sanitizer reports are looked for.
 #pragma once
 
 #include <string>
@@ -10,10 +12,11 @@
 namespace zelto::testing {
 
 struct CgiAnswer {
-  int exitCode = -1;   // the program's exit code; -1 when it did not exit normally
-  std::string header;  // the header block without the blank line that ends it
-  std::string body;    // everything after the blank line
-  std::string raw;     // the whole output
+  int exitCode = -1;     // the program's exit code; -1 when it did not exit normally
+  std::string header;    // the header block without the blank line that ends it
+  std::string body;      // everything after the blank line
+  std::string raw;       // the whole output
+  std::string errorLog;  // everything written on standard error
 };
 
 // Runs `program` with `environment` (NAME=value entries, nothing inherited except the sanitizer

@@ -5,11 +5,13 @@
 #include <map>
 #include <optional>
 
+#include "cgi/administrator_settings.h"
 #include "model/archive_object.h"
 #include "model/archive_reader.h"
 #include "model/project_writer.h"
 #include "platform/file_system.h"
 #include "tools/project_json.h"
+#include "tools/zelto_project/database_check.h"
 #include "tools/zelto_project/design_check.h"
 #include "tools/zelto_project/design_merge.h"
 #include "tools/zelto_project/project_design.h"
@@ -23,15 +25,17 @@ const char* const kDesignCommandsUsage =
     "       zelto-project scan FILE [-o OUT] [--user U] [--password P] [--range-buckets N]\n"
     "                          [--text-buckets N]\n"
     "       zelto-project apply PROJECT.json DESIGN.json [-o OUT]\n"
-    "       zelto-project check PROJECT\n"
+    "       zelto-project check PROJECT [--user U] [--password P] [--no-database]\n"
     "  init   connects to the data source and writes the JSON description of a new project for\n"
     "         the table (standard output without -o)\n"
     "  scan   re-reads column types, ranges, histograms and the row count of a project (JSON or\n"
     "         .zlt) from its data source, keeping the designer's choices; rewrites FILE unless -o\n"
     "  apply  merges a design file (the designer's choices) into a project description\n"
     "  check  prints the errors and warnings of a project (.zlt or JSON): words outside the\n"
-    "         accepted ones, and value maps, row-detail pages and template columns missing beside\n"
-    "         it; exit 1 when there is an error\n";
+    "         accepted ones; value maps, row-detail pages and template columns missing beside\n"
+    "         it; and, unless --no-database, every column its data source refuses (one statement\n"
+    "         each, with the driver's words) and text columns holding markup while the server's\n"
+    "         Escape Database Values is off; exit 1 when there is an error\n";
 
 namespace {
 
@@ -346,9 +350,20 @@ int RunApplyCommand(const std::vector<std::string>& args, std::ostream& out, std
 }
 
 int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> rest;
+  bool database = true;
+  for (const std::string& arg : args) {
+    if (arg == "--no-database") {
+      database = false;
+    } else {
+      rest.push_back(arg);
+    }
+  }
   Options options;
   std::string problem;
-  if (!ParseOptions(args, {}, options, problem)) return Usage(err, "check", problem);
+  if (!ParseOptions(rest, {"--user", "--password"}, options, problem)) {
+    return Usage(err, "check", problem);
+  }
   if (options.positional.size() != 1) return Usage(err, "check", "check takes one project file");
   const std::string& input = options.positional[0];
   CR7zeltoDoc project;
@@ -356,8 +371,23 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
   bool passwordOmitted = false;
   std::string error;
   if (!ReadProjectInput(input, project, isJson, passwordOmitted, error)) return Fail(err, error);
-  const std::vector<std::string> errors = DesignErrors(project);
-  const std::vector<std::string> warnings = DesignWarnings(project, DirectoryOfPath(input));
+  std::vector<std::string> errors = DesignErrors(project);
+  std::vector<std::string> warnings = DesignWarnings(project, DirectoryOfPath(input));
+  if (database) {
+    DatabaseCheckOptions check;
+    if (const std::string* user = Option(options, "--user")) {
+      check.userId = *user;
+      check.userGiven = true;
+    }
+    if (const std::string* password = Option(options, "--password")) {
+      check.password = *password;
+      check.passwordGiven = true;
+    }
+    check.escapingOn = ReadAdministratorSettings().escapeDatabaseValues;
+    DatabaseCheck found = CheckDatabase(project, check);
+    errors.insert(errors.end(), found.errors.begin(), found.errors.end());
+    warnings.insert(warnings.end(), found.warnings.begin(), found.warnings.end());
+  }
   for (const std::string& line : errors) out << input << ": error: " << line << "\n";
   for (const std::string& line : warnings) out << input << ": warning: " << line << "\n";
   if (errors.empty() && warnings.empty()) out << input << ": no problems found\n";

@@ -9,8 +9,9 @@
 //       from its data source, keeping every other choice; writes FILE again unless -o is given;
 //   zelto-project apply PROJECT.json DESIGN.json [-o OUT]
 //       merges a designer's choices (design_merge.h) into a project description;
-//   zelto-project check PROJECT
-//       prints the errors and warnings of design_check.h for a project (JSON or .zlt).
+//   zelto-project check PROJECT [--user U] [--password P] [--no-database]
+//       prints the errors and warnings of design_check.h for a project (JSON or .zlt), and those
+//       of database_check.h from its data source unless --no-database.
 //
 // apply refuses, and build refuses, a project whose enumerated fields hold words outside the
 // model's name tables (design_check.h); build warns of files missing beside the built project.

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/cgi_environment.h"
 #include "platform/file_system.h"
 #include "tests/db/db_test.h"
 #include "tools/project_json.h"
@@ -338,6 +339,58 @@ TEST_P(DesignCommandsTest, BadInputFailsClearlyAndWritesNothing) {
       << run.err;
   EXPECT_EQ(*fs::ReadFile(good), before);
   EXPECT_EQ(Tool(RunInitCommand, {"init", "--table", table_}).code, 2);
+}
+
+// check asks the data source: a column or table that the database refuses is an error in the
+// driver's words, markup in a text column is a warning while the server does not escape values.
+TEST_P(DesignCommandsTest, CheckRunsAStatementPerColumn) {
+  const std::string output = dir_ + "/check.json";
+  ASSERT_EQ(Tool(RunInitCommand, InitArgs(table_, output)).code, 0);
+  const Json designed = ReadJson(output);
+  const std::string config = dir_ + "/zelto.conf";
+  ASSERT_TRUE(fs::WriteFileAtomic(config, "[Administrator]\nEscape Database Values = 0\n"));
+  cgienv::ScopedEnvironment env(cgienv::Variables{{"ZELTO_CONFIG", config}});
+  auto check = [&](const Json& project) {
+    const std::string path = dir_ + "/checked.json";
+    EXPECT_TRUE(fs::WriteFileAtomic(path, project.dump(2)));
+    return Tool(RunCheckCommand, {"check", path});
+  };
+
+  ToolRun clean = check(designed);
+  EXPECT_EQ(clean.code, 0) << clean.out;
+  EXPECT_NE(clean.out.find("no problems found"), std::string::npos) << clean.out;
+
+  Json misnamed = designed;
+  (*FindColumn(misnamed, "Name"))["name"] = "Nmae";
+  ToolRun refused = check(misnamed);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.out.find(": error: column \"Nmae\": the database refuses SELECT "),
+            std::string::npos)
+      << refused.out;
+  EXPECT_NE(Lower(refused.out).find("nmae"), std::string::npos);
+  EXPECT_NE(refused.out.find("SQLSTATE"), std::string::npos) << refused.out;
+  EXPECT_EQ(refused.out.find("\"Name\""), std::string::npos) << "only the refused column";
+
+  Json noTable = designed;
+  noTable["grid"]["connection"]["tableName"] = "zelto_no_such_table";
+  ToolRun missing = check(noTable);
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.out.find(": error: table \"zelto_no_such_table\": the database refuses"),
+            std::string::npos)
+      << missing.out;
+
+  ASSERT_EQ(
+      dbtest::ExecuteSql(source_, {"UPDATE " + table_ + " SET Name = '<b>x</b>' WHERE Id = 3"}),
+      "");
+  ToolRun markup = check(designed);
+  EXPECT_EQ(markup.code, 0);
+  EXPECT_NE(markup.out.find(": warning: column \""), std::string::npos) << markup.out;
+  EXPECT_NE(markup.out.find("holds markup"), std::string::npos) << markup.out;
+  EXPECT_NE(markup.out.find("Escape Database Values = 1"), std::string::npos) << markup.out;
+  ASSERT_TRUE(fs::WriteFileAtomic(config, "[Administrator]\nEscape Database Values = 1\n"));
+  ToolRun escaped = check(designed);
+  EXPECT_EQ(escaped.code, 0);
+  EXPECT_EQ(escaped.out.find("markup"), std::string::npos) << escaped.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DesignCommandsTest, dbtest::BothDrivers(),

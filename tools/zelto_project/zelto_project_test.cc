@@ -429,13 +429,14 @@ TEST_F(ZeltoProjectTest, WordsOutsideTheNameTablesAreRefused) {
 
 // check: a value map and a row-detail page missing beside the project, and a template and report
 // form naming columns the project lacks, are warnings (exit 0); an unknown word is an error.
+// (The database part of check is tested with real data sources in design_commands_test.cc.)
 TEST_F(ZeltoProjectTest, CheckNamesMissingFilesAndUnknownWords) {
   const std::string zlt = Put("cars.zlt", ProjectFileBytes(*CarProject()));
   Put("list.htz",
       "{Zelto BeginDetail}{Zelto Column Make} {Zelto Column Rank Display=Score} "
       "{Zelto Column Colour} {Zelto Column colour}{Zelto EndDetail}");
   Put("card.htz", "{ZELTO_Column=Price} {ZELTO Column=Engine WIDTH=4} {ZELTO Column=mileage}");
-  ToolRun check = Tool({"check", zlt});
+  ToolRun check = Tool({"check", zlt, "--no-database"});
   EXPECT_EQ(check.code, 0) << check.err;
   EXPECT_EQ(
       check.out,
@@ -450,19 +451,19 @@ TEST_F(ZeltoProjectTest, CheckNamesMissingFilesAndUnknownWords) {
   Put("offer.htm", "<p>{ZELTO Column=Make}</p>");
   fs::DiscardFile(Path("list.htz"));
   fs::DiscardFile(Path("card.htz"));
-  ToolRun clean = Tool({"check", zlt});
+  ToolRun clean = Tool({"check", zlt, "--no-database"});
   EXPECT_EQ(clean.code, 0);
   EXPECT_EQ(clean.out, zlt + ": no problems found\n");
   Json project = Json::parse(Tool({"dump", zlt}).out);
   project["grid"]["columns"][2]["targetKindName"] = "Bigger is Best";
   const std::string json = Put("cars.json", project.dump(2));
-  ToolRun bad = Tool({"check", json});
+  ToolRun bad = Tool({"check", json, "--no-database"});
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.out.rfind(json + ": error: column \"Price\": targetKindName \"Bigger is Best\"", 0),
             0u)
       << bad.out;
   EXPECT_EQ(Tool({"check"}).code, 2);
-  EXPECT_EQ(Tool({"check", Path("none.zlt")}).code, 1);
+  EXPECT_EQ(Tool({"check", Path("none.zlt"), "--no-database"}).code, 1);
 }
 
 // A project built where the files it names are not yet warns of each, and is written.
