@@ -215,6 +215,7 @@ RowPosition CSearchEngine::GoToRow(int n) {
   currentRow_ = row;
   position.ok = true;
   position.rank = row->integerRank;
+  position.exactRank = row->integerRank < 0 ? 0.0 : row->rank;
   return position;
 }
 
@@ -239,6 +240,20 @@ ColumnText CSearchEngine::GetColumnText(int n, int column) {
   const int format = c != nullptr ? c->formatCode : -1;
   const int precision = c != nullptr ? c->precision : -1;
   out.text = CellText(cell, format, precision);
+  return out;
+}
+
+ColumnValue CSearchEngine::GetColumnValue(int n, int column) const {
+  ColumnValue out;
+  if (n != currentRowIndex_ || currentRow_ == nullptr || column < 0 ||
+      static_cast<std::size_t>(column) >= resultColumns_.size()) {
+    return out;
+  }
+  const DbColumn& rc = resultColumns_[static_cast<std::size_t>(column)];
+  out.ok = true;
+  out.score = currentRow_->scores[column];
+  out.sqlType = rc.sqlType;
+  out.cell = ReadCell(currentRow_->buffer, rc);
   return out;
 }
 

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/cell_value.h"
 #include "engine/certified_preselect.h"
 #include "engine/db_connection.h"
 #include "engine/db_statement.h"
@@ -44,12 +45,23 @@ struct SearchResult {
 struct RowPosition {
   bool ok = false;
   int rank = -1;  // the row's integer rank; -1 for an unranked row or when there is no row n
+  double exactRank = 0.0;  // the weighted rank it was truncated from; 0 for an unranked row
 };
 
 struct ColumnText {
   bool ok = false;
   std::int16_t score = -1;  // truncated column score; the null score for a NULL cell
   std::string text;
+};
+
+// A result column of a kept row as stored, for answers that carry values rather than text: the
+// exact score and the cell as fetched (its texts point into the kept row and stay valid until the
+// next search).
+struct ColumnValue {
+  bool ok = false;
+  double score = -1.0;  // the exact column score; -1 (the NULL marker) for a NULL cell
+  std::int16_t sqlType = 0;
+  Cell cell;
 };
 
 class CSearchEngine {
@@ -122,6 +134,8 @@ class CSearchEngine {
   RowPosition GoToRow(int n);
   // Column i of row n; fails unless n is the row GoToRow selected last.
   ColumnText GetColumnText(int n, int column);
+  // The stored value of column i of row n; fails as GetColumnText does.
+  ColumnValue GetColumnValue(int n, int column) const;
 
   // Statement building (RunSearch calls it). Exposed for tests.
   bool BuildStatement();

@@ -8,6 +8,7 @@
 #include "engine/request/search_preparation.h"
 #include "engine/search_engine.h"
 #include "model/zelto_doc.h"
+#include "pages/ranked_row.h"
 #include "platform/diagnostics.h"
 
 namespace zelto {
@@ -25,9 +26,11 @@ void DataCommand(CServerRequest& request, CResponse& response) {
     response.AppendText("Bad result set");
     return;
   }
+  EngineResultRows rows(engine);
+  const std::vector<int> columns = DataResultColumns(project);
   std::string out = std::to_string(result.rankedCount) + "\n";
   for (int n = 0; n < result.rankedCount; ++n) {
-    RowPosition row = engine.GoToRow(n);
+    const RankedRowView row = ReadRankedRow(rows, project, n, columns);
     if (!row.ok) {
       diag::NoteFailurePage("Unable to determine rank");
       out += "Unable to determine rank";
@@ -35,12 +38,13 @@ void DataCommand(CServerRequest& request, CResponse& response) {
     }
     out += std::to_string(row.rank);
     out += '\t';
-    for (std::size_t i = 1; i < project.columnCount(); ++i) {
-      ColumnText cell = engine.GetColumnText(n, static_cast<int>(i) - 1);
-      out += project.column(i).targetText.empty() || !cell.ok ? std::string("-1")
-                                                              : std::to_string(cell.score);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      // Every column with a target gives its score as read, the null score of a NULL cell too.
+      const ColumnText& cell = row.cells[c].shown;
+      out +=
+          project.column(c + 1).targetText.empty() ? std::string("-1") : std::to_string(cell.score);
       out += '\t';
-      out += cell.ok && !cell.text.empty() ? cell.text : std::string("<NULL>");
+      out += cell.text.empty() ? std::string("<NULL>") : cell.text;
       out += '\t';
     }
     out += '\n';

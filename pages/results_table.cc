@@ -51,8 +51,7 @@ struct RowWriter {
 
   std::string Text(int column) {
     if (column < 0) return std::string();
-    ColumnText cell = rows.GetColumnText(index, column);
-    return cell.ok ? cell.text : std::string();
+    return RowCell(rows, index, column).text;
   }
 
   // The link opening of `column`; `ownColumn` is the cell's own result column (-1 for the rank
@@ -91,7 +90,9 @@ struct RowWriter {
     }
   }
 
-  void Write(const CR7zeltoDoc& project, int rank) {
+  // Writes the row from its view, whose cells are the shown columns in project order.
+  void Write(const CR7zeltoDoc& project, const RankedRowView& row) {
+    const int rank = row.rank;
     const CGrades& grades = project.grades;
     const CZeltoColumn& rankColumn = project.column(0);
     std::string html;
@@ -112,6 +113,7 @@ struct RowWriter {
     } else {
       html += "<tr><td></td>";
     }
+    std::size_t shown = 0;
     for (std::size_t i = 1; i < project.columnCount(); ++i) {
       const CZeltoColumn& column = project.column(i);
       if (!ShownInTable(column)) continue;
@@ -130,11 +132,7 @@ struct RowWriter {
         html += "<td>";
       }
       const int own = static_cast<int>(i) - 1;
-      ColumnText cell = rows.GetColumnText(index, own);
-      if (!cell.ok) {
-        cell.score = -1;
-        cell.text.clear();
-      }
+      const ColumnText& cell = row.cells[shown++].shown;
       bool close = OpenLink(column, own, cell.text, html);
       html += CellContent(grades, settings.iconsWebPath, cell.score, column.displayFlags,
                           settings.escapeDatabaseValues ? HtmlEscape(cell.text) : cell.text,
@@ -150,18 +148,6 @@ struct RowWriter {
 }  // namespace
 
 std::string EncodeLinkPiece(std::string_view text) { return CarriedPiece(text); }
-
-int GradeNumber(const CGrades& grades, int score, bool* matched) {
-  const std::size_t count = grades.gradeCount();
-  for (std::size_t i = 0; i + 1 < count; ++i) {
-    if (score >= static_cast<int>(grades.grade(i).threshold)) {
-      if (matched != nullptr) *matched = true;
-      return static_cast<int>(i) + 1;
-    }
-  }
-  if (matched != nullptr) *matched = false;
-  return static_cast<int>(count);
-}
 
 std::string GradeSymbol(const CGrades& grades, std::string_view iconsWebPath, int score,
                         int flags) {
@@ -192,10 +178,10 @@ std::string RankContent(const CGrades& grades, std::string_view iconsWebPath, in
 std::string CellContent(const CGrades& grades, std::string_view iconsWebPath, int score, int flags,
                         std::string_view value, bool hasTarget) {
   std::string html;
-  if (score >= 0 && hasTarget && (flags & kShowSymbol) != 0) {
+  if (ScoreShown(score, hasTarget) && (flags & kShowSymbol) != 0) {
     html += GradeSymbol(grades, iconsWebPath, score, flags);
   }
-  if (score >= 0 && hasTarget && (flags & kShowScore) != 0) {
+  if (ScoreShown(score, hasTarget) && (flags & kShowScore) != 0) {
     html += "<i><font size=-2> " + std::to_string(score) + " </i></font>";
   }
   if ((flags & kShowValue) != 0) html += value;
@@ -227,8 +213,7 @@ void WriteKeysCookie(CServerRequest& request, ResultRows& rows, int rowCount, in
   std::string keys = "|";
   for (int n = 0; n < rowCount; ++n) {
     if (!rows.GoToRow(n).ok) continue;
-    ColumnText key = rows.GetColumnText(n, keyColumn);
-    std::string text = key.ok ? key.text : std::string();
+    const std::string text = RowCell(rows, n, keyColumn).text;
     if (!FitsKeysCookie(text)) continue;
     keys += text;
     keys += "|";
@@ -284,17 +269,18 @@ void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings,
   NoteAfterSearch(request, rows, result.rankedCount);
   WriteNoticeRow(request);
   RowWriter writer{request, settings, rows};
+  const std::vector<int> shownColumns = ShownResultColumns(project);
   bool fetched = true;
   for (int n = 0; n < result.rankedCount; ++n) {
-    RowPosition position = rows.GoToRow(n);
-    if (!position.ok) {
+    const RankedRowView row = ReadRankedRow(rows, project, n, shownColumns);
+    if (!row.ok) {
       diag::NoteFailurePage("Unable to fetch row: error 0");
       request.AppendPage("Unable to fetch row: error 0");
       fetched = false;
       break;
     }
     writer.index = n;
-    writer.Write(project, position.rank);
+    writer.Write(project, row);
   }
   if (fetched && writer.detailLinkWritten) {
     WriteKeysCookie(request, rows, result.rankedCount, writer.keyColumn);

@@ -19,33 +19,13 @@
 #include <string_view>
 
 #include "engine/search_engine.h"
+#include "pages/ranked_row.h"
 #include "pages/search_form.h"
 
 namespace zelto {
 
 class CGrades;
 class CServerRequest;
-
-// The ranked rows a page walks. The search engine is one; tests give rows of their own.
-class ResultRows {
- public:
-  virtual ~ResultRows() = default;
-  virtual SearchResult RunSearch() = 0;
-  virtual RowPosition GoToRow(int n) = 0;
-  virtual ColumnText GetColumnText(int n, int column) = 0;
-};
-
-// The search engine as ResultRows.
-class EngineResultRows : public ResultRows {
- public:
-  explicit EngineResultRows(CSearchEngine& engine) : engine_(engine) {}
-  SearchResult RunSearch() override { return engine_.RunSearch(); }
-  RowPosition GoToRow(int n) override { return engine_.GoToRow(n); }
-  ColumnText GetColumnText(int n, int column) override { return engine_.GetColumnText(n, column); }
-
- private:
-  CSearchEngine& engine_;
-};
 
 // Display flag bits of a column.
 inline constexpr int kShowSymbol = 1;
@@ -62,11 +42,6 @@ void TableCommand(CServerRequest& request);
 // gives the message page "Bad result set." after the form; a row that cannot be fetched ends the
 // rows with "Unable to fetch row: error 0" and no cookie.
 void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings, ResultRows& rows);
-
-// The grade number (1-based) of a score: the first grade, all but the last in list order, whose
-// threshold the score reaches, else the last grade (the number of grades). `matched` tells
-// whether a threshold was reached.
-int GradeNumber(const CGrades& grades, int score, bool* matched = nullptr);
 
 // One image tag for a score: the first grade (all but the last) whose threshold the score
 // reaches, else the last grade; `flags` tells whether a value or score stands next to it.

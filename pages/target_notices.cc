@@ -7,6 +7,7 @@
 #include "engine/request/target_checks.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
+#include "pages/ranked_row.h"
 #include "pages/results_table.h"
 #include "platform/ascii_text.h"
 #include "text/encodings.h"
@@ -65,8 +66,7 @@ void NoteAfterSearch(CServerRequest& request, ResultRows& rows, int rankedCount)
     bool matched = false;
     for (int n = 0; n < rankedCount && !matched; ++n) {
       if (!rows.GoToRow(n).ok) continue;
-      ColumnText cell = rows.GetColumnText(n, own);
-      matched = cell.ok && cell.score > 0;
+      matched = RowCell(rows, n, own).score > 0;
     }
     if (matched) continue;
     auto parameter = request.parameters.find(field);

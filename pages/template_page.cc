@@ -7,6 +7,7 @@
 #include "engine/search_engine.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
+#include "pages/ranked_row.h"
 #include "platform/ascii_text.h"
 
 namespace zelto {
@@ -44,9 +45,10 @@ const CR7zeltoDoc* TemplatePage::Project() const {
 ColumnText TemplatePage::Cell(int index) {
   CSearchEngine* engine = request.engine.get();
   if (engine == nullptr || !search.run || index < 0) return {false, -1, ""};
-  ColumnText cell = engine->GetColumnText(currentRow, index);
-  if (!cell.ok && engine->GoToRow(currentRow).ok) cell = engine->GetColumnText(currentRow, index);
-  if (!cell.ok) return {false, -1, ""};
+  EngineResultRows rows(*engine);
+  ColumnText cell = RowCell(rows, currentRow, index);
+  // Another tag may have selected another row since: select the page's row again.
+  if (!cell.ok && rows.GoToRow(currentRow).ok) cell = RowCell(rows, currentRow, index);
   return cell;
 }
 
