@@ -1,5 +1,6 @@
 #include "cgi/administrator_settings.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -29,6 +30,12 @@ AdministratorSettings ReadAdministratorSettings(const config::ConfigStore& store
   int writing = 0;
   ReadNonNegative(*key, "Writing SQL Tags", writing);
   settings.writingSqlTags = writing != 0;
+  std::string origin = key->ReadText("Json Allow Origin").value_or("");
+  // The value becomes a header line: nothing that could end it or start another.
+  const bool control = std::any_of(origin.begin(), origin.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (!control) settings.jsonAllowOrigin = std::move(origin);
   return settings;
 }
 

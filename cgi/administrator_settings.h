@@ -9,12 +9,16 @@
 //   Escape Database Values  nonzero: every database value in a page is HTML-escaped (0)
 //   Writing SQL Tags        nonzero: the statements of templates' SQL tags may write; every
 //                           other database session of ZeltoSrv only reads all the same  (0)
+//   Json Allow Origin       the origin named in an Access-Control-Allow-Origin line of the Json
+//                           answer, for front-ends served elsewhere ("": no such line); a value
+//                           holding a control character is taken as ""
 //
 // A value that is missing, not a decimal number, or negative keeps its default (a limit of 0
 // takes no body or no parameter at all).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/config_store.h"
 
@@ -28,6 +32,7 @@ struct AdministratorSettings {
   int loginTimeoutSeconds = 10;
   bool escapeDatabaseValues = false;
   bool writingSqlTags = false;
+  std::string jsonAllowOrigin;
 };
 
 AdministratorSettings ReadAdministratorSettings(const config::ConfigStore& store);

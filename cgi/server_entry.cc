@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cgi/administrator_settings.h"
+#include "cgi/command_table.h"
 #include "cgi/request_intake.h"
 #include "cgi/response.h"
 #include "platform/cgi_environment.h"
@@ -31,10 +32,10 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const Server
   std::string pageText;
   std::string command, project;  // for the error log
   bool logged = false;
+  CgiRequest request;
   try {
     // The limits are known before a byte of the body is read.
     const AdministratorSettings settings = ReadAdministratorSettings();
-    CgiRequest request;
     int status = ReadCgiRequest(request, input, BodyForm::kRaw, settings.requestBodyLimit);
     command = request.command;
     if (status == kIntakeRead && static_cast<std::int64_t>(CountParameters(request.parameters)) >
@@ -42,8 +43,13 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const Server
       status = kIntakeTooLarge;
     }
     if (status != kIntakeRead) {
+      const ServerCommand* entry = FindCommand(commands, request.command);
+      if (status == kIntakeTooLarge && entry != nullptr && entry->failure != nullptr) {
+        entry->failure(RequestFailure::kTooLarge, IntakeMessage(status), response);
+      } else {
+        response.ErrorPage(IntakeMessage(status));
+      }
       output.headerBlock = response.Header() + "\n\n";
-      response.ErrorPage(IntakeMessage(status));
     } else {
       std::string extraHeader;
       {
@@ -69,8 +75,14 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const Server
     cgienv::WriteErrorLog("ZeltoSrv: the request could not be completed: " + FailureText());
     logged = true;
     response = CResponse();
+    const ServerCommand* entry = FindCommand(commands, request.command);
+    constexpr std::string_view kIncomplete = "The request could not be completed.";
+    if (entry != nullptr && entry->failure != nullptr) {
+      entry->failure(RequestFailure::kIncomplete, kIncomplete, response);
+    } else {
+      response.ErrorPage(kIncomplete);
+    }
     output.headerBlock = response.Header() + "\n\n";
-    response.ErrorPage("The request could not be completed.");
     pageText.clear();
   }
   if (diag::FailureNoted() && !logged) {

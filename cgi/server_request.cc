@@ -4,6 +4,7 @@
 #include "cgi/info_pages.h"
 #include "cgi/request_intake.h"
 #include "platform/ascii_text.h"
+#include "platform/cgi_environment.h"
 #include "platform/diagnostics.h"
 
 namespace zelto {
@@ -56,6 +57,15 @@ int Dispatch(CServerRequest& request, std::span<const ServerCommand> commands,
     request.NoCommand();
   }
   return 1;
+}
+
+std::string ScriptAddress(const CServerRequest& request) {
+  std::optional<std::string> script = cgienv::GetEnvironment("SCRIPT_NAME");
+  const std::string& program = request.programName;
+  const bool fits =
+      script && script->size() >= program.size() &&
+      EqualsIgnoreCase(std::string_view(*script).substr(script->size() - program.size()), program);
+  return fits ? *script : program;
 }
 
 void AboutCommand(CServerRequest& request) { request.AboutPage(); }

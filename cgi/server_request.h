@@ -86,13 +86,20 @@ class CServerRequest {
   mutable std::optional<ServerSettings> settings_;
 };
 
+// A request that its handler could not answer: one too large to read, or one whose answer could
+// not be completed (the handler failed, or the answer could not grow to hold the page).
+enum class RequestFailure { kTooLarge, kIncomplete };
+
 // One entry of the command table. At most one handler is set: `page` for commands that answer
 // into the page text, `response` for those that write into the response. An entry with neither
-// answers like an unknown word ("No Command Specified.") until its handler exists.
+// answers like an unknown word ("No Command Specified.") until its handler exists. `failure`,
+// when set, answers the command's failed requests in the command's own form (given the error
+// page's message and a fresh response); without it they get the error page.
 struct ServerCommand {
   const char* word;
   void (*page)(CServerRequest& request) = nullptr;
   void (*response)(CServerRequest& request, CResponse& response) = nullptr;
+  void (*failure)(RequestFailure failure, std::string_view message, CResponse& response) = nullptr;
 };
 
 // The context's dispatcher: stores the cookie and program name, parses the parameter string
@@ -101,6 +108,11 @@ struct ServerCommand {
 int Dispatch(CServerRequest& request, std::span<const ServerCommand> commands,
              std::string_view command, std::string_view parameters, std::string_view cookie,
              std::string_view programName, CResponse& response);
+
+// The address that answers which carry their own links (template pages, the Json answer) give
+// the program: the request's SCRIPT_NAME when it ends with the program name (a path from the
+// server's root), else the program name.
+std::string ScriptAddress(const CServerRequest& request);
 
 // The handlers of About and Version, for the command table.
 void AboutCommand(CServerRequest& request);

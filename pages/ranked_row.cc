@@ -39,7 +39,8 @@ std::vector<int> ShownResultColumns(const CR7zeltoDoc& project) {
 
 std::vector<int> DataResultColumns(const CR7zeltoDoc& project) {
   std::vector<int> columns;
-  for (std::size_t i = 1; i < project.columnCount(); ++i) columns.push_back(static_cast<int>(i) - 1);
+  for (std::size_t i = 1; i < project.columnCount(); ++i)
+    columns.push_back(static_cast<int>(i) - 1);
   return columns;
 }
 
@@ -61,7 +62,8 @@ RankedRowView ReadRankedRow(ResultRows& rows, const CR7zeltoDoc& project, int n,
     const bool hasTarget =
         projectIndex < project.columnCount() && !project.column(projectIndex).targetText.empty();
     if (ScoreShown(cell.shown.score, hasTarget)) {
-      const bool stored = cell.value.ok && cell.value.score != kNullScore && !cell.value.cell.isNull;
+      const bool stored =
+          cell.value.ok && cell.value.score != kNullScore && !cell.value.cell.isNull;
       cell.score = stored ? cell.value.score : static_cast<double>(cell.shown.score);
       cell.grade = GradeNumber(project.grades, cell.shown.score);
     }

@@ -248,12 +248,15 @@ void WriteNoticeRow(CServerRequest& request) {
 
 }  // namespace
 
+bool SearchAsked(const CServerRequest& request) {
+  return request.project != nullptr && (request.project->searchWithoutTargets != 0 ||
+                                        request.anyTargetGiven || request.headerSwitch != 0);
+}
+
 void WriteTablePage(CServerRequest& request, const SearchPageSettings& settings, ResultRows& rows) {
   if (request.project == nullptr || request.project->columnCount() == 0) return;
   const CR7zeltoDoc& project = *request.project;
-  const bool search =
-      project.searchWithoutTargets != 0 || request.anyTargetGiven || request.headerSwitch != 0;
-  if (!search) {
+  if (!SearchAsked(request)) {
     NoteMissingTarget(request);
     WriteSearchFormTop(request, settings, false);
     WriteNoticeRow(request);

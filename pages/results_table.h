@@ -36,6 +36,10 @@ inline constexpr int kShowScore = 4;
 // page), then writes the page. Never throws.
 void TableCommand(CServerRequest& request);
 
+// Whether a prepared request searches: its project searches without targets, or the request gave
+// a target, or its header switch is set. Otherwise the results table shows the search form alone.
+bool SearchAsked(const CServerRequest& request);
+
 // The page after a successful search preparation (the request holds the project; `rows` walks the
 // request's search): the search form alone when nothing asks for a search, else the form, the
 // ranked rows, the keys cookie when row-detail links were drawn, and the footer. A failed search

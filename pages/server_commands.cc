@@ -1,8 +1,10 @@
 #include "pages/server_commands.h"
 
 #include "pages/binary_command.h"
+#include "pages/csv_command.h"
 #include "pages/data_export.h"
 #include "pages/health_command.h"
+#include "pages/json_command.h"
 #include "pages/results_table.h"
 #include "pages/row_detail_command.h"
 #include "pages/template_command.h"
@@ -20,6 +22,8 @@ const ServerCommand kCommands[] = {
     {"Binary", nullptr, &BinaryCommand},            // response: image from a binary column
     {"Template", nullptr, &TemplateCommand},        // response: page built from an HTML template
     {"Health", nullptr, &HealthCommand},            // response: whether searches can be answered
+    {"Json", nullptr, &JsonCommand, &JsonFailure},  // response: the search as JSON
+    {"Csv", nullptr, &CsvCommand, &CsvFailure},     // response: the ranked rows as CSV
     {"About", &AboutCommand, nullptr},
     {"Version", &VersionCommand, nullptr},
 };

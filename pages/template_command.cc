@@ -17,7 +17,6 @@
 #include "pages/template_page.h"
 #include "pages/template_substitution.h"
 #include "platform/ascii_text.h"
-#include "platform/cgi_environment.h"
 #include "platform/file_system.h"
 #include "text/encodings.h"
 
@@ -138,9 +137,7 @@ bool ScanTemplate(TemplatePage& page) {
 // The page parameters other than PAGE.
 void ReadPageParameters(TemplatePage& page) {
   CServerRequest& request = page.request;
-  std::optional<std::string> script = cgienv::GetEnvironment("SCRIPT_NAME");
-  page.scriptPath =
-      script && EndsWithIgnoreCase(*script, request.programName) ? *script : request.programName;
+  page.scriptPath = ScriptAddress(request);
   page.search.projectName = Decoded(request, "PROJECT");
   page.search.keyColumn = Decoded(request, "KEYCOLUMN");
   page.search.keyValue = Decoded(request, "KEY");

@@ -27,7 +27,10 @@ TEST(Utf8TextTest, ValidSequencesPassAndEveryBrokenByteIsReplaced) {
       {"a surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
       {"above U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
       {"cut at the end", "ab\xE2\x82", "ab" + kFffd + kFffd},
-      {"lead byte before ASCII", "\xC3" "A", kFffd + "A"},
+      {"lead byte before ASCII",
+       "\xC3"
+       "A",
+       kFffd + "A"},
       {"0xFF", "\xFF", kFffd},
   };
   for (const Row& row : rows) {
@@ -45,16 +48,19 @@ TEST(Utf8TextTest, DatabaseTextsAreConvertedFromTheDeclaredCodePage) {
     std::string utf8;
     bool converting;
   } rows[] = {
-      {"", "caf\xC3\xA9", "café", false},                      // nothing declared: valid passes
-      {"", "caf\xE9", "caf" + kFffd, false},                    // ... and broken is repaired
-      {"latin1", "caf\xE9 \x80" "5", "café €5", true},          // MySQL's latin1: Windows-1252
+      {"", "caf\xC3\xA9", "café", false},     // nothing declared: valid passes
+      {"", "caf\xE9", "caf" + kFffd, false},  // ... and broken is repaired
+      {"latin1",
+       "caf\xE9 \x80"
+       "5",
+       "café €5", true},  // MySQL's latin1: Windows-1252
       {"LATIN1", "\xE9", "é", true},
-      {"ISO-8859-1", "\xE9\x80", "é\xC2\x80", true},           // 0x80 is a C1 control there
+      {"ISO-8859-1", "\xE9\x80", "é\xC2\x80", true},  // 0x80 is a C1 control there
       {"ISO-8859-15", "\xA4", "€", true},
       {"CP1252", "\x93quoted\x94", "\xE2\x80\x9Cquoted\xE2\x80\x9D", true},
-      {"windows-1252", "\x81", kFffd, true},                    // a byte Windows-1252 lacks
+      {"windows-1252", "\x81", kFffd, true},  // a byte Windows-1252 lacks
       {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет", true},
-      {"utf8mb4", "caf\xC3\xA9\xE9", "café" + kFffd, false},   // UTF-8 itself: repaired only
+      {"utf8mb4", "caf\xC3\xA9\xE9", "café" + kFffd, false},  // UTF-8 itself: repaired only
       {"utf8", "\xC3\xA9", "é", false},
       {"no-such-code-page", "caf\xE9", "caf" + kFffd, false},  // unknown: repaired
       {"latin1", "plain", "plain", true},

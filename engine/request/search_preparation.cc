@@ -195,6 +195,15 @@ int ColumnResultIndex(const CServerRequest& request, std::string_view name) {
 // ---------------------------------------------------------------------------------------------
 // Search preparation.
 
+namespace {
+
+bool Failed(PreparedProject* prepared, PreparedProject::Failure failure) {
+  if (prepared != nullptr) prepared->failure = failure;
+  return false;
+}
+
+}  // namespace
+
 bool PrepareSearch(CServerRequest& request, PreparedProject* prepared) {
   if (request.HasValue("ZLTHDR2")) {
     request.headerSwitch = LeadingDigits(request.GetValue("ZLTHDR2").value_or(""));
@@ -202,11 +211,11 @@ bool PrepareSearch(CServerRequest& request, PreparedProject* prepared) {
   std::optional<std::string> projectName = request.GetValue("PROJECT");
   if (!projectName) {
     request.MessagePage("Project field not found.");
-    return false;
+    return Failed(prepared, PreparedProject::Failure::kNoProjectField);
   }
   if (projectName->empty()) {
     request.MessagePage("Project file name not specified.");
-    return false;
+    return Failed(prepared, PreparedProject::Failure::kNoProjectName);
   }
   request.projectName = *projectName;
 
@@ -214,11 +223,11 @@ bool PrepareSearch(CServerRequest& request, PreparedProject* prepared) {
   int result = LoadRequestProject(request, *projectName, loaded);
   if (result == kProjectNotFound) {
     request.MessagePage("Error reading project file " + HtmlEscape(*projectName) + ".");
-    return false;
+    return Failed(prepared, PreparedProject::Failure::kNoProjectFile);
   }
   if (result != kProjectLoaded) {
     request.MessagePage(FormatMessage(29, ""));
-    return false;
+    return Failed(prepared, PreparedProject::Failure::kUnreadableProject);
   }
   if (prepared != nullptr) {
     prepared->projectFileDirectory = loaded.projectFileDirectory;
@@ -230,11 +239,11 @@ bool PrepareSearch(CServerRequest& request, PreparedProject* prepared) {
   CSearchEngine* engine = RequestEngine(request);
   if (engine == nullptr) {
     request.MessagePage("Can't create engine.");
-    return false;
+    return Failed(prepared, PreparedProject::Failure::kNoEngine);
   }
   if (!ConnectEngine(request, *engine)) {
     request.MessagePage(TableConnectMessage(project, *engine));
-    return false;
+    return Failed(prepared, PreparedProject::Failure::kNoConnection);
   }
   PrepareEngine(request, *engine, request.extraColumns);
   return true;

@@ -33,6 +33,17 @@ struct PreparedProject {
   std::string projectFileDirectory;
   bool targetInputFlag = false;
   bool importanceInputFlag = false;
+  // Which step failed, for answers that say it in their own form.
+  enum class Failure {
+    kNone,
+    kNoProjectField,
+    kNoProjectName,
+    kNoProjectFile,
+    kUnreadableProject,
+    kNoEngine,
+    kNoConnection
+  };
+  Failure failure = Failure::kNone;
 };
 
 // Search preparation. On success the request holds the project (targets applied), a connected
