@@ -55,8 +55,8 @@ bool CSearchEngine::FetchMore(const std::string& condition, FetchState& state) {
   return walked;
 }
 
-void CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
-  if (!state.scored || state.otherBestOf || state.limit == 0) return;
+bool CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
+  if (!state.scored || state.otherBestOf || state.limit == 0) return true;
   Certification& c = certification_;
   c.ran = true;
   std::vector<int> cellTypes;
@@ -69,7 +69,7 @@ void CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
 
   std::optional<double> rank = RankToReach(state);
   c.firstRank = rank.value_or(-1.0);
-  if (rank && *rank >= 100.0) return;  // nothing ranks above a perfect row
+  if (rank && *rank >= 100.0) return true;  // nothing ranks above a perfect row
 
   // A narrowing that fell short leaves a low k-th rank, whose rows would be many. The rows that
   // could reach a higher rank come first, estimated at one percent of the table, then at more
@@ -84,13 +84,13 @@ void CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
         RowsReachingRank(columns_, cellTypes, hopeful, thresholdRank_, style);
     if (first.text.empty()) break;
     c.hopefulRank = hopeful;
-    if (!FetchMore("(" + first.text + ") AND " + notFetched(), state)) return;
+    if (!FetchMore("(" + first.text + ") AND " + notFetched(), state)) return false;
     fetched = "(" + fetched + ") OR (" + first.text + ")";
     rank = RankToReach(state);
     if (rank && *rank >= hopeful) {
       c.rank = *rank;
       c.condition = first.text;
-      return;
+      return true;
     }
   }
 
@@ -118,14 +118,18 @@ void CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
     }
   }
   c.fullScan = rest;
-  if (!FetchMore(rest ? notFetched() : "(" + reach.text + ") AND " + notFetched(), state)) return;
+  if (!FetchMore(rest ? notFetched() : "(" + reach.text + ") AND " + notFetched(), state)) {
+    return false;
+  }
   if (room && !rest && keptCount_ < state.limit) {
     // Rows of rank 0 (or unranked) in the order the table gives them, until the store is full.
     fetched = "(" + fetched + ") OR (" + reach.text + ")";
     state.untilFull = true;
-    FetchMore(notFetched(), state);
+    const bool filled = FetchMore(notFetched(), state);
     state.untilFull = false;
+    return filled;
   }
+  return true;
 }
 
 }  // namespace zelto

@@ -203,8 +203,9 @@ class CSearchEngine {
   // False when a fetch failed before the end of the rows (the connection lost, for instance): the
   // rows kept so far are not the statement's answer.
   bool FetchAndKeep(DbStatement& statement, FetchState& state);
-  // The certifying step after a narrowed fetch (engine/certified_search.cc).
-  void CertifyNarrowedSearch(FetchState& state);
+  // The certifying step after a narrowed fetch (engine/certified_search.cc). False when one of
+  // its statements failed: rows it missed may belong to the answer, so the search fails.
+  bool CertifyNarrowedSearch(FetchState& state);
   // Fetches and keeps the rows of " SELECT list FROM table WHERE condition"; false when the
   // statement failed (the engine error says why).
   bool FetchMore(const std::string& condition, FetchState& state);

@@ -148,11 +148,15 @@ SearchResult CSearchEngine::RunSearch() {
   state.limit = limit;
   state.scored = scored;
   state.otherBestOf = otherBestOf;
-  const bool walked = FetchAndKeep(*search_, state);
+  bool walked = FetchAndKeep(*search_, state);
   search_->Close();
   certification_ = Certification{};
+  if (walked && certifiedNarrowing_ && !preselection_.empty()) {
+    walked = CertifyNarrowedSearch(state);
+  }
   if (!walked) {
-    // Part of the rows ranked is not the answer: the search fails as a failed statement does.
+    // Part of the rows ranked is not the answer: the search fails as a failed statement does,
+    // also when the failed statement was one that certifies a narrowed search.
     for (CSearchColumn& c : columns_) c.targetPointKnown = false;
     search_.reset();
     store_.Release();
@@ -160,9 +164,6 @@ SearchResult CSearchEngine::RunSearch() {
     rankedCount_ = 0;
     bestOfColumn_ = -1;
     return result;
-  }
-  if (certifiedNarrowing_ && !preselection_.empty()) {
-    CertifyNarrowedSearch(state);
   }
   for (CSearchColumn& c : columns_) c.targetPointKnown = false;
 
