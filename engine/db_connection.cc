@@ -5,6 +5,7 @@
 #include <sqlext.h>
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "engine/data_source_list.h"
@@ -99,14 +100,8 @@ EngineError DbConnection::ConnectTo(const std::string& dsn, std::string_view use
   SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_LOGIN_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(loginSeconds, 0))),
                     SQL_IS_UINTEGER);
-  // NUL-terminated copies: a string_view need not end in NUL.
-  std::string dsnText(dsn), userText(userId), passwordText(password);
   diag::NoteSecret(password);  // a driver may repeat it in a message
-  SQLRETURN rc = SQLConnect(static_cast<SQLHDBC>(dbc_), reinterpret_cast<SQLCHAR*>(dsnText.data()),
-                            SQL_NTS, reinterpret_cast<SQLCHAR*>(userText.data()), SQL_NTS,
-                            reinterpret_cast<SQLCHAR*>(passwordText.data()), SQL_NTS);
-  if (!Succeeded(rc)) {
-    RecordFailure(SQL_HANDLE_DBC, dbc_);
+  if (!ConnectHandle(dsn, std::string(userId), std::string(password), loginSeconds)) {
     return EngineError::kConnect;
   }
   connected_ = true;
@@ -120,6 +115,86 @@ EngineError DbConnection::ConnectTo(const std::string& dsn, std::string_view use
 
 bool DbConnection::DbmsIs(std::string_view lowerName) const {
   return ToLowerAscii(dbmsName_).find(lowerName) != std::string::npos;
+}
+
+std::optional<std::string> SqliteTimeoutConnectString(std::string_view dsn, std::string_view userId,
+                                                      std::string_view password, int loginSeconds) {
+  if (loginSeconds <= 0) return std::nullopt;
+  for (std::string_view text : {dsn, userId, password}) {
+    if (text.find_first_of(";{}") != std::string_view::npos) return std::nullopt;
+  }
+  std::string text = "DSN=" + std::string(dsn) + ";";
+  if (!userId.empty()) text += "UID=" + std::string(userId) + ";";
+  if (!password.empty()) text += "PWD=" + std::string(password) + ";";
+  return text + "Timeout=" + std::to_string(static_cast<long long>(loginSeconds) * 1000);
+}
+
+bool IsSqliteDriverLibrary(std::string_view driver) {
+  const std::size_t slash = driver.find_last_of('/');
+  const std::string file =
+      ToLowerAscii(slash == std::string_view::npos ? driver : driver.substr(slash + 1));
+  return file.find("sqlite") != std::string::npos && file.find(".so") != std::string::npos;
+}
+
+std::string DbConnection::DriverLibraryOf(const std::string& dsn) const {
+  SQLHENV env = static_cast<SQLHENV>(env_);
+  SQLCHAR name[SQL_MAX_DSN_LENGTH * 4 + 1];
+  SQLCHAR description[1024];
+  SQLSMALLINT nameLength = 0;
+  SQLSMALLINT descriptionLength = 0;
+  // The driver of the data source: the name of an installed driver, or a library path.
+  std::string driver;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  while (Succeeded(SQLDataSources(env, direction, name, sizeof name, &nameLength, description,
+                                  sizeof description, &descriptionLength))) {
+    direction = SQL_FETCH_NEXT;
+    if (driver.empty() && dsn == reinterpret_cast<const char*>(name)) {
+      driver = reinterpret_cast<const char*>(description);
+    }
+  }
+  if (driver.empty() || driver.find('/') != std::string::npos) return driver;
+  // The installed driver's attributes, NUL-separated "KEY=value" pairs ending in an empty one.
+  std::string library;
+  direction = SQL_FETCH_FIRST;
+  while (Succeeded(SQLDrivers(env, direction, name, sizeof name, &nameLength, description,
+                              sizeof description, &descriptionLength))) {
+    direction = SQL_FETCH_NEXT;
+    if (!library.empty() || driver != reinterpret_cast<const char*>(name)) continue;
+    const char* end = reinterpret_cast<const char*>(description) + sizeof description;
+    for (const char* pair = reinterpret_cast<const char*>(description); pair < end && *pair != 0;
+         pair += std::char_traits<char>::length(pair) + 1) {
+      const std::string_view text(pair);
+      if (text.size() > 7 && EqualsIgnoreCase(text.substr(0, 7), "Driver=")) {
+        library = std::string(text.substr(7));
+      }
+    }
+  }
+  return library;
+}
+
+bool DbConnection::ConnectHandle(const std::string& dsn, const std::string& userId,
+                                 const std::string& password, int loginSeconds) {
+  SQLHDBC dbc = static_cast<SQLHDBC>(dbc_);
+  std::optional<std::string> text;
+  if (IsSqliteDriverLibrary(DriverLibraryOf(dsn))) {
+    text = SqliteTimeoutConnectString(dsn, userId, password, loginSeconds);
+  }
+  SQLRETURN rc = SQL_ERROR;
+  if (text) {
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text->data()), SQL_NTS, out,
+                          sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+  } else {
+    // NUL-terminated copies that the call may take as SQLCHAR*.
+    std::string dsnText(dsn), userText(userId), passwordText(password);
+    rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(dsnText.data()), SQL_NTS,
+                    reinterpret_cast<SQLCHAR*>(userText.data()), SQL_NTS,
+                    reinterpret_cast<SQLCHAR*>(passwordText.data()), SQL_NTS);
+  }
+  if (Succeeded(rc)) return true;
+  RecordFailure(SQL_HANDLE_DBC, dbc_);
+  return false;
 }
 
 bool DbConnection::SetUpSession() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,19 @@ struct DbTimeouts {
   int querySeconds = 30;  // SQL_ATTR_QUERY_TIMEOUT of every statement (a lock wait included)
 };
 
+// The connection string that hands the SQLite driver the login time-out as its own wait for a
+// locked database while it connects ("Timeout", milliseconds): without it the driver waits as
+// long as the data source's Timeout says, 100 s when the data source says nothing, whatever
+// SQL_ATTR_LOGIN_TIMEOUT says. Nothing when no login time-out is set (0 keeps the data source's
+// wait) or when a text holds a character a connection string cannot carry plainly (';', '{',
+// '}'); the plain connect is used then.
+std::optional<std::string> SqliteTimeoutConnectString(std::string_view dsn, std::string_view userId,
+                                                      std::string_view password, int loginSeconds);
+
+// True when `driver` (a data source's Driver entry, or the library an installed driver of that
+// name loads) is the SQLite ODBC driver's library.
+bool IsSqliteDriverLibrary(std::string_view driver);
+
 class DbConnection {
  public:
   // Allocates the ODBC environment (ODBC 3). A failure shows later as Connect giving kConnect.
@@ -62,6 +76,8 @@ class DbConnection {
   // they are tried in turn until one connects, all within one login time-out (each one may wait
   // what the ones before it left, a data source is not tried with less than a second left); when
   // none connects, the native error is that of the last one tried.
+  // On SQLite a locked database is waited for no longer than the login time-out while connecting
+  // (the driver's own Timeout, passed in the connection string) and the query time-out afterwards.
   EngineError Connect(std::string_view dsn, std::string_view userId, std::string_view password);
 
   // Disconnects and frees the connection handle. Statements still allocated on it become dead
@@ -108,6 +124,13 @@ class DbConnection {
   // Connect to one data source, waiting at most `loginSeconds` (0: as long as the driver waits).
   EngineError ConnectTo(const std::string& dsn, std::string_view userId, std::string_view password,
                         int loginSeconds);
+  // SQLConnect, or for a data source of the SQLite driver SQLDriverConnect with the connection
+  // string of SqliteTimeoutConnectString. True when the driver connected.
+  bool ConnectHandle(const std::string& dsn, const std::string& userId, const std::string& password,
+                     int loginSeconds);
+  // The library of the driver that serves `dsn`, as the driver manager lists its data sources and
+  // drivers ("" when it is not listed).
+  std::string DriverLibraryOf(const std::string& dsn) const;
   void DecideQuoting();
   // True when SQL_DBMS_NAME, without regard to case, contains `lowerName`.
   bool DbmsIs(std::string_view lowerName) const;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "engine/db_statement.h"
 #include "tests/db/db_test.h"
 
@@ -215,6 +218,35 @@ TEST(DbConnectionPlainTest, PostgresLiteralsAreStandardWhateverTheServerSays) {
   };
   EXPECT_EQ(text("SHOW standard_conforming_strings"), "on");
   EXPECT_EQ(text(R"(SELECT CAST('x\''; SELECT 1; --' AS TEXT))"), R"(x\'; SELECT 1; --)");
+}
+
+// The SQLite driver waits for a locked database while it connects as long as its own Timeout
+// (milliseconds) says: the connection string carries the login time-out there.
+TEST(SqliteTimeoutTest, ConnectStringCarriesTheLoginTimeout) {
+  struct Case {
+    const char* label;
+    const char* dsn;
+    const char* user;
+    const char* password;
+    int loginSeconds;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"control", "Shop", "", "", 10, "DSN=Shop;Timeout=10000"},
+      {"with user and password", "Shop", "ann", "pw", 1, "DSN=Shop;UID=ann;PWD=pw;Timeout=1000"},
+      {"no login time-out keeps the data source's", "Shop", "", "", 0, std::nullopt},
+      {"a ';' in the name", "Sh;op", "", "", 10, std::nullopt},
+      {"a brace in the password", "Shop", "", "p}w", 10, std::nullopt},
+      {"a brace in the user", "Shop", "{a", "", 10, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SqliteTimeoutConnectString(c.dsn, c.user, c.password, c.loginSeconds), c.text)
+        << c.label;
+  }
+  EXPECT_TRUE(IsSqliteDriverLibrary("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"));
+  EXPECT_TRUE(IsSqliteDriverLibrary("libsqliteodbc.so"));
+  EXPECT_FALSE(IsSqliteDriverLibrary("/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so"));
+  EXPECT_FALSE(IsSqliteDriverLibrary("SQLite3"));  // a driver's name, not its library
+  EXPECT_FALSE(IsSqliteDriverLibrary(""));
 }
 
 TEST(IdentifierQuotingTest, QuotesWithBracketsOrTheQuoteCharacter) {

@@ -46,14 +46,14 @@ constexpr char kFormWithoutRow[] =
     "<p><! ERROR: Open Project failure !>|<! ERROR: Open Project failure !></p>";
 
 // The search world's project directory with the template in it, and a configuration naming it
-// whose statements may take one second.
+// whose statements and connects may take one second each.
 struct Site {
   std::string config;
   Site() {
     config = dbtest::ScratchDir() + "/faults.conf";
-    EXPECT_TRUE(
-        fs::WriteFileAtomic(config, "[Directories\\127.0.0.1]\nZLT = " + ProjectDirectoryPath() +
-                                        "\n[Administrator]\nQuery Timeout = 1\n"));
+    EXPECT_TRUE(fs::WriteFileAtomic(
+        config, "[Directories\\127.0.0.1]\nZLT = " + ProjectDirectoryPath() +
+                    "\n[Administrator]\nQuery Timeout = 1\nLogin Timeout = 1\n"));
     EXPECT_TRUE(fs::WriteFileAtomic(ProjectDirectoryPath() + "/faults.htz", kTemplate));
     EXPECT_TRUE(fs::WriteFileAtomic(ProjectDirectoryPath() + "/faults_car.htz", kForm));
   }
@@ -63,11 +63,16 @@ const Site& TheSite() {
   return site;
 }
 
+// Every request here is bounded by those settings: one still running after a minute is killed, as
+// a web server's CGI time-out kills it, and shows as an answer without exit code 0.
+constexpr int kGiveUpSeconds = 60;
+
 CgiAnswer Run(const std::string& query) {
   return RunCgi(ZELTO_SRV_PATH,
                 {"REQUEST_METHOD=GET", "QUERY_STRING=" + query, "SERVER_NAME=127.0.0.1",
                  "SCRIPT_NAME=/cgi-bin/ZeltoSrv.exe", "ZELTO_CONFIG=" + TheSite().config,
-                 "ODBCSYSINI=" + dbtest::OdbcSysIniDir(), "ODBCINI=" + dbtest::OdbcIniPath()});
+                 "ODBCSYSINI=" + dbtest::OdbcSysIniDir(), "ODBCINI=" + dbtest::OdbcIniPath()},
+                "", kGiveUpSeconds);
 }
 
 // The answers of a search of `project` (results table, template page, data export) and of the
@@ -268,16 +273,20 @@ TEST_F(DatabaseFaultsTest, SessionEndingInTheMiddleOfASearchFailsTheSearch) {
 
 // Another session holds a lock that keeps the search from reading: the statement gives up after
 // the configured Query Timeout of one second and the search fails. On SQLite the driver also waits
-// for the lock while it connects, for as long as the data source's own Timeout (milliseconds,
-// 100 s unless the data source says otherwise): the Login Timeout does not reach that wait.
+// for the lock while it connects, as long as the Login Timeout, whatever the data source's own
+// Timeout says (the driver's default, 100 s, when it says nothing).
 TEST_F(DatabaseFaultsTest, LockedDatabaseFailsTheSearch) {
   const std::string file = dbtest::NewSqliteDatabase("locked");
   dbtest::WriteDataSource(
       "zelto_sqlite_locked", "SQLite3",
       {{"Database", file}, {"StepAPI", "1"}, {"NoCreat", "1"}, {"Timeout", "1000"}});
+  dbtest::WriteDataSource("zelto_sqlite_locked_untimed", "SQLite3",
+                          {{"Database", file}, {"StepAPI", "1"}, {"NoCreat", "1"}});
   const DataSource sqlite{"zelto_sqlite_locked", "", ""};
+  const DataSource untimed{"zelto_sqlite_locked_untimed", "", ""};
   ASSERT_EQ(CreateCarsTable(sqlite, "cars"), "");
   WriteCarsProject("locked_sqlite", sqlite, "cars");
+  WriteCarsProject("locked_sqlite_untimed", untimed, "cars");
   const CarsWorld& postgres = CarsWorldFor(Driver::kPostgres, "locked");
   ASSERT_TRUE(postgres.ready) << postgres.why;
   struct Case {
@@ -286,6 +295,7 @@ TEST_F(DatabaseFaultsTest, LockedDatabaseFailsTheSearch) {
     std::string table, project;
   } cases[] = {
       {"SQLite: the whole database file", sqlite, "cars", "locked_sqlite"},
+      {"SQLite: a data source without Timeout", untimed, "cars", "locked_sqlite_untimed"},
       {"PostgreSQL: the table", postgres.source, postgres.table, postgres.project},
   };
   for (const Case& c : cases) {

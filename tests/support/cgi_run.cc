@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +17,7 @@
 namespace zelto::testing {
 
 CgiAnswer RunCgi(const std::string& program, const std::vector<std::string>& environment,
-                 const std::string& input) {
+                 const std::string& input, int killAfterSeconds) {
   CgiAnswer answer;
   std::signal(SIGPIPE, SIG_IGN);  // a program that exits early must not end the test
   std::vector<std::string> env = environment;
@@ -63,10 +66,24 @@ CgiAnswer RunCgi(const std::string& program, const std::vector<std::string>& env
     inputOpen = false;
   }
   char buffer[65536];
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(killAfterSeconds);
+  bool killed = false;
   for (;;) {
+    int wait = -1;
+    if (killAfterSeconds > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          giveUp - std::chrono::steady_clock::now());
+      wait = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+    }
     pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {inputOpen ? toChild[1] : -1, POLLOUT, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    const int ready = poll(fds, 2, wait);
+    if (ready < 0) {
       if (errno == EINTR) continue;
+      break;
+    }
+    if (ready == 0) {
+      kill(pid, SIGKILL);
+      killed = true;
       break;
     }
     if (inputOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -91,7 +108,7 @@ CgiAnswer RunCgi(const std::string& program, const std::vector<std::string>& env
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  answer.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  answer.exitCode = WIFEXITED(status) && !killed ? WEXITSTATUS(status) : -1;
   if (errors != nullptr) {
     std::rewind(errors);
     std::size_t n = 0;

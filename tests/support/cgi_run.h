@@ -20,8 +20,10 @@ struct CgiAnswer {
 };
 
 // Runs `program` with `environment` (NAME=value entries, nothing inherited except the sanitizer
-// settings of the test process) and `input` on standard input.
+// settings of the test process) and `input` on standard input. With `killAfterSeconds` above 0 a
+// program still running after that long is killed (exit code -1), as a web server's CGI time-out
+// does: for programs that must not wait for what they may wait for without end.
 CgiAnswer RunCgi(const std::string& program, const std::vector<std::string>& environment,
-                 const std::string& input = "");
+                 const std::string& input = "", int killAfterSeconds = 0);
 
 }  // namespace zelto::testing
