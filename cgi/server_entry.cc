@@ -10,6 +10,7 @@
 #include "platform/cgi_environment.h"
 #include "platform/diagnostics.h"
 #include "platform/environment.h"
+#include "platform/file_links.h"
 
 namespace zelto {
 namespace {
@@ -27,6 +28,9 @@ std::string ProjectForLog(const CServerRequest& context) {
 ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const ServerCommand> commands) {
   env::ClockReading clock;  // one "today" for the whole request
   diag::BeginRequest();
+  // Every folder link keeps the target it first showed: a project switched to a new version while
+  // the request runs is read whole from the version the request began with.
+  fs::LinkPins pins;
   ProgramOutput output;
   CResponse response;
   std::string pageText;

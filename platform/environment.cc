@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -59,6 +60,16 @@ int Environment::Remove(const std::string& path) { return ::unlink(path.c_str())
 
 int Environment::MakeDirectory(const std::string& path, unsigned mode) {
   return ::mkdir(path.c_str(), static_cast<mode_t>(mode));
+}
+
+int Environment::RemoveDirectory(const std::string& path) { return ::rmdir(path.c_str()); }
+
+int Environment::MakeLink(const std::string& target, const std::string& path) {
+  return ::symlink(target.c_str(), path.c_str());
+}
+
+int Environment::Exchange(const std::string& first, const std::string& second) {
+  return ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
 }
 
 std::optional<std::string> Environment::HostAddress(const std::string& name) {
@@ -173,6 +184,18 @@ int FaultyEnvironment::Remove(const std::string& path) {
 
 int FaultyEnvironment::MakeDirectory(const std::string& path, unsigned mode) {
   return Fails(Operation::kMakeDirectory) ? -1 : Environment::MakeDirectory(path, mode);
+}
+
+int FaultyEnvironment::RemoveDirectory(const std::string& path) {
+  return Fails(Operation::kRemoveDirectory) ? -1 : Environment::RemoveDirectory(path);
+}
+
+int FaultyEnvironment::MakeLink(const std::string& target, const std::string& path) {
+  return Fails(Operation::kMakeLink) ? -1 : Environment::MakeLink(target, path);
+}
+
+int FaultyEnvironment::Exchange(const std::string& first, const std::string& second) {
+  return Fails(Operation::kExchange) ? -1 : Environment::Exchange(first, second);
 }
 
 std::optional<std::string> FaultyEnvironment::HostAddress(const std::string& name) {

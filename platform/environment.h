@@ -32,15 +32,19 @@ class Environment {
   // getenv(3): the value of an environment variable, or nothing when it is not set.
   virtual std::optional<std::string> Variable(const std::string& name);
 
-  virtual int Open(const std::string& path, int flags, unsigned mode);  // open(2)
-  virtual int CreateTemporary(std::string& pathTemplate);               // mkstemp(3)
-  virtual long Read(int fd, char* buffer, std::size_t size);            // read(2)
-  virtual long Write(int fd, const char* bytes, std::size_t size);      // write(2)
-  virtual int Sync(int fd);                                             // fsync(2)
-  virtual int Close(int fd);                                            // close(2)
-  virtual int Rename(const std::string& from, const std::string& to);   // rename(2)
-  virtual int Remove(const std::string& path);                          // unlink(2)
-  virtual int MakeDirectory(const std::string& path, unsigned mode);    // mkdir(2)
+  virtual int Open(const std::string& path, int flags, unsigned mode);       // open(2)
+  virtual int CreateTemporary(std::string& pathTemplate);                    // mkstemp(3)
+  virtual long Read(int fd, char* buffer, std::size_t size);                 // read(2)
+  virtual long Write(int fd, const char* bytes, std::size_t size);           // write(2)
+  virtual int Sync(int fd);                                                  // fsync(2)
+  virtual int Close(int fd);                                                 // close(2)
+  virtual int Rename(const std::string& from, const std::string& to);        // rename(2)
+  virtual int Remove(const std::string& path);                               // unlink(2)
+  virtual int MakeDirectory(const std::string& path, unsigned mode);         // mkdir(2)
+  virtual int RemoveDirectory(const std::string& path);                      // rmdir(2)
+  virtual int MakeLink(const std::string& target, const std::string& path);  // symlink(2)
+  // renameat2(2) with RENAME_EXCHANGE: the two paths trade places in one step.
+  virtual int Exchange(const std::string& first, const std::string& second);
 
   // The first IPv4 address of a host name in dotted-decimal form, or nothing (getaddrinfo).
   virtual std::optional<std::string> HostAddress(const std::string& name);
@@ -93,6 +97,9 @@ enum class Operation {
   kRename,
   kRemove,
   kMakeDirectory,
+  kRemoveDirectory,
+  kMakeLink,
+  kExchange,
   kHostLookup,
 };
 
@@ -120,6 +127,9 @@ class FaultyEnvironment : public Environment {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int MakeDirectory(const std::string& path, unsigned mode) override;
+  int RemoveDirectory(const std::string& path) override;
+  int MakeLink(const std::string& target, const std::string& path) override;
+  int Exchange(const std::string& first, const std::string& second) override;
   std::optional<std::string> HostAddress(const std::string& name) override;
   bool AddressHasName(const std::string& address) override;
   std::int64_t ClockNow() override;

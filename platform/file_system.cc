@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "platform/environment.h"
+#include "platform/file_links.h"
 
 namespace zelto::fs {
 namespace {
@@ -38,7 +39,7 @@ bool ReadDescriptor(int fd, std::size_t limit, std::string& out) {
 std::string NativePath(std::string_view path) {
   std::string native(path);
   std::replace(native.begin(), native.end(), '\\', '/');
-  return native;
+  return PinnedPath(std::move(native));
 }
 
 std::vector<std::string> PathComponents(std::string_view path) {

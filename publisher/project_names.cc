@@ -17,7 +17,8 @@ void ListBelow(const std::string& directory, const std::string& relative,
   std::optional<std::vector<fs::DirectoryEntry>> entries = fs::ListDirectory(directory);
   if (!entries) return;
   for (const fs::DirectoryEntry& entry : *entries) {
-    if (!entry.isDirectory) continue;
+    // Names beginning with '.' are the server's own (a project's versions), never projects.
+    if (!entry.isDirectory || entry.name.front() == '.') continue;
     const std::string path = directory + "/" + entry.name;
     const std::string shown = relative.empty() ? entry.name : relative + "\\" + entry.name;
     list += shown;

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "publisher/file_kinds.h"
 #include "publisher/project_directories.h"
+#include "publisher/project_stage.h"
 #include "publisher/publisher_accounts.h"
 #include "publisher/upload_decoder.h"
 
@@ -130,6 +131,16 @@ void Publish(CPublishRequest& request) {
     return;
   }
   request.SetProjectDirectories(projectName);
+  // A whole-project publish writes the project folder's files into its stage.
+  if (const std::string stage = request.GetParam("stage"); !stage.empty()) {
+    std::optional<std::string> staged = StageDirectory(request, stage);
+    if (!staged) {
+      request.AppendPage("ERROR1423");
+      return;
+    }
+    request.projectDirectory = *staged;
+    request.cgiDirectory = *staged;
+  }
   request.AppendPage(StoreUpload(request, *kind, *fileName));
 }
 

@@ -13,7 +13,9 @@
 
 namespace zelto {
 
-// Parameters "projectname", "username", "password", "localfile", "type", "FileSize", "data".
+// Parameters "projectname", "username", "password", "localfile", "type", "FileSize", "data", and
+// "stage" when the file belongs to a whole-project publish (publisher/project_stage.h): the kinds
+// of the project folder then go to the stage, and a stage that does not exist is "ERROR1423".
 // Answers "OK"; "ERROR1420" when the account check fails, "ERROR1421" for a refused project or
 // file name, "ERROR1422" for a "type" that names no kind; the directory words "ERROR1400" to
 // "ERROR1404"; "ERROR1416" (no file can be created in the target directory), "ERROR1410"

@@ -9,6 +9,7 @@
 #include "publisher/file_newer.h"
 #include "publisher/project_directories.h"
 #include "publisher/project_names.h"
+#include "publisher/project_stage.h"
 #include "publisher/publish_command.h"
 
 namespace zelto {
@@ -19,9 +20,11 @@ void VersionCommand(CPublishRequest& request) { request.VersionText(); }
 void LocationCommand(CPublishRequest& request) { request.Location(); }
 
 const PublishCommand kCommands[] = {
-    {"ProjectNames", &ProjectNames}, {"Publish", &Publish},        {"FileNewer", &FileNewer},
-    {"About", &AboutCommand},        {"Version", &VersionCommand}, {"Location", &LocationCommand},
+    {"ProjectNames", &ProjectNames}, {"Publish", &Publish},
+    {"FileNewer", &FileNewer},       {"About", &AboutCommand},
+    {"Version", &VersionCommand},    {"Location", &LocationCommand},
     {"DSNexists", &DSNexists},       {"CreateDSN", &CreateDSN},
+    {"StageProject", &StageProject}, {"SwitchProject", &SwitchProject},
 };
 
 }  // namespace

@@ -51,7 +51,7 @@ struct PublishCommand {
 };
 
 // The publisher's commands: ProjectNames, Publish, FileNewer, About, Version, Location,
-// DSNexists, CreateDSN.
+// DSNexists, CreateDSN, StageProject, SwitchProject.
 std::span<const PublishCommand> PublisherCommands();
 
 // Reads the six configured values, stores the program name, parses the parameters (publisher

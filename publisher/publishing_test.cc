@@ -14,6 +14,7 @@
 
 #include "platform/cgi_environment.h"
 #include "platform/environment.h"
+#include "platform/file_links.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "publisher/file_time.h"
@@ -512,6 +513,79 @@ TEST_F(PublishingTest, ProjectNamesListsTheTree) {
   EXPECT_EQ(Answer("ProjectNames", ""), "ERROR1416");
   ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/zelto.conf", ""));
   EXPECT_EQ(Answer("ProjectNames", ""), "ERROR1416");
+}
+
+// A whole project published as one step: the stage starts as a copy of the live folder, takes
+// the project folder's files while the live folder stays as it was, and one switch makes every
+// file new at once; readers that began before the switch keep the version they began with.
+TEST_F(PublishingTest, StagedProjectSwitchesAllItsFilesAtOnce) {
+  const std::string live = root_ + "/projects/Cars";
+  auto read = [&](const std::string& name) {
+    return fs::ReadFile(live + "/" + name).value_or("-");
+  };
+  ASSERT_EQ(Publish("project", "Cars.zlt", "project 1"), "OK");
+  ASSERT_EQ(Publish("TEMPLATE", "cars.htz", "template 1"), "OK");
+  ASSERT_EQ(Publish("valuemap", "colours.zlm", "map"), "OK");
+  ASSERT_TRUE(fs::SetModificationTime(live + "/colours.zlm", 1000000000));
+  const std::string account = "projectname=Cars&username=designer&password=secret";
+
+  // stage: "OK" and the stage's name
+  auto stage = [&]() {
+    const std::string answer = Answer("StageProject", account);
+    EXPECT_EQ(answer.rfind("OK v", 0), 0u) << answer;
+    return answer.size() > 3 ? answer.substr(3) : std::string();
+  };
+  std::string first = stage();
+  ASSERT_EQ(first.size(), 24u) << first;
+  EXPECT_EQ(Publish("project", "Cars.zlt", "project 2", "Cars", "&stage=" + first), "OK");
+  EXPECT_EQ(Publish("TEMPLATE", "cars.htz", "template 2", "Cars", "&stage=" + first), "OK");
+  EXPECT_EQ(Publish("HTML", "cars.html", "page", "Cars", "&stage=" + first), "OK");
+  EXPECT_EQ(read("Cars.zlt"), "project 1");
+  EXPECT_EQ(read("cars.htz"), "template 1");
+  EXPECT_EQ(fs::ReadFile(root_ + "/web/zprojects/Cars/cars.html"), "page");  // written in place
+  EXPECT_EQ(Answer("ProjectNames", ""), "Cars\t");
+
+  {
+    fs::LinkPins reader;  // a search request that began before the switch
+    EXPECT_EQ(read("Cars.zlt"), "project 1");
+    EXPECT_EQ(Answer("SwitchProject", account + "&stage=" + first), "OK");
+    EXPECT_EQ(fs::LinkTarget(live), ".Cars.versions/" + first);
+    EXPECT_EQ(read("Cars.zlt"), "project 2");  // a real folder became the link: not pinned
+    std::string second = stage();
+    EXPECT_EQ(Publish("TEMPLATE", "cars.htz", "template 3", "Cars", "&stage=" + second), "OK");
+    EXPECT_EQ(read("cars.htz"), "template 2");
+    EXPECT_EQ(Answer("SwitchProject", account + "&stage=" + second), "OK");
+    EXPECT_EQ(read("cars.htz"), "template 2");  // the version the reader saw first
+  }
+  EXPECT_EQ(read("cars.htz"), "template 3");
+  EXPECT_EQ(read("Cars.zlt"), "project 2");  // carried from stage to stage
+  EXPECT_EQ(read("colours.zlm"), "map");
+  EXPECT_EQ(fs::ModificationTime(live + "/colours.zlm"), 1000000000);
+  // The live version and the one before it are kept; older ones and abandoned stages go.
+  std::string abandoned = stage();
+  EXPECT_EQ(Answer("SwitchProject", account + "&stage=" + stage()), "OK");
+  auto versions = fs::ListDirectory(root_ + "/projects/.Cars.versions");
+  ASSERT_TRUE(versions.has_value());
+  EXPECT_EQ(versions->size(), 2u);
+  for (const auto& entry : *versions) EXPECT_NE(entry.name, abandoned);
+  EXPECT_EQ(Answer("ProjectNames", ""), "Cars\t");
+  // Single-file publishing writes into the live version.
+  EXPECT_EQ(Publish("TEMPLATE", "other.htz", "other"), "OK");
+  EXPECT_EQ(read("other.htz"), "other");
+
+  for (const char* bad : {"", "v20250101000000-0000000g", "../../x", "v20250101000000-00000000"}) {
+    EXPECT_EQ(Answer("SwitchProject", account + "&stage=" + bad), "ERROR1423") << bad;
+    if (bad[0] != '\0') {
+      EXPECT_EQ(Publish("project", "Cars.zlt", "x", "Cars", std::string("&stage=") + bad),
+                "ERROR1423")
+          << bad;
+    }
+  }
+  EXPECT_EQ(Answer("StageProject", "projectname=Cars&username=designer&password=wrong"),
+            "ERROR1420");
+  EXPECT_EQ(Answer("StageProject", "projectname=..&username=designer&password=secret"),
+            "ERROR1421");
+  EXPECT_EQ(read("Cars.zlt"), "project 2");
 }
 
 }  // namespace
