@@ -13,8 +13,9 @@
 #              work/cars-init.json           what `zelto-project init` made of the table
 #              work/cars.json                the same with the designer's choices applied
 #              projects/Cars/Cars.zlt        the project file, with colours.zlm, detail.htz (the
-#                                            report form) and cars.htz (the template page) beside
-#                                            it (the project name is Cars/Cars when
+#                                            report form), cars.htz (the template page) and
+#                                            header.htm (the head of the search and results
+#                                            page) beside it (the project name is Cars/Cars when
 #                                            OUT_DIR/projects is the project directory)
 # Options (an installed server's layout):
 #   --project-tool FILE  the zelto-project program      --generator FILE  the zelto-sample-cars program
@@ -28,7 +29,7 @@
 # here is made again on every run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-usage() { sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 tool="" generator="" design="$top/sample" odbc="" projects="" positional=()
 while [[ $# -gt 0 ]]; do
@@ -55,7 +56,7 @@ out=$(cd "${positional[-1]}" && pwd)
 for program in "$tool" "$generator"; do
   [[ -x "$program" ]] || { echo "make-sample.sh: $program is missing (build it first)" >&2; exit 1; }
 done
-for file in cars-design.json colours-map.json detail.htz cars.htz; do
+for file in cars-design.json colours-map.json detail.htz cars.htz header.htm; do
   [[ -f "$design/$file" ]] || { echo "make-sample.sh: $design/$file is missing" >&2; exit 1; }
 done
 
@@ -105,5 +106,6 @@ mkdir -p "$projects/Cars"
 "$tool" build "$design/colours-map.json" -o "$projects/Cars/colours.zlm"
 install -m 644 "$design/detail.htz" "$projects/Cars/detail.htz"
 install -m 644 "$design/cars.htz" "$projects/Cars/cars.htz"
+install -m 644 "$design/header.htm" "$projects/Cars/header.htm"
 "$tool" build "$out/work/cars.json" -o "$projects/Cars/Cars.zlt"
 echo "make-sample.sh: sample project in $projects/Cars (data source ZeltoCars, ODBCSYSINI=$odbc)"

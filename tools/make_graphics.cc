@@ -170,25 +170,28 @@ Canvas Logo() {
   return canvas;
 }
 
-// The picture shown when a stored picture cannot be found: a grey frame with a red cross.
+// The picture shown when a stored picture cannot be found: a quiet placeholder in the shape of a
+// photo (16:10), light grey with the outline of a landscape picture in a slightly darker grey,
+// so that a page of pictures with gaps still looks calm.
 Canvas MissingPicture() {
-  constexpr int size = 48;
-  Canvas canvas(size, size, Rgb{238, 238, 238});
-  for (int i = 0; i < size; ++i) {
-    for (Rgb c : {Rgb{153, 153, 153}}) {
-      canvas.Set(i, 0, c);
-      canvas.Set(i, size - 1, c);
-      canvas.Set(0, i, c);
-      canvas.Set(size - 1, i, c);
-    }
-  }
-  auto cross = [](double x, double y) {
-    const double m = 12, half = 2.0;
-    if (x < m || x > size - m || y < m || y > size - m) return false;
-    return std::fabs(x - y) <= half * std::sqrt(2.0) ||
-           std::fabs(x + y - size) <= half * std::sqrt(2.0);
+  constexpr int width = 160, height = 100;
+  const Rgb paper{241, 243, 245}, line{196, 201, 207};
+  Canvas canvas(width, height, paper);
+  // The frame of a picture, drawn as a rounded outline.
+  const double left = 58, top = 30, right = 102, bottom = 70, stroke = 2.5;
+  auto outer = RoundedRect(left, top, right, bottom, 5);
+  auto inner = RoundedRect(left + stroke, top + stroke, right - stroke, bottom - stroke, 3);
+  Fill(
+      canvas, [&](double x, double y) { return outer(x, y) && !inner(x, y); }, Solid(line), paper);
+  // A sun and two hills inside the frame.
+  Fill(canvas, Disc(91, 41, 4), Solid(line), paper);
+  auto hills = [&](double x, double y) {
+    if (!inner(x, y) || y > bottom - stroke - 3) return y <= bottom - stroke && inner(x, y);
+    const bool first = y >= 66 - (16 - std::fabs(x - 72)) * 1.1;
+    const bool second = y >= 66 - (10 - std::fabs(x - 88)) * 1.0;
+    return first || second;
   };
-  Fill(canvas, cross, Solid(Rgb{200, 30, 30}), Rgb{238, 238, 238});
+  Fill(canvas, hills, Solid(line), paper);
   return canvas;
 }
 

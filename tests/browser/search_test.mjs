@@ -1,14 +1,16 @@
 // A visitor's search in a real browser: headless Chromium opens the Cars search page, fills
 // targets, submits the form with the search button and reads the ranked rows of the answer; then
 // opens the best car's detail page from its row and steps to the next and the last car, each
-// checked against the sample database (CARS_DB, read with the sqlite3 program).
+// checked against the sample database (CARS_DB, read with the sqlite3 program); then the search,
+// results and detail pages at 390 and 1280 pixels: no sideways scrolling, every picture loaded,
+// and on the phone the form a line per column.
 //
 //   node search_test.mjs SEARCH_URL CHROMIUM [SCREENSHOT_DIR] [CARS_DB]
 //
 // Exits 0 when every check holds; prints one line per check.
 import { mkdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import { check, commandLine, failedLoads, finish, launch } from './browser_check.mjs';
+import { check, checkLayout, commandLine, failedLoads, finish, launch } from './browser_check.mjs';
 
 const [url, executablePath, shots, carsDb] =
     commandLine('node search_test.mjs SEARCH_URL CHROMIUM [SCREENSHOT_DIR] [CARS_DB]');
@@ -116,6 +118,23 @@ try {
   check('the suggestion searches for Honda', bestMake.some((text) => text.trim() === 'Honda'),
         bestMake.join('|'));
   check('nothing the pages ask for is missing', broken.length === 0, broken.join(', '));
+
+  // The three pages of the site at phone and desktop width: the search page, the results of a
+  // search and a car's detail page.
+  const results = `${url}&Make=Honda&Price=9000&Colour=RED`;
+  await checkLayout(browser, url, 'search', shots);
+  await checkLayout(browser, results, 'results', shots);
+  await checkLayout(browser, `${url.replace('?Table&', '?RowDetail&Page=detail.htz&')}` +
+                    `&KeyColumn=Id&Key=${keys[0] ?? 1}`, 'detail', shots);
+  // On a phone the form is a line per column: the target input sits beside its column's name.
+  const phone = await browser.newPage({ viewport: { width: 390, height: 844 }, isMobile: true });
+  await phone.goto(results);
+  const name = await phone.locator('th:text-is("Price")').boundingBox();
+  const input = await phone.locator('input[name="Price"]').boundingBox();
+  check('phone: the Price input is on the line of its name',
+        !!name && !!input && Math.abs((name.y + name.height / 2) - (input.y + input.height / 2)) < 12 &&
+        input.x > name.x, JSON.stringify({ name, input }));
+  await phone.close();
 } finally {
   await browser.close();
 }

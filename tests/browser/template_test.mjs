@@ -1,13 +1,14 @@
 // The sample's template page in a real browser: headless Chromium opens the ranked cars for a
 // Honda at about $9,000, checks that every picture on the page loads as an image, pages forward
-// and back with the paging links, checks that a hostile ^NAME^ value shows as text, and that the
-// page fits a 390-pixel phone screen.
+// and back with the paging links, checks that a hostile ^NAME^ value shows as text, that the
+// page fits a 390-pixel phone screen and reads at 390 and 1280 pixels with every picture loaded,
+// and that a misspelt make is named in the page's notices.
 //
 //   node template_test.mjs TEMPLATE_URL CHROMIUM [SCREENSHOT_DIR]
 //
 // Exits 0 when every check holds; prints one line per check.
 import { mkdirSync } from 'node:fs';
-import { check, commandLine, failedLoads, finish, launch } from './browser_check.mjs';
+import { check, checkLayout, commandLine, failedLoads, finish, launch } from './browser_check.mjs';
 
 const [url, executablePath, shots] =
     commandLine('node template_test.mjs TEMPLATE_URL CHROMIUM [SCREENSHOT_DIR]');
@@ -96,6 +97,14 @@ try {
   const width = await phone.evaluate(() => document.documentElement.scrollWidth);
   check('fits a 390-pixel phone', width <= 390, `${width} pixels wide`);
   if (shots) await phone.screenshot({ path: `${shots}/template-phone.png`, fullPage: true });
+  await checkLayout(browser, url, 'template', shots);
+
+  // A misspelt make is named above the cars, with the make it may mean as a link.
+  await page.goto(`${url.replace(/&Make=[^&]*/, '')}&Make=Hnoda`);
+  const notice = page.locator('div.zelto-notice');
+  const noticeText = (await notice.count()) === 1 ? (await notice.innerText()).trim() : '';
+  check('template: misspelt make is named', noticeText === 'Make: no row has "Hnoda". Did you mean Honda?',
+        noticeText);
   check('nothing the pages ask for is missing',
         broken.filter((entry) => !entry.includes('src=x') && !entry.endsWith('/x')).length === 0,
         broken.join(', '));

@@ -93,7 +93,7 @@ check_car() {
   expect_has "$label: its make and model" "<title>$make $model</title>"
   expect_has "$label: its price" "<td>\$$(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$price")</td>"
   image="ZeltoSrv.exe?Binary&Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=$key"
-  expect_has "$label: photo link" "<img src='$image'  HEIGHT=100 ALT=Photo>"
+  expect_has "$label: photo link" "<img src='$image'  HEIGHT=200 ALT=Photo>"
   photo_hex=$(sqlite3 "$db" "SELECT lower(hex(Photo)) FROM Cars WHERE Id = $key")
   [[ -n "$photo_hex" ]] || photo_hex=$(od -An -v -tx1 "$site_dir/site/htdocs/ZeltoGraphics/missing.gif" | tr -d ' \n')
   got_hex=$(curl -sS --max-time 10 "$cgi/$image" | od -An -v -tx1 | tr -d ' \n')

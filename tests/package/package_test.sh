@@ -44,7 +44,7 @@ files=(usr/share/zelto/ZeltoGraphics/zbutton.gif usr/share/zelto/ZeltoGraphics/m
        usr/share/zelto/ZeltoGraphics/dot_red.gif
        usr/share/zelto/sample/cars-design.json usr/share/zelto/sample/colours-map.json
        usr/share/zelto/sample/detail.htz usr/share/zelto/sample/cars.htz
-       usr/share/zelto/sample/cars.css
+       usr/share/zelto/sample/cars.css usr/share/zelto/sample/header.htm
        etc/zelto/zelto.conf etc/lighttpd/conf-available/50-zelto.conf
        etc/apache2/conf-available/zelto.conf
        usr/share/man/man1/zelto-project.1.gz usr/share/man/man1/zelto-account.1.gz
