@@ -1,8 +1,8 @@
 // zelto-bench-figures: the search server's Data command, answering with what the search did
 // instead of its rows. It runs exactly as ZeltoSrv runs (CGI environment, configuration, project,
 // search preparation, RunSearch) and writes one line:
-//   fetched <rows fetched> ranked <rows answered> certified <0|1> hopeful <rank> first <rank>
-//   rank <rank> count <rows of the certified condition> rest <0|1>
+//   fetched <rows fetched> ranked <rows answered> certified <0|1> planned <0|1> first <rank>
+//   rank <rank> aims <ranks aimed at, comma-separated> statements <searching statements> rest <0|1>
 // The benchmark prints the rows fetched beside the times it measures with ZeltoSrv itself.
 #include <cstdio>
 #include <string>
@@ -27,12 +27,19 @@ void FiguresCommand(zelto::CServerRequest& request, zelto::CResponse& response) 
     return;
   }
   const zelto::Certification& c = engine.certification();
-  char line[400];
-  std::snprintf(
-      line, sizeof line,
-      "fetched %d ranked %d certified %d hopeful %.1f first %.4f rank %.4f count %d rest %d\n",
-      engine.fetchedCount(), result.rankedCount, c.ran ? 1 : 0, c.hopefulRank, c.firstRank, c.rank,
-      c.count, c.fullScan ? 1 : 0);
+  std::string aims;
+  for (double aim : c.aims) {
+    char one[32];
+    std::snprintf(one, sizeof one, "%s%.4f", aims.empty() ? "" : ",", aim);
+    aims += one;
+  }
+  char line[600];
+  std::snprintf(line, sizeof line,
+                "fetched %d ranked %d certified %d planned %d first %.4f rank %.4f aims %s "
+                "statements %zu rest %d\n",
+                engine.fetchedCount(), result.rankedCount, c.ran ? 1 : 0, c.planned ? 1 : 0,
+                c.firstRank, c.rank, aims.empty() ? "-" : aims.c_str(), c.statements.size() + 1,
+                c.fullScan ? 1 : 0);
   response.AppendText(line);
 }
 

@@ -5,33 +5,30 @@
 // turned into conditions through the inverse of each scoring curve (engine/score_bounds.h) and
 // AND-ed, hold every row that can enter the result; the rows among them that the narrowing did not
 // fetch are fetched and ranked too, and the result is the full scan's.
-//
-// Also here: the highest rank whose rows the histograms estimate at a few thousand, fetched first
-// when the narrowing's k-th rank falls short of it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/score_bounds.h"
 #include "engine/search_column.h"
 
 namespace zelto {
 
 // What the certifying step of one search did.
 struct Certification {
-  bool ran = false;        // the search was narrowed and its rows were certified
-  double firstRank = -1;   // the rank to reach after the narrowing (-1: any row may enter)
-  double hopefulRank = 0;  // the rank whose rows were fetched next, 0 when none
-  double rank = -1;        // the rank to reach that the certified condition holds
-  std::string condition;   // the certified condition (empty: none could be made)
-  int count = -1;          // its rows in the table, -1 when not counted (it is counted only
-                           // when an index reads it)
-  bool fullScan = false;   // the rest of the table was ranked instead
-  std::vector<std::string> statements;  // the statements that fetched more rows, in order
+  bool ran = false;          // the search was certified
+  bool planned = false;      // its first statement was aimed at the rows reaching a rank
+  double firstRank = -1;     // the rank to reach after the first statement (-1: any row may enter)
+  std::vector<double> aims;  // the ranks whose rows were fetched, in order (estimated first)
+  double rank = -1;          // the rank to reach that the last condition holds
+  std::string condition;     // the last condition (empty: none could be made)
+  bool fullScan = false;     // the rest of the table was ranked instead
+  std::vector<std::string> statements;  // the statements after the first one, in order
 };
 
-// The share of the table above which the certified condition gives way to ranking the rest of
-// the table: reading that many rows by their conditions costs about as much as reading them all.
+// The share of the table above which the rows of a condition give way to ranking the rest of the
+// table: reading that many rows by their conditions costs about as much as reading them all.
 inline constexpr double kCertifiedShareLimit = 0.10;
 
 // The least score each column needs for a row to reach `rank`: one level per search column,
@@ -41,7 +38,7 @@ std::vector<double> LevelsForRank(const std::vector<CSearchColumn>& columns, dou
 // A condition on the table and what the histograms say of it.
 struct RowCondition {
   std::string text;             // empty: no column bounds the rows
-  double estimatedShare = 1.0;  // product of the columns' estimated shares (1 where unknown)
+  double estimatedShare = 1.0;  // the share of the table's rows it holds, estimated
   int boundedColumns = 0;       // columns that add a condition
   bool indexed = false;         // one condition is left to an index (ConditionStyle)
   double indexedShare = 1.0;    // that condition's estimated share
@@ -49,11 +46,22 @@ struct RowCondition {
 
 // How conditions are written for one data source.
 struct ConditionStyle {
-  // SQLite chooses an index by itself even for a wide range; with this set only the condition
-  // with the smallest estimated share below `indexShare` is left to an index, every other column
-  // is written "+name".
-  bool steerIndexes = false;
-  double indexShare = 0.15;
+  SqlDialect dialect = SqlDialect::kGeneric;
+  // SQLite reads a condition through an index whenever it can, however much of the table the
+  // index then reads. On SQLite only the condition that the index reads fastest is left to an
+  // index, when that is faster than reading the table: one column's condition, or the clause that
+  // some column reaches the rank when an index leads with every column in it. Every other
+  // condition is written so that no index serves it. `indexed` says per search column whether an
+  // index leads with it (empty: any may).
+  std::vector<bool> indexed;
+  // What reading a share of the table through an index costs against reading the whole table:
+  // the rows of a list of values come in table order, those of a range of values in any order.
+  double listCost = 9.0;
+  double rangeCost = 26.0;
+  double tableRows = 0;  // the table's rows, for the estimates (0: not known)
+  // The condition on the sum of the columns' best scores band by band is added (off: the levels
+  // alone, a wider condition).
+  bool bandSum = true;
 };
 
 // Every row able to reach `rank`: the columns' level conditions AND-ed, and, when every active
@@ -63,12 +71,5 @@ struct ConditionStyle {
 RowCondition RowsReachingRank(const std::vector<CSearchColumn>& columns,
                               const std::vector<int>& cellTypes, double rank, int thresholdRank,
                               const ConditionStyle& style);
-
-// The highest rank (in steps of 0.5) whose RowsReachingRank the histograms estimate to hold at
-// least `wantedRows` of `tableRows` rows; 0 when none does or nothing is known. Fetching those rows
-// first is a guess that usually certifies in one go: when the store's k-th rank is at least that
-// rank afterwards, no other row can enter.
-double HopefulRank(const std::vector<CSearchColumn>& columns, const std::vector<int>& cellTypes,
-                   int thresholdRank, double wantedRows, double tableRows);
 
 }  // namespace zelto

@@ -1,10 +1,16 @@
-// The certifying step of a narrowed search: after the narrowed rows are ranked, a box of rows that
-// score well on every column gives a closer k-th rank, and then every row of the table that could
-// still reach that rank is fetched and ranked, or, when those are too many, the rest of the table.
-// The rows fetched before are never fetched again.
+// The certified search: exactly the full scan's ranks, from few rows. Its first statement fetches
+// the rows that could reach a rank the histograms put a few row limits' worth of rows above
+// (engine/rank_estimate.h), or the pre-selection's rows where no such rank can be aimed at. When
+// the k-th best rank kept afterwards is at least the rank aimed at, no row left can enter. Else
+// the next statement aims lower, by how far the rows found fell short of the estimate, never
+// below the k-th rank kept: the last one fetches every row that could still reach the k-th rank,
+// or, when those are too many, the rest of the table. The rows fetched before are never fetched
+// again.
 
 #include <algorithm>
 
+#include "engine/cell_value.h"
+#include "engine/rank_estimate.h"
 #include "engine/search_engine.h"
 #include "platform/ascii_text.h"
 
@@ -14,6 +20,27 @@ namespace {
 
 // A rank above 0 however little: rows of rank 0 only tie with a kept row of rank 0.
 constexpr double kAboveZero = 1e-12;
+
+// The first statement aims at the rank whose rows the histograms put at this many row limits: a
+// few, against the estimate's errors (columns are seldom independent). When no index serves it
+// the statement reads the whole table anyway, and a few more of its rows cost little against
+// reading the table once more.
+constexpr double kAimedLimits = 3.0;
+constexpr double kAimedLimitsScanned = 10.0;
+// At most this many aims; then every row that can still enter is fetched.
+constexpr int kMostAims = 4;
+
+// The kept rows of rank `rank` or more.
+std::size_t RowsReaching(const RowStore& store, double rank) {
+  std::size_t n = 0;
+  for (int b = RowStore::kBuckets - 1; b >= 0 && b + 1 > rank; --b) {
+    for (const RankedRow* row = store.bucketFirst(b); row != nullptr; row = row->next) {
+      if (row->integerRank < 0 || row->rank < rank) break;  // a bucket runs best first
+      ++n;
+    }
+  }
+  return n;
+}
 
 }  // namespace
 
@@ -28,6 +55,85 @@ std::optional<double> CSearchEngine::RankToReach(const FetchState& state) const 
   }
   if (floor > 0) return floor;
   return std::nullopt;
+}
+
+const std::vector<bool>& CSearchEngine::IndexedColumns() {
+  if (indexesKnown_) return indexedColumns_;
+  indexesKnown_ = true;
+  indexedColumns_.clear();
+  DbStatement statement(connection_);
+  const EngineError before = error_;
+  if (!statement.Allocate() || !statement.ExecuteIndexList(tableName_) ||
+      !statement.BindColumns() || statement.columnCount() < 9) {
+    error_ = before;  // not known: SQLite then chooses among all columns
+    return indexedColumns_;
+  }
+  std::vector<bool> indexed(columns_.size(), false);
+  bool any = false;
+  while (statement.Fetch()) {
+    const std::optional<double> position =
+        DbRow::Number(statement.rowBuffer(), statement.column(7));
+    if (!position || *position != 1) continue;
+    const std::string_view name = DbRow::Text(statement.rowBuffer(), statement.column(8));
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      if (EqualsIgnoreCase(columns_[i].plainName, name)) indexed[i] = any = true;
+    }
+  }
+  const bool failed = statement.fetchFailed();
+  statement.Close();
+  error_ = before;
+  // A list that names no searched column says no index helps; a failed one says nothing.
+  if (!failed) indexedColumns_ = any ? indexed : std::vector<bool>(columns_.size(), false);
+  return indexedColumns_;
+}
+
+ConditionStyle CSearchEngine::CertifiedStyle() {
+  ConditionStyle style;
+  style.tableRows = rowsToSearch_;
+  const std::string dbms = ToLowerAscii(connection_.dbmsName());
+  if (dbms.find("sqlite") != std::string::npos) {
+    style.dialect = SqlDialect::kSqlite;
+    style.indexed = IndexedColumns();
+  } else if (dbms.find("postgresql") != std::string::npos ||
+             dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos) {
+    style.dialect = SqlDialect::kCaseSpellings;
+  }
+  return style;
+}
+
+bool CSearchEngine::CanPlanCertifiedSearch() const {
+  if (!certifiedNarrowing_ || rowLimit_ <= 0) return false;
+  // A best-of column whose values cannot be compared keeps one row: nothing to certify.
+  if (bestOfColumn_ >= 0 && static_cast<std::size_t>(bestOfColumn_) < columns_.size() &&
+      CellKindOf(static_cast<std::int16_t>(
+          columns_[static_cast<std::size_t>(bestOfColumn_)].sqlType)) == CellKind::kOther) {
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> CSearchEngine::PlanCertifiedSearch() {
+  // The cells are taken to come as the project stores their types; the first statement's result
+  // says whether they did (CertifyNarrowedSearch).
+  std::vector<int> cellTypes;
+  for (const CSearchColumn& c : columns_) cellTypes.push_back(c.sqlType);
+  const ConditionStyle style = CertifiedStyle();
+  const double limit = static_cast<double>(rowLimit_);
+  double aim = RankForRows(columns_, cellTypes, thresholdRank_, kAimedLimits * limit,
+                           static_cast<double>(rowsToSearch_));
+  if (aim <= 0) return std::nullopt;
+  RowCondition cover = RowsReachingRank(columns_, cellTypes, aim, thresholdRank_, style);
+  const bool scanned = style.dialect == SqlDialect::kSqlite && !cover.indexed;
+  if (scanned) {
+    aim = RankForRows(columns_, cellTypes, thresholdRank_, kAimedLimitsScanned * limit,
+                      static_cast<double>(rowsToSearch_));
+    if (aim <= 0) return std::nullopt;
+    cover = RowsReachingRank(columns_, cellTypes, aim, thresholdRank_, style);
+  }
+  if (cover.text.empty()) return std::nullopt;
+  plannedRank_ = aim;
+  plannedTypes_ = cellTypes;
+  return cover.text;
 }
 
 bool CSearchEngine::FetchMore(const std::string& condition, FetchState& state) {
@@ -56,80 +162,83 @@ bool CSearchEngine::FetchMore(const std::string& condition, FetchState& state) {
 }
 
 bool CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
-  if (!state.scored || state.otherBestOf || state.limit == 0) return true;
   Certification& c = certification_;
-  c.ran = true;
+  const bool planned = plannedRank_ >= 0;
   std::vector<int> cellTypes;
   for (const DbColumn& rc : resultColumns_) cellTypes.push_back(rc.sqlType);
-  ConditionStyle style;
-  style.steerIndexes = EqualsIgnoreCase(connection_.dbmsName(), "SQLite");
   // The rows fetched so far; a row for which the condition is NULL was not fetched.
   std::string fetched = preselection_;
   auto notFetched = [&fetched] { return "CASE WHEN (" + fetched + ") THEN 0 ELSE 1 END = 1"; };
+  if (!state.scored || state.otherBestOf || state.limit == 0) {
+    // Nothing to certify; a planned first statement is no answer on its own: the rest follows.
+    if (!planned) return true;
+    c.fullScan = true;
+    return FetchMore(notFetched(), state);
+  }
+  c.ran = true;
+  c.planned = planned;
+  const ConditionStyle style = CertifiedStyle();
+  const double tableRows = std::max(rowsToSearch_, 1);
+  const double limit = static_cast<double>(state.limit);
 
+  // The rank whose every row is fetched (-1: none is known to be).
+  double covered = planned && cellTypes == plannedTypes_ ? plannedRank_ : -1;
+  if (planned) c.aims.push_back(plannedRank_);
   std::optional<double> rank = RankToReach(state);
   c.firstRank = rank.value_or(-1.0);
-  if (rank && *rank >= 100.0) return true;  // nothing ranks above a perfect row
-
-  // A narrowing that fell short leaves a low k-th rank, whose rows would be many. The rows that
-  // could reach a higher rank come first, estimated at one percent of the table, then at more
-  // while the k-th rank falls short: once it reaches the rank whose rows were fetched, those were
-  // all the rows that could enter.
-  for (const double share : {0.01, 0.04, kCertifiedShareLimit}) {
-    const double wanted = std::max(share * rowsToSearch_, 30.0 * static_cast<double>(state.limit));
-    const double hopeful = HopefulRank(columns_, cellTypes, thresholdRank_, wanted, rowsToSearch_);
-    if (hopeful <= 0 || (rank && hopeful <= *rank)) break;
-    if (c.hopefulRank > 0 && hopeful >= c.hopefulRank) continue;  // no wider than the last one
-    const RowCondition first =
-        RowsReachingRank(columns_, cellTypes, hopeful, thresholdRank_, style);
-    if (first.text.empty()) break;
-    c.hopefulRank = hopeful;
-    if (!FetchMore("(" + first.text + ") AND " + notFetched(), state)) return false;
-    fetched = "(" + fetched + ") OR (" + first.text + ")";
+  double aimedRows = planned ? kAimedLimits * limit : 0.0;
+  for (int round = 0;; ++round) {
     rank = RankToReach(state);
-    if (rank && *rank >= hopeful) {
+    if (rank && *rank >= 100.0) return true;  // nothing ranks above a perfect row
+    if (covered >= 0 && rank && *rank >= covered) {
       c.rank = *rank;
-      c.condition = first.text;
       return true;
     }
-  }
-
-  // Every row that could reach the rank. While the store has room every row may enter; those
-  // above rank 0 first, then the first others fill it, as a full scan fills it.
-  const bool room = !rank;
-  c.rank = rank.value_or(0.0);
-  const RowCondition reach =
-      RowsReachingRank(columns_, cellTypes, rank.value_or(kAboveZero), thresholdRank_, style);
-  c.condition = reach.text;
-  // Without a bound the rest of the table is ranked. A condition read through an index is counted
-  // first, unless the histograms put it at a small share: an index that reads much of the table is
-  // slower than reading it all. Otherwise the database reads the table once either way.
-  bool rest = reach.text.empty();
-  if (!rest && reach.indexed && reach.indexedShare > kCertifiedShareLimit / 2) {
-    const EngineError before = error_;
-    error_ = EngineError::kNone;
-    const int count = CountRows(reach.text);
-    if (error_ != EngineError::kNone) {
-      rest = true;  // not counted: the rest of the table is the answer that is sure
-    } else {
-      error_ = before;
-      c.count = count;
-      rest = count > kCertifiedShareLimit * std::max(rowsToSearch_, 1);
+    // The next aim: the rows found at the last aim against the rows estimated there tell how
+    // many more to aim at; never below the k-th rank kept, since no row below it can enter.
+    double aim = -1;
+    if (round + static_cast<int>(planned) < kMostAims) {
+      double wanted = kAimedLimits * limit;
+      if (covered >= 0) {
+        const double estimated =
+            EstimatedShareReaching(columns_, cellTypes, covered, thresholdRank_, tableRows) *
+            tableRows;
+        const std::size_t found = RowsReaching(store_, covered);
+        const double shortfall =
+            std::clamp(2.0 * limit / std::max(static_cast<double>(found), 1.0), 2.0, 64.0);
+        wanted = std::max(estimated, aimedRows) * shortfall;
+      }
+      aimedRows = wanted;
+      aim = RankForRows(columns_, cellTypes, thresholdRank_, wanted, tableRows);
+      if (aim <= 0 || (covered >= 0 && aim >= covered)) aim = -1;
     }
+    const bool last = aim < 0 || (rank && aim <= *rank);
+    if (last) aim = rank ? *rank : kAboveZero;
+    c.aims.push_back(aim);
+    const RowCondition cover = RowsReachingRank(columns_, cellTypes, aim, thresholdRank_, style);
+    c.rank = aim;
+    c.condition = cover.text;
+    // Without a bound, or with one holding much of the table, the rest of the table is ranked:
+    // an index reading that many rows is slower than reading them all, and without an index the
+    // database reads the table once either way.
+    if (cover.text.empty() || cover.estimatedShare > kCertifiedShareLimit) {
+      c.fullScan = true;
+      return FetchMore(notFetched(), state);
+    }
+    if (!FetchMore("(" + cover.text + ") AND " + notFetched(), state)) return false;
+    fetched = "(" + fetched + ") OR (" + cover.text + ")";
+    covered = aim;
+    if (!last) continue;
+    if (!rank && keptCount_ < state.limit) {
+      // The store has room: rows of rank 0 (or unranked) in the order the table gives them, until
+      // it is full, as a full scan fills it.
+      state.untilFull = true;
+      const bool walked = FetchMore(notFetched(), state);
+      state.untilFull = false;
+      return walked;
+    }
+    return true;
   }
-  c.fullScan = rest;
-  if (!FetchMore(rest ? notFetched() : "(" + reach.text + ") AND " + notFetched(), state)) {
-    return false;
-  }
-  if (room && !rest && keptCount_ < state.limit) {
-    // Rows of rank 0 (or unranked) in the order the table gives them, until the store is full.
-    fetched = "(" + fetched + ") OR (" + reach.text + ")";
-    state.untilFull = true;
-    const bool filled = FetchMore(notFetched(), state);
-    state.untilFull = false;
-    return filled;
-  }
-  return true;
 }
 
 }  // namespace zelto

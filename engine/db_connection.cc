@@ -110,6 +110,7 @@ EngineError DbConnection::ConnectTo(const std::string& dsn, std::string_view use
     Disconnect();
     return EngineError::kConnect;
   }
+  DecideCursorFetch();
   return EngineError::kNone;
 }
 
@@ -198,7 +199,49 @@ bool DbConnection::ConnectHandle(const std::string& dsn, const std::string& user
 }
 
 bool DbConnection::SetUpSession() {
-  return SetStandardStrings() && SetLockWait() && SetReadOnlySession();
+  return SetStandardStrings() && SetLockWait() && SetReadOnlySession() && SetCursorPlans();
+}
+
+bool DbConnection::SetCursorPlans() {
+  if (!DbmsIs("postgresql")) return true;
+  return RunSessionStatement("SET cursor_tuple_fraction TO 1");
+}
+
+namespace {
+
+// psqlODBC's connection attribute for its UseDeclareFetch setting, which it reads as each
+// statement is executed.
+constexpr SQLINTEGER kPsqlodbcDeclareFetch = 65539;
+
+}  // namespace
+
+void DbConnection::DecideCursorFetch() {
+  cursorFetch_ = false;
+  char driver[256] = {0};
+  SQLSMALLINT length = 0;
+  if (!Succeeded(SQLGetInfo(static_cast<SQLHDBC>(dbc_), SQL_DRIVER_NAME, driver, sizeof driver,
+                            &length)) ||
+      ToLowerAscii(std::string_view(driver)).find("psqlodbc") == std::string::npos) {
+    return;
+  }
+  SQLUINTEGER value = 0;
+  SQLINTEGER size = 0;
+  if (Succeeded(SQLGetConnectAttr(static_cast<SQLHDBC>(dbc_), kPsqlodbcDeclareFetch, &value,
+                                  sizeof value, &size))) {
+    cursorFetch_ = value != 0;
+  }
+}
+
+void DbConnection::BeginWholeResults() {
+  if (!cursorFetch_ || !connected_) return;
+  SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), kPsqlodbcDeclareFetch,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(0)), SQL_IS_UINTEGER);
+}
+
+void DbConnection::EndWholeResults() {
+  if (!cursorFetch_ || !connected_) return;
+  SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), kPsqlodbcDeclareFetch,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)), SQL_IS_UINTEGER);
 }
 
 bool DbConnection::SetStandardStrings() {

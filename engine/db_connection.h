@@ -108,6 +108,13 @@ class DbConnection {
   // SQL_DBMS_NAME as the driver reported it on connect ("SQLite", "PostgreSQL", ...).
   const std::string& dbmsName() const { return dbmsName_; }
 
+  // A driver that fetches rows in blocks through a server cursor (psqlODBC's UseDeclareFetch) runs
+  // the statements between these two calls without one, each result read whole: meant for results
+  // of a row or two (counts, minimum and maximum), which the server may then plan in parallel.
+  // Without such a driver setting both do nothing.
+  void BeginWholeResults();
+  void EndWholeResults();
+
   // Gives a new statement handle (SQLHSTMT) the query time-out; a driver that cannot set it keeps
   // its own. Used by DbStatement.
   void SetQueryTimeout(void* statement) const;
@@ -148,6 +155,12 @@ class DbConnection {
   // When readOnly(): PostgreSQL SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY, SQLite
   // PRAGMA query_only, MariaDB and MySQL SET SESSION TRANSACTION READ ONLY.
   bool SetReadOnlySession();
+  // PostgreSQL plans the statement of a cursor for its first rows (cursor_tuple_fraction), which
+  // favours reading the whole table over an index; every statement here reads all the rows of its
+  // cursor, so the session plans them for all their rows.
+  bool SetCursorPlans();
+  // Whether rows come through a server cursor that BeginWholeResults can switch off (psqlODBC).
+  void DecideCursorFetch();
   // Runs one statement of the session's set-up on the connection; false (with the failure
   // recorded) when it fails.
   bool RunSessionStatement(const std::string& sql);
@@ -164,6 +177,21 @@ class DbConnection {
   std::string dbmsName_;
   DbTimeouts timeouts_;
   bool readOnly_ = true;
+  bool cursorFetch_ = false;  // psqlODBC's UseDeclareFetch is on for this connection
 };
+
+// The statements run while one lives come without a server cursor
+// (DbConnection::BeginWholeResults).
+class WholeResults {
+ public:
+  explicit WholeResults(DbConnection& connection) : connection_(connection) {
+    connection_.BeginWholeResults();
+  }
+  ~WholeResults() { connection_.EndWholeResults(); }
+  WholeResults(const WholeResults&) = delete;
+  WholeResults& operator=(const WholeResults&) = delete;
+
+ private:
+  DbConnection& connection_;
 
 }  // namespace zelto

@@ -219,6 +219,24 @@ bool DbStatement::ExecuteDirect(std::string_view sql) {
   return Fail(EngineError::kExecute);
 }
 
+bool DbStatement::ExecuteIndexList(std::string_view table) {
+  if (stmt_ == nullptr || generation_ != connection_.generation_)
+    return Fail(EngineError::kExecute);
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
+  SQLFreeStmt(stmt, SQL_CLOSE);
+  SQLFreeStmt(stmt, SQL_UNBIND);
+  columns_.clear();
+  rowSize_ = 0;
+  fetchFailed_ = false;
+  std::string name(table);  // NUL-terminated
+  SQLRETURN rc =
+      SQLStatistics(stmt, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS,
+                    SQL_INDEX_ALL, SQL_QUICK);
+  if (Succeeded(rc)) return true;
+  connection_.RecordFailure(SQL_HANDLE_STMT, stmt_);
+  return Fail(EngineError::kExecute);
+}
+
 bool DbStatement::Prepare(std::string_view sql) {
   if (stmt_ == nullptr || generation_ != connection_.generation_)
     return Fail(EngineError::kExecute);

@@ -134,6 +134,11 @@ class DbStatement {
   // statement that succeeds without a result (an UPDATE that touched no row) is a success.
   bool ExecuteDirect(std::string_view sql);
 
+  // The driver's list of the indexes of `table` (ODBC SQLStatistics, every index, statistics as
+  // the driver has them at hand) as the result to bind and fetch: column 8 is a column's position
+  // in its index (NULL for a row of statistics), column 9 the column's name. Fails with kExecute.
+  bool ExecuteIndexList(std::string_view table);
+
   // Prepares the SQL text for Execute. The result columns of a prepared statement can be
   // described and bound (ColumnCount, BindColumns) before it runs. Fails with kExecute.
   bool Prepare(std::string_view sql);

@@ -123,6 +123,7 @@ bool CSearchEngine::RefreshRanges(std::string_view restriction) {
                       std::string(restriction);
     sideStatements_.push_back(sql);
     DbStatement statement(connection_);
+    const WholeResults oneRow(connection_);
     if (!statement.Allocate() || !statement.ExecuteDirect(sql) || !statement.BindColumns() ||
         statement.columnCount() < 2 || !statement.Fetch()) {
       error_ = statement.error() == EngineError::kNone ? EngineError::kResult : statement.error();
@@ -156,6 +157,7 @@ int CSearchEngine::CountRows(std::string_view condition) {
       " SELECT COUNT(*) FROM " + table_ + " WHERE (" + std::string(condition) + ") ";
   sideStatements_.push_back(sql);
   DbStatement statement(connection_);
+  const WholeResults oneRow(connection_);
   if (!statement.Allocate() || !statement.ExecuteDirect(sql) || !statement.BindColumns() ||
       statement.columnCount() < 1 || !statement.Fetch()) {
     error_ = statement.error() == EngineError::kNone ? EngineError::kResult : statement.error();

@@ -311,10 +311,127 @@ ReachingValues ValuesReaching(const CSearchColumn& column, int cellType, double 
   return out;
 }
 
+std::vector<std::string> CaseSpellings(std::string_view upper, std::size_t limit) {
+  std::vector<std::string> out = {std::string(upper)};
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    const char c = upper[i];
+    if (ToLowerAscii(c) == c && ToUpperAscii(c) == c) continue;  // not a letter
+    if (out.size() * 2 > limit) return {};
+    const std::size_t n = out.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string other = out[k];
+      other[i] = ToLowerAscii(c) == c ? ToUpperAscii(c) : ToLowerAscii(c);
+      out.push_back(std::move(other));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Spellings in a text list of the IN operator: 'a', 'b', ...
+std::string QuotedList(const std::vector<std::string>& texts) {
+  std::string list;
+  for (const std::string& t : texts) {
+    if (!list.empty()) list += ", ";
+    list += "'" + QuoteLiteral(t) + "'";
+  }
+  return list;
+}
+
+// An exact text condition on SQLite that the column's (BINARY) index serves: each text of few
+// letters as its every spelling, a longer one as the ranges of the spellings of its first
+// letters, then the NOCASE comparison that holds exactly the equal texts.
+std::string SqliteIndexedTexts(const std::string& name, const std::vector<std::string>& texts) {
+  constexpr std::size_t kSpellings = 16;  // a text of up to four letters is listed whole
+  std::vector<std::string> whole;
+  std::string ranges;
+  for (const std::string& t : texts) {
+    std::vector<std::string> spellings = CaseSpellings(t, kSpellings);
+    if (!spellings.empty()) {
+      whole.insert(whole.end(), spellings.begin(), spellings.end());
+      continue;
+    }
+    // The shortest start of the text that holds four letters; it ends with a letter, so the
+    // text just above every string that starts with one of its spellings is that spelling with
+    // its last byte one higher.
+    std::size_t letters = 0, end = 0;
+    while (end < t.size() && letters < 4) {
+      if (ToLowerAscii(t[end]) != ToUpperAscii(t[end])) ++letters;
+      ++end;
+    }
+    for (std::string start : CaseSpellings(std::string_view(t).substr(0, end), kSpellings)) {
+      std::string above = start;
+      above.back() = static_cast<char>(above.back() + 1);
+      AppendTerm(ranges,
+                 "(" + name + " >= '" + QuoteLiteral(start) + "' AND " + name + " < '" +
+                     QuoteLiteral(above) + "')",
+                 " OR ");
+    }
+  }
+  std::string served;
+  if (!whole.empty()) served = name + " IN(" + QuotedList(whole) + ")";
+  if (!ranges.empty()) AppendTerm(served, ranges, " OR ");
+  return "(" + served + ") AND " + name + " COLLATE NOCASE IN(" + QuotedList(texts) + ")";
+}
+
+std::string UpperTexts(const std::string& name, const std::vector<std::string>& texts) {
+  std::string text = "UPPER(" + name + ") IN(";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    text += (i == 0 ? "UPPER('" : ", UPPER('") + QuoteLiteral(texts[i]) + "')";
+  }
+  return text + ")";
+}
+
+std::string TextsCondition(const std::string& name, const std::vector<std::string>& texts,
+                           const TermStyle& style) {
+  switch (style.dialect) {
+    case SqlDialect::kSqlite:
+      if (style.withoutIndex) return name + " COLLATE NOCASE IN(" + QuotedList(texts) + ")";
+      return SqliteIndexedTexts(name, texts);
+    case SqlDialect::kCaseSpellings: {
+      constexpr std::size_t kListed = 64;
+      std::vector<std::string> all;
+      for (const std::string& t : texts) {
+        const std::vector<std::string> spellings = CaseSpellings(t, kListed);
+        if (spellings.empty() || all.size() + spellings.size() > kListed) {
+          return UpperTexts(name, texts);
+        }
+        all.insert(all.end(), spellings.begin(), spellings.end());
+      }
+      return name + " IN(" + QuotedList(all) + ")";
+    }
+    case SqlDialect::kGeneric:
+      break;
+  }
+  return UpperTexts(name, texts);
+}
+
+// Cells containing one of the texts; empty when no condition can say so.
+std::string ContainingCondition(const std::string& name, const std::vector<std::string>& texts,
+                                const TermStyle& style) {
+  std::string text;
+  for (const std::string& t : texts) {
+    if (style.dialect == SqlDialect::kSqlite) {
+      // SQLite's LIKE ignores the case of ASCII letters and has no escape character.
+      AppendTerm(text, name + " LIKE '%" + QuoteLiteral(t) + "%'", " OR ");
+    } else {
+      // Elsewhere a backslash escapes the next character of the pattern, which would then hold
+      // fewer rows than the cells containing the text.
+      if (t.find('\\') != std::string::npos) return std::string();
+      AppendTerm(text, "UPPER(" + name + ") LIKE UPPER('%" + QuoteLiteral(t) + "%')", " OR ");
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string ReachingCondition(const CSearchColumn& column, int cellType,
-                              const ReachingValues& values, bool withoutIndex) {
+                              const ReachingValues& values, const TermStyle& style) {
   using Shape = ReachingValues::Shape;
-  const std::string name = (withoutIndex ? "+" : "") + column.name;
+  const bool plus = style.dialect == SqlDialect::kSqlite && style.withoutIndex;
+  const std::string name = (plus ? "+" : "") + column.name;
   std::string text;
   switch (values.shape) {
     case Shape::kAll:
@@ -330,19 +447,11 @@ std::string ReachingCondition(const CSearchColumn& column, int cellType,
       }
       break;
     case Shape::kTexts:
-      text = "UPPER(" + column.name + ") IN(";
-      for (std::size_t i = 0; i < values.texts.size(); ++i) {
-        text += (i == 0 ? "UPPER('" : ", UPPER('") + QuoteLiteral(values.texts[i]) + "')";
-      }
-      text += ")";
+      text = TextsCondition(column.name, values.texts, style);
       break;
     case Shape::kContaining:
-      for (std::size_t i = 0; i < values.texts.size(); ++i) {
-        AppendTerm(
-            text,
-            "UPPER(" + column.name + ") LIKE UPPER('%" + QuoteLiteral(values.texts[i]) + "%')",
-            " OR ");
-      }
+      text = ContainingCondition(column.name, values.texts, style);
+      if (text.empty()) return std::string();
       break;
   }
   if (values.nullReaches) text = "(" + text + ") OR " + column.name + " IS NULL";

@@ -12,6 +12,7 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/search_column.h"
@@ -67,10 +68,32 @@ ReachingValues ValuesReaching(const CSearchColumn& column, int cellType, double 
 // Whether a column's score can ever be above 0 (an exact text target that matches no row cannot).
 bool CanScore(const CSearchColumn& column);
 
-// The set as a condition on the column, in parentheses; empty for kAll. `withoutIndex` writes the
-// column as "+name", which keeps SQLite from reading the condition through an index.
+// How the conditions of a statement are written for its data source. Every form holds at least the
+// rows whose cells the engine scores alike: texts compare without regard to the case of ASCII
+// letters, as the scoring does.
+enum class SqlDialect {
+  kGeneric,        // any database: texts through UPPER()
+  kCaseSpellings,  // an exact text as every spelling of its letters, which an index serves (a
+                   // collation that ignores case matches those rows and no fewer), UPPER() when
+                   // the spellings are too many; PostgreSQL, MariaDB, MySQL
+  kSqlite,         // SQLite, whose NOCASE collation and LIKE fold ASCII letters only, as the
+                   // scoring does
+};
+
+struct TermStyle {
+  SqlDialect dialect = SqlDialect::kGeneric;
+  // SQLite: the condition is written so that no index serves it ("+name", the NOCASE collation on
+  // a text); otherwise so that an index on the column can.
+  bool withoutIndex = false;
+};
+
+// The set as a condition on the column, in parentheses; empty for kAll.
 std::string ReachingCondition(const CSearchColumn& column, int cellType,
-                              const ReachingValues& values, bool withoutIndex);
+                              const ReachingValues& values, const TermStyle& style);
+
+// Every spelling of `upper` with its ASCII letters in either case, `upper` itself first; empty when
+// there would be more than `limit`.
+std::vector<std::string> CaseSpellings(std::string_view upper, std::size_t limit);
 
 // The share of the table's rows that the set holds, estimated from the column's histogram; -1
 // when the column has no histogram to tell.

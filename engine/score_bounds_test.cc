@@ -128,7 +128,7 @@ TEST(ScoreBoundsTest, LevelsAtOrBelowZeroBoundNothing) {
   EXPECT_EQ(ValuesReaching(c, sqltype::kInteger, -250.0, kThreshold).shape,
             ReachingValues::Shape::kAll);
   EXPECT_EQ(ReachingCondition(c, sqltype::kInteger,
-                              ValuesReaching(c, sqltype::kInteger, -1, kThreshold), false),
+                              ValuesReaching(c, sqltype::kInteger, -1, kThreshold), TermStyle{}),
             "");
 }
 
@@ -167,7 +167,10 @@ TEST(ScoreBoundsTest, ConditionTexts) {
   };
   for (const Case& c : cases) {
     const ReachingValues v = ValuesReaching(c.column, c.cellType, c.level, kThreshold);
-    EXPECT_EQ(ReachingCondition(c.column, c.cellType, v, c.withoutIndex), c.text) << c.label;
+    EXPECT_EQ(
+        ReachingCondition(c.column, c.cellType, v, TermStyle{SqlDialect::kSqlite, c.withoutIndex}),
+        c.text)
+        << c.label;
   }
 }
 
@@ -182,7 +185,7 @@ TEST(ScoreBoundsTest, NullCellsReachWhenTheirScoreDoesOrTheyAreLeftOut) {
     c.nullScore = k.nullScore;
     const ReachingValues v = ValuesReaching(c, sqltype::kInteger, k.level, kThreshold);
     EXPECT_EQ(v.nullReaches, k.reaches) << k.nullScore;
-    const std::string text = ReachingCondition(c, sqltype::kInteger, v, false);
+    const std::string text = ReachingCondition(c, sqltype::kInteger, v, TermStyle{});
     EXPECT_EQ(text.find("PRICE IS NULL") != std::string::npos, k.reaches) << text;
   }
 }
@@ -208,7 +211,7 @@ TEST(ScoreBoundsTest, ColumnsWithoutAnInverseBoundNothing) {
   for (const Case& c : cases) {
     const ReachingValues v = ValuesReaching(c.column, c.cellType, 90, kThreshold);
     EXPECT_EQ(v.shape, ReachingValues::Shape::kAll) << c.label;
-    EXPECT_EQ(ReachingCondition(c.column, c.cellType, v, false), "") << c.label;
+    EXPECT_EQ(ReachingCondition(c.column, c.cellType, v, TermStyle{}), "") << c.label;
   }
 }
 
@@ -270,13 +273,15 @@ TEST(ScoreBoundsTest, TextValuesAgainstTheForwardScore) {
   // Exact: the target and the keys close enough; Ford lies at distance 500 of 1000.
   CSearchColumn exact = TextColumn(4, "Audi");
   AddMap(exact);
-  EXPECT_EQ(ReachingCondition(exact, sqltype::kVarchar,
-                              ValuesReaching(exact, sqltype::kVarchar, 50, kThreshold), false),
-            "(UPPER(MAKE) IN(UPPER('AUDI'), UPPER('BMW'), UPPER('FORD')))");
+  EXPECT_EQ(
+      ReachingCondition(exact, sqltype::kVarchar,
+                        ValuesReaching(exact, sqltype::kVarchar, 50, kThreshold), TermStyle{}),
+      "(UPPER(MAKE) IN(UPPER('AUDI'), UPPER('BMW'), UPPER('FORD')))");
   CSearchColumn partial = TextColumn(3, "O'Neil");
-  EXPECT_EQ(ReachingCondition(partial, sqltype::kVarchar,
-                              ValuesReaching(partial, sqltype::kVarchar, 50, kThreshold), false),
-            "(UPPER(MAKE) LIKE UPPER('%O''NEIL%'))");
+  EXPECT_EQ(
+      ReachingCondition(partial, sqltype::kVarchar,
+                        ValuesReaching(partial, sqltype::kVarchar, 50, kThreshold), TermStyle{}),
+      "(UPPER(MAKE) LIKE UPPER('%O''NEIL%'))");
   // An exact target that matches no row scores 0 everywhere.
   CSearchColumn none = TextColumn(4, "Nobody");
   none.textCondition = false;

@@ -179,7 +179,12 @@ int CSearchEngine::FindSearchColumn(std::string_view name) const {
   return -1;
 }
 
-void CSearchEngine::setTable(std::string_view name) { table_ = QuoteIdentifier(name); }
+void CSearchEngine::setTable(std::string_view name) {
+  table_ = QuoteIdentifier(name);
+  std::string plain = PlainName(name);
+  if (plain != tableName_) indexesKnown_ = false;
+  tableName_ = std::move(plain);
+}
 
 void CSearchEngine::setRowLimit(int limit) {
   if (limit < 0) limit = 0;

@@ -206,6 +206,15 @@ class CSearchEngine {
   // The certifying step after a narrowed fetch (engine/certified_search.cc). False when one of
   // its statements failed: rows it missed may belong to the answer, so the search fails.
   bool CertifyNarrowedSearch(FetchState& state);
+  // Whether the search can be aimed at the rows reaching an estimated rank from its first
+  // statement on, and that first condition (nothing: the pre-selection narrows instead).
+  bool CanPlanCertifiedSearch() const;
+  std::optional<std::string> PlanCertifiedSearch();
+  // How the certifying conditions are written for this connection.
+  ConditionStyle CertifiedStyle();
+  // The search columns that lead an index of the table (SQLite's choice of index is steered
+  // among them); asked once per engine. Empty when the driver could not say.
+  const std::vector<bool>& IndexedColumns();
   // Fetches and keeps the rows of " SELECT list FROM table WHERE condition"; false when the
   // statement failed (the engine error says why).
   bool FetchMore(const std::string& condition, FetchState& state);
@@ -219,6 +228,7 @@ class CSearchEngine {
 
   std::vector<CSearchColumn> columns_;
   std::string table_;
+  std::string tableName_;  // as the project names it, unquoted
   std::string restriction_;
   std::string orderClause_;
   std::string preselection_;
@@ -228,6 +238,12 @@ class CSearchEngine {
   std::string searchRestriction_;
   bool certifiedNarrowing_ = true;
   Certification certification_;
+  // The rank whose rows the first statement holds when the search was planned (-1: not planned),
+  // and the SQL types of the cells its condition was written for.
+  double plannedRank_ = -1;
+  std::vector<int> plannedTypes_;
+  bool indexesKnown_ = false;
+  std::vector<bool> indexedColumns_;
   std::vector<std::string> sideStatements_;
   int activeCount_ = 0;
 

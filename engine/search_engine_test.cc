@@ -264,7 +264,9 @@ TEST_P(SearchEngineTest, BestRowsInRankOrder) {
   SearchResult result = engine_.RunSearch();
   ASSERT_TRUE(result.ok) << engine_.driverMessage();
   EXPECT_EQ(result.rankedCount, 10);
-  EXPECT_EQ(engine_.fetchedCount(), kRows);
+  // The table is larger than the row limit: the certified search fetches the rows that can rank.
+  EXPECT_GT(engine_.fetchedCount(), 10);
+  EXPECT_LE(engine_.fetchedCount(), kRows);
 
   struct Expected {
     int id;
@@ -482,16 +484,19 @@ TEST_P(SearchEngineTest, ConnectionErrors) {
 }
 
 // A locked database: the first statement gives up after the query time-out and the search stops
-// there, whether that statement reads ranges under an operator or counts rows for narrowing.
+// there, whether that statement reads ranges under an operator, counts rows for narrowing or is
+// the certified search's first.
 TEST_P(SearchEngineTest, LockedDatabaseStopsTheSearchAtTheFirstStatement) {
   struct Case {
     const char* label;
     const char* column;
     const char* target;
     bool withOperator;
+    bool certified;
   } cases[] = {
-      {"ranges under an operator", "ID", "10", true},
-      {"pre-selection counts", "MAKE", "Ford", false},
+      {"ranges under an operator", "ID", "10", true, true},
+      {"pre-selection counts", "MAKE", "Ford", false, false},
+      {"certified search", "MAKE", "Ford", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -506,23 +511,30 @@ TEST_P(SearchEngineTest, LockedDatabaseStopsTheSearchAtTheFirstStatement) {
       col(c.column).operatorSet = 1;
       col(c.column).operatorCode = 4;
     }
+    // The certified search sends no side statement: its first statement is the search's own.
+    const bool side = c.withOperator || !c.certified;
     {  // Control: without the lock the search runs and sends its side statement.
       CSearchEngine engine;
       ASSERT_TRUE(engine.Connect(source_.dsn, source_.userId, source_.password));
       PrepareEngine(engine);
+      engine.setCertifiedNarrowing(c.certified);
       ASSERT_TRUE(engine.RunSearch().ok) << engine.driverMessage();
-      EXPECT_GE(engine.sideStatements().size(), 1u);
+      EXPECT_EQ(engine.sideStatements().size() >= 1u, side);
     }
     CSearchEngine engine;
     engine.setTimeouts(DbTimeouts{2, 1});
     ASSERT_TRUE(engine.Connect(source_.dsn, source_.userId, source_.password));
     PrepareEngine(engine);
+    engine.setCertifiedNarrowing(c.certified);
     dbtest::HeldLock lock(source_, table_);
     ASSERT_TRUE(lock.held()) << lock.why();
     EXPECT_FALSE(engine.RunSearch().ok);
     EXPECT_NE(engine.engineError(), 0);
-    EXPECT_EQ(engine.sideStatements().size(), 1u);
-    EXPECT_EQ(engine.statement(), "") << "the search statement was not sent";
+    EXPECT_EQ(engine.sideStatements().size(), side ? 1u : 0u);
+    if (side) {
+      EXPECT_EQ(engine.statement(), "") << "the search statement was not sent";
+    }
+    EXPECT_TRUE(engine.certification().statements.empty()) << "nothing was sent after it";
   }
 }
 

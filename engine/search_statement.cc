@@ -126,15 +126,25 @@ bool CSearchEngine::BuildStatement() {
         restriction_.empty() ? conditions : restriction_ + " and (" + conditions + ")";
   }
 
-  // Narrowing.
+  // Narrowing. A certified search aims its first statement at the rows that can rank well when it
+  // can; otherwise the pre-selection narrows, and the certifying step follows.
   preselection_.clear();
+  plannedRank_ = -1;
+  plannedTypes_.clear();
   // A failed statement fails the search: nothing further is sent to the database.
   if (!conditions.empty()) {
     if (!RefreshRanges(searchRestriction_)) return false;
   } else if (candidateCount > 0 && rowsToSearch_ > rowLimit_ && searchRestriction_.empty()) {
-    const PreselectOutcome narrowed = Preselect();
-    if (!narrowed.ok) return false;
-    preselection_ = narrowed.condition;
+    std::optional<std::string> planned;
+    if (CanPlanCertifiedSearch()) planned = PlanCertifiedSearch();
+    if (planned) {
+      preselection_ = *planned;
+      preselectCount_ = 0;
+    } else {
+      const PreselectOutcome narrowed = Preselect();
+      if (!narrowed.ok) return false;
+      preselection_ = narrowed.condition;
+    }
   }
 
   selectList_ = list;

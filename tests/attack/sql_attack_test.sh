@@ -559,6 +559,7 @@ unexpected_statements() {
       if (u ~ /^(SAVEPOINT|RELEASE|ROLLBACK TO) _EXEC_SVP_[0-9A-FX]*$/) ok = 1
       if (u ~ /^SET (DATESTYLE = .ISO.|EXTRA_FLOAT_DIGITS = 2|STATEMENT_TIMEOUT = [0-9]+)$/) ok = 1
       if (u ~ /^SET (CLIENT_ENCODING TO .UTF8.|STANDARD_CONFORMING_STRINGS = ON)$/) ok = 1
+      if (u ~ /^SET CURSOR_TUPLE_FRACTION TO 1$/) ok = 1
       if (u ~ /^PRAGMA BUSY_TIMEOUT = [0-9]+$/) ok = 1
       if (u ~ /^(SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY|PRAGMA QUERY_ONLY = 1)$/) ok = 1
       if (outside(t) ~ /--|\/\*|<open quote>/) ok = 0
