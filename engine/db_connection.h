@@ -193,5 +193,6 @@ class WholeResults {
 
  private:
   DbConnection& connection_;
+};
 
 }  // namespace zelto

@@ -395,48 +395,44 @@ TEST_P(PreselectDbTest, CertifiedSearchReturnsTheFullScanRows) {
 // A statement that certifies a narrowed search fails (here on every row that only certifying
 // fetches, as an error on a row, a time-out or a lost connection fails it): the search fails as
 // it does when its main statement fails, never answering without the rows it could not read.
+// The quantity histogram claims that most rows lie close to the target, so the certified search's
+// first statement, aimed by it, holds too few rows and more statements follow.
 TEST_P(PreselectDbTest, FailedCertifyingStatementFailsTheSearch) {
   Target("QTY", "100");
   Target("D", "3/1/2001");
   columns_[1]->importance = 8;
   columns_[3]->importance = 8;
-  auto alone = Engine(Settings{});
-  SearchResult some = alone->RunSearch();
-  ASSERT_TRUE(some.ok) << alone->driverMessage();
-  const std::string where = Where(*alone);
-  ASSERT_EQ(where.rfind(" WHERE ", 0), 0u) << where;
-  const std::string narrowing = where.substr(7);
+  columns_[1]->histogram->bucket(10).rowCount = 60000;  // QTY 100 to 109
   Settings certifying;
   certifying.certified = true;
   auto control = Engine(certifying);
   ASSERT_TRUE(control->RunSearch().ok) << control->driverMessage();
-  ASSERT_GT(control->fetchedCount(), alone->fetchedCount()) << "certifying fetches more rows";
+  ASSERT_FALSE(control->certification().statements.empty()) << "certifying fetches more rows";
+  const std::string where = Where(*control);
+  ASSERT_EQ(where.rfind(" WHERE ", 0), 0u) << where;
+  const std::string first = where.substr(7);
 
-  // The same rows through a view that fails on reading the ID of a row outside the narrowing.
+  // The same rows through a view that fails on reading the ID of a row outside the first
+  // statement's condition.
   const std::string view = dbtest::UniqueTableName("failing_items");
   if (sqlite()) {
-    Execute({"CREATE VIEW " + view + " AS SELECT CASE WHEN " + narrowing +
+    Execute({"CREATE VIEW " + view + " AS SELECT CASE WHEN " + first +
              " THEN ID ELSE abs(-9223372036854775807 - 1) END AS ID, QTY, NAME, D FROM " + table_});
   } else {
     const std::string function = dbtest::UniqueTableName("fails_outside");
     Execute({"CREATE FUNCTION " + function + "(inside boolean, id integer) RETURNS integer AS " +
                  "$$ BEGIN IF NOT inside THEN RAISE EXCEPTION 'row %', id; END IF; RETURN id; " +
                  "END $$ LANGUAGE plpgsql",
-             "CREATE VIEW " + view + " AS SELECT " + function + "(" + narrowing +
+             "CREATE VIEW " + view + " AS SELECT " + function + "(" + first +
                  ", ID) AS ID, QTY, NAME, D FROM " + table_});
   }
   table_ = view;
-  auto narrowed = Engine(Settings{});
-  SearchResult same = narrowed->RunSearch();
-  ASSERT_TRUE(same.ok) << "the narrowed statement reads the view: " << narrowed->driverMessage();
-  EXPECT_EQ(Rows(*narrowed, same.rankedCount), Rows(*alone, some.rankedCount));
-
   auto certified = Engine(certifying);
   SearchResult failed = certified->RunSearch();
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.rankedCount, 0);
   EXPECT_NE(certified->engineError(), EngineErrorNumber(EngineError::kNone));
-  EXPECT_TRUE(certified->certification().ran);
+  EXPECT_TRUE(certified->certification().ran) << "the first statement read the view";
   EXPECT_FALSE(certified->GoToRow(0).ok);
 }
 
