@@ -30,6 +30,9 @@ AdministratorSettings ReadAdministratorSettings(const config::ConfigStore& store
   int writing = 0;
   ReadNonNegative(*key, "Writing SQL Tags", writing);
   settings.writingSqlTags = writing != 0;
+  int unavailable = 0;
+  ReadNonNegative(*key, "Unavailable Status", unavailable);
+  settings.unavailableStatus = unavailable != 0;
   std::string origin = key->ReadText("Json Allow Origin").value_or("");
   // The value becomes a header line: nothing that could end it or start another.
   const bool control = std::any_of(origin.begin(), origin.end(), [](char c) {

@@ -56,6 +56,7 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const Server
       output.headerBlock = response.Header() + "\n\n";
     } else {
       std::string extraHeader;
+      bool unavailable = false;
       {
         CServerRequest context;
         Dispatch(context, commands, request.command, request.parameters, request.cookie,
@@ -65,11 +66,14 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const Server
         // The page text becomes the body as it stands (a large page is not copied twice).
         if (response.Used() == 0) pageText = std::move(context.pageText);
         extraHeader = context.extraHeader;
+        unavailable = context.dataSourceUnavailable && settings.unavailableStatus;
       }  // the context (engine, project) is gone before anything is written
       // A body that could not grow is not the answer: the visitor gets the error page, not a cut
       // one.
       if (response.Cut()) throw std::length_error("the answer could not grow to hold the page");
-      output.headerBlock = response.Header() + "\n";
+      // A balancer then tries another server and takes this one out of its pool.
+      if (unavailable) output.headerBlock = "Status: 503 Service Unavailable\n";
+      output.headerBlock += response.Header() + "\n";
       if (!extraHeader.empty()) output.headerBlock += extraHeader + "\n";
       output.headerBlock += "\n";
     }

@@ -8,6 +8,8 @@
 
 #include "cgi/server_entry.h"
 #include "platform/cgi_environment.h"
+#include "platform/file_system.h"
+#include "tests/support/temp_directory.h"
 
 namespace zelto {
 
@@ -145,9 +147,18 @@ void OverflowHandler(CServerRequest&, CResponse& response) {
   response.AppendBytes(&byte, std::numeric_limits<std::int32_t>::max());
 }
 
+// A search whose data source did not answer.
+void UnreachableHandler(CServerRequest& request) {
+  request.dataSourceUnavailable = true;
+  request.MessagePage("<p>Unable to connect");
+}
+
 const ServerCommand kEntryCommands[] = {
-    {"Cookie", &CookieHandler, nullptr},   {"Binary", nullptr, &ImageHandler},
-    {"Throw", &ThrowingHandler, nullptr},  {"Overflow", nullptr, &OverflowHandler},
+    {"Unreachable", &UnreachableHandler, nullptr},
+    {"Cookie", &CookieHandler, nullptr},
+    {"Binary", nullptr, &ImageHandler},
+    {"Throw", &ThrowingHandler, nullptr},
+    {"Overflow", nullptr, &OverflowHandler},
     {"Version", &VersionCommand, nullptr},
 };
 
@@ -191,6 +202,34 @@ TEST(RunServerRequestTest, HeaderBlockAndBody) {
     ProgramOutput output = RunServerRequest(input, kEntryCommands);
     EXPECT_EQ(output.headerBlock, row.header) << row.label;
     EXPECT_EQ(output.body, row.body) << row.label;
+  }
+}
+
+// With "Unavailable Status", a page that could not reach its data source carries the status 503
+// (for a balancer's retry), its body unchanged; without it, the page is answered as always.
+TEST(RunServerRequestTest, UnreachableDataSourceIs503WhenTheAdministratorAsks) {
+  testing::TempDirectory dir;
+  const std::string config = dir.path() + "/zelto.conf";
+  const std::string body =
+      "<html><head>\n<title>Zelto</title>\n</head>\n<body>\n<BR><B>Zelto</B><BR><p>Unable to "
+      "connect\n</body>\n</html>\n\n";
+  for (const bool asked : {false, true}) {
+    ASSERT_TRUE(fs::WriteFileAtomic(config, std::string("[Administrator]\nUnavailable Status = ") +
+                                                (asked ? "1" : "0") + "\n"));
+    for (const char* command : {"Unreachable", "Version"}) {
+      cgienv::ScopedEnvironment env(cgienv::Variables{
+          {"REQUEST_METHOD", "GET"}, {"QUERY_STRING", command}, {"ZELTO_CONFIG", config}});
+      cgienv::StringSource input("");
+      ProgramOutput output = RunServerRequest(input, kEntryCommands);
+      const bool unavailable = asked && std::string_view(command) == "Unreachable";
+      EXPECT_EQ(output.headerBlock,
+                std::string(unavailable ? "Status: 503 Service Unavailable\n" : "") +
+                    "Content-type: text/html\n\n")
+          << command << " " << asked;
+      if (std::string_view(command) == "Unreachable") {
+        EXPECT_EQ(output.body, body);
+      }
+    }
   }
 }
 

@@ -74,7 +74,9 @@ bool ConnectEngine(CServerRequest& request, CSearchEngine& engine) {
   const AdministratorSettings& administrator = request.Settings().administrator;
   engine.setTimeouts(
       DbTimeouts{administrator.loginTimeoutSeconds, administrator.queryTimeoutSeconds});
-  return engine.Connect(connection.dataSource, connection.userId, connection.password);
+  if (engine.Connect(connection.dataSource, connection.userId, connection.password)) return true;
+  request.dataSourceUnavailable = true;
+  return false;
 }
 
 // A new column definition named after a link column, for an extra result column.
