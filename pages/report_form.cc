@@ -137,8 +137,7 @@ std::string ReportForm::ProcessTag(std::string_view tagText) {
 }
 
 std::string ReportForm::LinkAddress(ReportLink link) {
-  std::string target = NavigationTarget(link, keysList_, key_);
-  UrlEncode(target);
+  const std::string target = EncodeLinkPiece(NavigationTarget(link, keysList_, key_));
   return RowDetailAddressText({programName_, HtmlEscape(pageName_), HtmlEscape(target),
                                WrittenProjectName(), WrittenKeyColumn()});
 }
@@ -262,8 +261,7 @@ std::string ReportForm::RenderColumn(std::string_view name, int formatCode, int 
     return longTexts_[static_cast<std::size_t>(index)].value_or(std::string());
   }
   if (sqltype::IsBinaryType(type)) {
-    std::string key = key_;
-    UrlEncode(key);
+    const std::string key = EncodeLinkPiece(key_);
     std::string tag = "<img src='" + programName_ + "?Binary&Project=" + WrittenProjectName() +
                       "&BinaryColumn=" + std::string(name) + "&KeyColumn=" + WrittenKeyColumn() +
                       "&Key=" + HtmlEscape(key);

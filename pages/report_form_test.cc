@@ -266,7 +266,7 @@ TEST_F(ReportFormFileTest, RequestValuesInAddressesAreEscaped) {
   WriteProjectFile("nav/nav.htz", "{ZELTO NEXT}");
   WriteProjectFile("x.htz", "{ZELTO NEXT}");
   EXPECT_EQ(Run("x", "a b&\"<'>", "", "<b>\"x", "k\"'"),
-            "ZeltoSrv.exe?RowDetail&Page=x.htz&Key=a+b&amp;%22%3c%27%3e&Project=&lt;b&gt;&quot;x"
+            "ZeltoSrv.exe?RowDetail&Page=x.htz&Key=a+b%26%22%3c%27%3e&Project=&lt;b&gt;&quot;x"
             "&KeyColumn=k&quot;&#39;");
   EXPECT_EQ(Run("nav", "1", "ZeltoKeys=|1|\"><script>|"), Address("%22%3e%3cscript%3e"));
 }

@@ -18,24 +18,6 @@
 namespace zelto {
 namespace {
 
-// UrlEncode, and the pair separators '&' and '=' too, so a carried name or value stays one piece.
-std::string CarriedPiece(std::string_view text) {
-  std::string encoded(text);
-  UrlEncode(encoded);
-  std::string result;
-  result.reserve(encoded.size());
-  for (char c : encoded) {
-    if (c == '&') {
-      result += "%26";
-    } else if (c == '=') {
-      result += "%3d";
-    } else {
-      result.push_back(c);
-    }
-  }
-  return result;
-}
-
 std::string TargetAttribute(const CZeltoColumn& column) {
   return column.targetFrame.empty() ? std::string() : " TARGET=" + column.targetFrame;
 }
@@ -71,15 +53,14 @@ struct RowWriter {
         return true;
       case kLinkAddressValue:
         if (column.linkAddress.empty() || !IsPermittedLinkAddress(column.linkAddress)) return false;
-        UrlEncode(value);
-        html += "<A HREF=" + column.linkAddress + value + CarriedParameters(request) +
-                TargetAttribute(column) + ">";
+        html += "<A HREF=" + column.linkAddress + EncodeLinkPiece(value) +
+                CarriedParameters(request) + TargetAttribute(column) + ">";
         return true;
       case kLinkDetail:
         if (column.detailPageName.empty()) return false;
-        UrlEncode(value);
         html += "<A HREF=\"" + request.programName + "?RowDetail&Page=" + column.detailPageName +
-                "&Key=" + QuoteEscape(value) + "&Project=" + HtmlEscape(request.projectName) +
+                "&Key=" + QuoteEscape(EncodeLinkPiece(value)) +
+                "&Project=" + HtmlEscape(request.projectName) +
                 "&KeyColumn=" + column.linkColumnName + CarriedParameters(request) + "\"" +
                 TargetAttribute(column) + ">";
         detailLinkWritten = true;
@@ -147,8 +128,6 @@ struct RowWriter {
 
 }  // namespace
 
-std::string EncodeLinkPiece(std::string_view text) { return CarriedPiece(text); }
-
 std::string GradeSymbol(const CGrades& grades, std::string_view iconsWebPath, int score,
                         int flags) {
   const std::string prefix = JoinPath(iconsWebPath, grades.symbolBaseName);
@@ -196,7 +175,7 @@ std::string CarriedParameters(const CServerRequest& request) {
     if (pairs.size() + name.size() + value.Peek().size() + 2 > kCarriedParametersLimit) {
       return std::string();
     }
-    pairs += "&" + CarriedPiece(name) + "=" + CarriedPiece(value.Peek());
+    pairs += "&" + EncodeLinkPiece(name) + "=" + EncodeLinkPiece(value.Peek());
     if (pairs.size() > kCarriedParametersLimit) return std::string();
   }
   return pairs;
@@ -210,15 +189,20 @@ bool FitsKeysCookie(std::string_view key) {
 }
 
 void WriteKeysCookie(CServerRequest& request, ResultRows& rows, int rowCount, int keyColumn) {
+  constexpr std::string_view kName = "ZeltoKeys=";
+  constexpr std::string_view kAttributes = "; path=/; expires=";
   std::string keys = "|";
   for (int n = 0; n < rowCount; ++n) {
     if (!rows.GoToRow(n).ok) continue;
     const std::string text = RowCell(rows, n, keyColumn).text;
     if (!FitsKeysCookie(text)) continue;
+    // The list ends before the first key that would make the cookie too large.
+    if (kName.size() + keys.size() + text.size() + 1 + kAttributes.size() > kKeysCookieLimit) break;
     keys += text;
     keys += "|";
   }
-  request.SetExtraHeader("Set-Cookie: ZeltoKeys=" + keys + "; path=/; expires=\n");
+  request.SetExtraHeader("Set-Cookie: " + std::string(kName) + keys + std::string(kAttributes) +
+                         "\n");
 }
 
 void TableCommand(CServerRequest& request) {

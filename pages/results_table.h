@@ -73,14 +73,16 @@ std::string CarriedParameters(const CServerRequest& request);
 // (any of them would end the list entry, the cookie or the header line).
 bool FitsKeysCookie(std::string_view key);
 
-// A name or value put into a link: UrlEncode, and the pair separators '&' and '=' as "%26" and
-// "%3d" too, so that it arrives as one piece.
-std::string EncodeLinkPiece(std::string_view text);
+// The most bytes of the keys cookie after "Set-Cookie: " (its name, value and attributes): what
+// every browser keeps, and within what web servers take as a header line.
+inline constexpr std::size_t kKeysCookieLimit = 4096;
 
 // Sets the extra header line to the keys cookie "Set-Cookie: ZeltoKeys=|k1|k2|...|; path=/;
 // expires=\n": for each of the first `rowCount` rows that can be selected, the text of result
 // column `keyColumn`; a row whose key does not fit the cookie is left out (navigation from the
-// detail page skips it).
+// detail page skips it). The list stops before the key that would take the cookie beyond
+// kKeysCookieLimit bytes: the detail page's navigation then ends at the last key listed (its Last
+// and, from there, its Next).
 void WriteKeysCookie(CServerRequest& request, ResultRows& rows, int rowCount, int keyColumn);
 
 }  // namespace zelto

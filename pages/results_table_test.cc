@@ -9,6 +9,7 @@
 #include "cgi/request_intake.h"
 #include "model/column_names.h"
 #include "model/project_fixtures.h"
+#include "pages/report_navigation.h"
 #include "pages/table_page_fixture.h"
 #include "platform/file_system.h"
 
@@ -229,7 +230,7 @@ TEST(TablePageTest, Links) {
        "http://x/?a=1&b=<2> onclick=y", "<b>n</b>",
        "<td><A HREF=http://x/?a=1&amp;b=&lt;2&gt;%20onclick=y>&lt;b&gt;n&lt;/b&gt;</A></td>", true},
       {"79 every value escaped", kLinkAddressValue, "", -1, "/go?u=", "", "", false, "", "\"'&",
-       "<td><A HREF=/go?u=%22%27&>&quot;&#39;&amp;</A></td>", true},
+       "<td><A HREF=/go?u=%22%27%26>&quot;&#39;&amp;</A></td>", true},
   };
   for (const Row& row : rows) {
     auto name = PageColumn("Name");
@@ -266,7 +267,7 @@ TEST(TablePageTest, CarriedFieldsArePercentEncoded) {
   AddParameter(request, "READ", "r");
   request.GetValue("READ");
   const std::string carried = CarriedParameters(request);
-  EXPECT_EQ(carried, "&X=%22%3e%3cscript%3ealert(1)%3c/script%3e+a%26b%3dc%2b%%");
+  EXPECT_EQ(carried, "&X=%22%3e%3cscript%3ealert(1)%3c/script%3e+a%26b%3dc%2b%25");
   EXPECT_FALSE(request.parameters.at("X").WasRead());
 
   ParameterMap back;
@@ -344,6 +345,69 @@ TEST(TablePageTest, KeysThatWouldBreakTheCookieAreLeftOut) {
   WriteTablePage(*request, SearchPageSettings{"", "", kIcons, false, false}, rows);
   EXPECT_EQ(request->extraHeader,
             "Set-Cookie: ZeltoKeys=|17|O'Brien & Sons <b>||; path=/; expires=\n");
+}
+
+// A key holding the query's own separators, a percent sign, a plus, a number sign or bytes from
+// 0x80 up still names its row: each row-detail link gives its key back whole when the next
+// request reads it; a plain key keeps its bytes.
+TEST(TablePageTest, KeysSurviveTheirRowDetailLinks) {
+  struct Case {
+    std::string key;
+    std::string written;  // as the link writes it
+  } cases[] = {
+      {"plain-17", "plain-17"},
+      {"A&B", "A%26B"},
+      {"M&Key=plain", "M%26Key%3dplain"},
+      {"50%", "50%25"},
+      {"a+b c", "a%2bb+c"},
+      {"x#y", "x%23y"},
+      {"caf\xc3\xa9", "caf%c3%a9"},
+      {"O'Brien \"Q\"", "O%27Brien+%22Q%22"},
+  };
+  for (const Case& c : cases) {
+    auto request = NameLinkedByKeyRequest();
+    FakeRows rows;
+    rows.rows = {{90, {{-1, "n"}, {-1, c.key}}}};
+    WriteTablePage(*request, SearchPageSettings{"", "", kIcons, false, false}, rows);
+    const std::string& page = request->pageText;
+    const std::size_t at = page.find("?RowDetail&");
+    ASSERT_NE(at, std::string::npos) << c.key;
+    const std::string query = page.substr(at + 11, page.find('"', at) - at - 11);
+    EXPECT_NE(query.find("&Key=" + c.written + "&"), std::string::npos) << query;
+    ParameterMap back;
+    ParseParameters(query, back);
+    ASSERT_EQ(back.count("KEY"), 1u) << query;
+    EXPECT_EQ(back.at("KEY").Peek(), c.key) << query;
+    EXPECT_EQ(back.at("KEYCOLUMN").Peek(), "Key") << query;
+  }
+}
+
+// The keys cookie stays within 4 KB: the list ends with the last key that fits, and the detail
+// page's navigation ends there (Last, and Next from it, give that key).
+TEST(TablePageTest, KeysCookieEndsWhereItWouldPassFourKilobytes) {
+  auto request = NameLinkedByKeyRequest();
+  FakeRows rows;
+  for (int n = 0; n < 5000; ++n) {
+    rows.rows.push_back({50, {{-1, "n"}, {-1, "key-" + std::to_string(n) + std::string(40, 'k')}}});
+  }
+  WriteTablePage(*request, SearchPageSettings{"", "", kIcons, false, false}, rows);
+  const std::string& header = request->extraHeader;
+  const std::string prefix = "Set-Cookie: ";
+  ASSERT_EQ(header.rfind(prefix + "ZeltoKeys=|key-0", 0), 0u) << header.substr(0, 80);
+  ASSERT_EQ(header.back(), '\n');
+  const std::string cookie = header.substr(prefix.size(), header.size() - prefix.size() - 1);
+  EXPECT_LE(cookie.size(), kKeysCookieLimit);
+  // A key of 46 bytes (with its bar 47) would not fit any more.
+  EXPECT_GT(cookie.size() + 47, kKeysCookieLimit);
+  const std::string list = KeysListFromCookie(cookie.substr(0, cookie.find(';')));
+  const std::string last = list.substr(list.rfind('|') + 1);
+  EXPECT_EQ(last, "key-" + std::to_string(std::count(list.begin(), list.end(), '|')) +
+                      std::string(40, 'k'));
+  EXPECT_EQ(NavigationTarget(ReportLink::kLast, list, "key-1" + std::string(40, 'k')), last);
+  EXPECT_EQ(NavigationTarget(ReportLink::kNext, list, last), last);
+  // A key the list does not hold (a row after its end) navigates nowhere but to itself.
+  const std::string unlisted = "key-4999" + std::string(40, 'k');
+  EXPECT_EQ(NavigationTarget(ReportLink::kPrevious, list, unlisted), unlisted);
 }
 
 TEST(TablePageTest, FailureTexts) {

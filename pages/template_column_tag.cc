@@ -270,7 +270,7 @@ int ImageDisplay(TemplatePage& page, TemplateText& tag, const std::string& name)
     return 24;
   }
   if (key.result != kTagDone) return key.result;
-  std::string keyValue =
+  const std::string keyValue =
       key.index == -1 ? std::to_string(page.currentRow + 1) : page.Cell(key.index).text;
   std::string project = page.search.projectName;
   ReplaceChar(project, ' ', '+');
@@ -278,9 +278,9 @@ int ImageDisplay(TemplatePage& page, TemplateText& tag, const std::string& name)
   std::string keyName = page.search.keyColumn;
   UrlEncode(binaryColumn);
   UrlEncode(keyName);
-  UrlEncode(keyValue);
   std::string html = "<img src='" + page.scriptPath + "?Binary&Project=" + HtmlEscape(project) +
-                     "&BinaryColumn=" + binaryColumn + "&KeyColumn=" + keyName + "&Key=" + keyValue;
+                     "&BinaryColumn=" + binaryColumn + "&KeyColumn=" + keyName +
+                     "&Key=" + EncodeLinkPiece(keyValue);
   std::string altsrc = tag.TakeParameter("Altsrc");
   if (!altsrc.empty()) html += "&ALTSRC=" + altsrc;
   html += "'";

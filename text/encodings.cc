@@ -31,9 +31,8 @@ bool NeedsHexEscape(unsigned char c) {
   }
 }
 
-}  // namespace
-
-void UrlEncode(std::string& text) {
+// UrlEncode, or with `wholePiece` EncodeLinkPiece.
+std::string Encode(std::string_view text, bool wholePiece) {
   static const char kHex[] = "0123456789abcdef";
   std::string encoded;
   encoded.reserve(text.size());
@@ -41,9 +40,10 @@ void UrlEncode(std::string& text) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c == ' ') {
       encoded.push_back('+');
-    } else if (c == '%') {
+    } else if (c == '%' && !wholePiece) {
       encoded.append("%%");
-    } else if (NeedsHexEscape(c)) {
+    } else if (NeedsHexEscape(c) ||
+               (wholePiece && (c == '%' || c == '&' || c == '=' || c >= 0x80))) {
       encoded.push_back('%');
       encoded.push_back(kHex[c >> 4]);
       encoded.push_back(kHex[c & 0x0F]);
@@ -51,8 +51,14 @@ void UrlEncode(std::string& text) {
       encoded.push_back(ch);
     }
   }
-  text = std::move(encoded);
+  return encoded;
 }
+
+}  // namespace
+
+void UrlEncode(std::string& text) { text = Encode(text, false); }
+
+std::string EncodeLinkPiece(std::string_view text) { return Encode(text, true); }
 
 std::string QuoteEscape(std::string_view text) {
   std::string escaped;

@@ -18,6 +18,12 @@ namespace zelto {
 // stays as it is.
 void UrlEncode(std::string& text);
 
+// A key or another value put into a link as one piece of its query: as UrlEncode, except that
+// '%', '&', '=' and the bytes from 0x80 up become '%' and two lower-case hex digits too ("%25",
+// "%26", "%3d", "%e9"), so that the piece arrives through every web server as it left and
+// UrlDecode gives it back whole. A text without those bytes comes out as UrlEncode writes it.
+std::string EncodeLinkPiece(std::string_view text);
+
 // Every double quote becomes "&quot;"; nothing else changes.
 std::string QuoteEscape(std::string_view text);
 void QuoteEscapeInPlace(std::string& text);

@@ -26,6 +26,23 @@ TEST(UrlEncodeTest, Table) {
   }
 }
 
+// A link piece is UrlEncode's text but for the bytes that would not arrive as one piece: the
+// separators, the percent sign and bytes from 0x80 up.
+TEST(EncodeLinkPieceTest, Table) {
+  struct Row {
+    std::string in, out;
+  } rows[] = {
+      {"plain-Text_1.2", "plain-Text_1.2"},
+      {"a b+x%y", "a+b%2bx%25y"},
+      {"x=1&y=2", "x%3d1%26y%3d2"},
+      {"/:;?@!$()*,", "/:;?@!$()*,"},
+      {"\"#'+<>[\\]^`{|}~", "%22%23%27%2b%3c%3e%5b%5c%5d%5e%60%7b%7c%7d%7e"},
+      {"\xE9\x01\x7F\xFF", "%e9\x01\x7F%ff"},
+      {"", ""},
+  };
+  for (Row& row : rows) EXPECT_EQ(EncodeLinkPiece(row.in), row.out) << row.in;
+}
+
 TEST(QuoteEscapeTest, OnlyDoubleQuotes) {
   EXPECT_EQ(QuoteEscape("say \"hi\" <b>"), "say &quot;hi&quot; <b>");
   std::string text = "\"&\"";
