@@ -10,7 +10,9 @@
 namespace zelto {
 
 // The declared code page of data source `dsn` (user entries first, then system ones, as the
-// driver manager looks them up); "" when it declares none or there is no such data source.
+// driver manager looks them up); "" when it declares none or there is no such data source. For a
+// list of data sources (engine/data_source_list.h), copies of one database, the first one that
+// declares a code page gives it.
 std::string DeclaredCodePage(std::string_view dsn);
 
 }  // namespace zelto

@@ -3,12 +3,13 @@
 #include <charconv>
 
 #include "cgi/response.h"
+#include "pages/json_command.h"
 #include "pages/search_answer.h"
 
 namespace zelto {
 namespace {
 
-constexpr std::string_view kTextType = "Content-type: text/plain; charset=utf-8";
+constexpr std::string_view kJsonType = "Content-type: application/json; charset=utf-8";
 
 // One field: quoted when it holds a comma, a double quote, CR or LF, its quotes doubled.
 void AppendField(std::string& line, std::string_view field) {
@@ -53,9 +54,12 @@ void EndLine(std::string& out, const std::vector<std::string>& fields) {
   out += "\r\n";
 }
 
+// A failure answers as the Json command's does: the same object, code and status.
 void SendFailure(const AnswerFailure& failure, CResponse& response) {
-  response.SetHeader(StatusLine(failure.status) + "\n" + std::string(kTextType));
-  response.AppendText(failure.message + "\n");
+  SearchAnswer answer;
+  answer.failure = failure;
+  response.SetHeader(StatusLine(failure.status) + "\n" + std::string(kJsonType));
+  response.AppendText(SearchAnswerJson(answer) + "\n");
 }
 
 }  // namespace

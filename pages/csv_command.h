@@ -4,7 +4,8 @@
 // integer rank, the stored values (numbers as numbers, dates and times in ISO 8601, NULL as an
 // empty field, pictures as their address) and the exact scores. Fields holding a comma, a quote,
 // CR or LF are quoted; lines end with CR LF. Content-Disposition names the file after the project
-// (Cars/Cars gives Cars.csv). A failure answers the message as text/plain with its CGI Status.
+// (Cars/Cars gives Cars.csv). A failure answers the Json command's failure object with its CGI
+// Status.
 #pragma once
 
 #include <string>

@@ -117,7 +117,31 @@ std::string JsonHeader(const std::optional<AnswerFailure>& failure,
 std::string SearchAnswerJson(const SearchAnswer& answer) {
   const Json json = answer.failure ? FailureJson(*answer.failure) : AnswerJson(answer);
   // Every text is UTF-8 already; the replacement is the last guard, never an exception.
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // '<', '>', '&' and '\'' stand only inside strings in JSON: written as \u escapes there, markup
+  // from the request or the data reads the same to every JSON reader and never as HTML to a
+  // browser that guesses the type of an answer.
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
+      case '&':
+        out += "\\u0026";
+        break;
+      case '\'':
+        out += "\\u0027";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
 }
 
 void JsonCommand(CServerRequest& request, CResponse& response) {

@@ -11,9 +11,10 @@
 //    "rows": [{"number", "rank", "score", "grade", "key",
 //              "cells": [{"value", "text", "score", "grade"}, ...]}, ...]}
 //
-// The schema is tests/json/search_answer.schema.json. A failure answers {"error": CODE, "status":
+// The schema is pages/search_answer.schema.json. A failure answers {"error": CODE, "status":
 // STATUS, "message": TEXT} with the CGI Status of STATUS. The administrator's "Json Allow Origin"
-// adds an Access-Control-Allow-Origin line to every Json answer.
+// adds an Access-Control-Allow-Origin line to every Json answer. Inside strings '<', '>', '&' and
+// '\'' are written as \u escapes.
 #pragma once
 
 #include <string>

@@ -65,7 +65,8 @@ inline void AddParameter(CServerRequest& request, const std::string& name,
   request.parameters.insert_or_assign(name, CFormValue(value));
 }
 
-// Ranked rows given by a test: per row its rank and per result column (score, text).
+// Ranked rows given by a test: per row its rank and per result column (score, text); when the
+// test gives them, per row its exact rank and its stored values (their texts must outlive them).
 class FakeRows : public ResultRows {
  public:
   struct Row {
@@ -83,7 +84,14 @@ class FakeRows : public ResultRows {
       return {false, -1};
     }
     current = n;
-    return {true, rows[static_cast<std::size_t>(n)].rank};
+    const auto index = static_cast<std::size_t>(n);
+    return {true, rows[index].rank, index < exactRanks.size() ? exactRanks[index] : 0.0};
+  }
+  ColumnValue GetColumnValue(int n, int column) override {
+    if (n != current || column < 0 || static_cast<std::size_t>(n) >= values.size()) return {};
+    const std::vector<ColumnValue>& row = values[static_cast<std::size_t>(n)];
+    if (column >= static_cast<int>(row.size())) return ColumnValue{};
+    return row[static_cast<std::size_t>(column)];
   }
   ColumnText GetColumnText(int n, int column) override {
     if (n != current || column < 0) return {false, -1, ""};
@@ -94,6 +102,8 @@ class FakeRows : public ResultRows {
   }
 
   std::vector<Row> rows;
+  std::vector<double> exactRanks;
+  std::vector<std::vector<ColumnValue>> values;
   bool searchOk = true;
   int failingRow = -1;
   int searches = 0;
