@@ -19,10 +19,17 @@
 # -D, --foreground  stay in the foreground until interrupted; otherwise lighttpd runs in the
 #             background, writes BASE/run/lighttpd.pid, and `stop` ends it.
 # The programs also receive ODBCSYSINI, ODBCINI and TZ when they are set here.
+# Started as root, lighttpd (and so both programs) runs as the unprivileged user www-data (else
+# nobody): BASE is then made readable to that user's group, its data folders (everything but
+# cgi-bin/ and auth/) become the user's, and everything else the programs read must be readable
+# to it already, or serve.sh stops and says which path is not. ZeltoPub publishes only where that
+# user may write.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=web-user.sh
+source "$top/scripts/web-user.sh"
 
-usage() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 action=start
 if [[ $# -gt 0 && ( "$1" == start || "$1" == stop ) ]]; then action=$1; shift; fi
@@ -106,6 +113,37 @@ auth.backend.htpasswd.userfile = $(quote "$users")
   auth.require = ( "" => ( "method" => "basic", "realm" => "Zelto Publisher", "require" => "valid-user" ) )
 }
 AUTH
+fi
+if [[ $(id -u) -eq 0 ]]; then
+  web_user=$(zelto_web_user)
+  web_group=$(id -gn "$web_user")
+  # BASE: readable to the web server's group; its data folders the web server's own.
+  chgrp -R "$web_group" "$base"
+  chmod -R g+rX "$base"
+  for dir in "$base"/*/; do
+    case "$dir" in "$base/cgi-bin/" | "$base/auth/") continue ;; esac
+    chown -R "$web_user:$web_group" "$dir"
+  done
+  # What the programs read and lighttpd serves must be within the user's reach.
+  unreachable=()
+  for path in "$base/cgi-bin/ZeltoSrv.exe" "$base/lighttpd.conf" "$config" "$graphics" \
+              ${projects:+"$projects"} ${users:+"$users"} ${ODBCINI:+"$ODBCINI"} \
+              ${ODBCSYSINI:+"$ODBCSYSINI/odbcinst.ini"}; do
+    [[ -e "$path" ]] || continue
+    zelto_web_can "$web_user" -r "$path" || unreachable+=("$path")
+  done
+  if [[ ${#unreachable[@]} -gt 0 ]]; then
+    echo "serve.sh: started as root, the web server runs as $web_user, which cannot read:" >&2
+    printf '  %s\n' "${unreachable[@]}" >&2
+    echo "serve.sh: let $web_user reach them (every folder above them searchable: chmod o+x)," \
+         "or choose a --base it can reach" >&2
+    exit 1
+  fi
+  cat >> "$base/lighttpd.conf" <<USER
+# Started as root: the web server and its programs run as an unprivileged user.
+server.username = $(quote "$web_user")
+server.groupname = $(quote "$web_group")
+USER
 fi
 "$lighttpd_bin" -tt -f "$base/lighttpd.conf" >/dev/null
 

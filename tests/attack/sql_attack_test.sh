@@ -249,6 +249,7 @@ export ODBCSYSINI="$work/odbc" ODBCINI="$work/odbc/odbc.ini"
 sqlite_db="$work/data/attack.db"
 sqlite_trace="$work/data/sqlite-trace.log"
 contents_sql BLOB "X'%s'" | sqlite3 "$sqlite_db"
+e2e_web_writable "$work/data"  # the driver writes its trace there
 cat > "$ODBCINI" <<INI
 [attack_sqlite]
 Driver = SQLite3

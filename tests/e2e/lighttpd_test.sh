@@ -45,6 +45,18 @@ start "$work/zelto.conf"
 url="http://127.0.0.1:$port/cgi-bin"
 printf 'GIF89a-test' > "$base/htdocs/ZeltoGraphics/test.gif"
 
+# Started as root, the web server and the programs it starts run as an unprivileged user.
+if [[ $(id -u) -eq 0 ]]; then
+  web_user=$(zelto_web_user)
+  expect "lighttpd's user" "$web_user" "$(ps -o user= -p "$(cat "$base/run/lighttpd.pid")" | tr -d ' ')"
+  printf '#!/bin/sh
+printf "Content-type: text/plain\n\n%%s" "$(/usr/bin/id -un)"
+' \
+    > "$base/cgi-bin/user.exe"
+  chmod 755 "$base/cgi-bin/user.exe"
+  check_body "a CGI program's user" "$web_user" "$url/user.exe"
+fi
+
 check_body "server About" "$(about 'Zelto Server')" "$url/ZeltoSrv.exe?About"
 check_body "server version with parameters" "$version" "$url/ZeltoSrv.exe?version&Project=Cars&X=1"
 message Zelto 'No Command Specified.'

@@ -103,6 +103,7 @@ for program in ZeltoSrv.exe ZeltoPub.exe; do
   mv "$base/cgi-bin/$program" "$base/measured/$program"
   install -m 755 "$wrapper" "$base/cgi-bin/$program"
 done
+e2e_web_writable "$base/measured"  # the stand-in writes its log there
 rss_log="$base/measured/peak-rss.log"
 
 url="http://127.0.0.1:$port"

@@ -2,8 +2,8 @@
 # free loopback port (through scripts/serve.sh or scripts/serve-sample.sh) and stopped on exit,
 # and checks that count their failures.
 #
-#   e2e_workdir STEM [VAR]        makes /tmp/STEM-XXXXXX, sets VAR (default work) to it; removed
-#                                 on exit
+#   e2e_workdir STEM [VAR]        makes /tmp/STEM-XXXXXX (others may enter it, not list it), sets
+#                                 VAR (default work) to it; removed on exit
 #   e2e_on_exit COMMAND...        runs COMMAND on exit (before the servers stop), last first
 #   e2e_port_is_free PORT         true when nothing listens on 127.0.0.1:PORT
 #   e2e_listen START STOP         up to 20 times: a free port into $port, runs START (a command
@@ -13,6 +13,8 @@
 #                                 --port on a free port (sets port); the server stops on exit
 #   e2e_serve_sample BUILD BASE   the same with scripts/serve-sample.sh (the bundled Cars site)
 #   e2e_stop BASE                 stops the server of BASE now
+#   e2e_web_writable DIR...       lets the web server's user write in DIR (started as root, the
+#                                 web server and the programs run as www-data, else nobody)
 #   pass LABEL / fail LABEL       count and print one check's outcome
 #   expect LABEL EXPECTED GOT     passes when GOT equals EXPECTED
 #   check_body LABEL EXPECTED CURL-ARGS...   the body fetched with curl must equal EXPECTED
@@ -22,6 +24,8 @@
 #   e2e_finish MESSAGE            exits 1 after the count of failed checks, or prints MESSAGE
 # shellcheck shell=bash
 e2e_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=../../scripts/web-user.sh
+source "$e2e_top/scripts/web-user.sh"
 failures=0
 e2e_exit_commands=()
 e2e_served=()
@@ -38,8 +42,17 @@ trap e2e_cleanup EXIT
 e2e_workdir() {
   local made
   made=$(mktemp -d "/tmp/$1-XXXXXX")
+  # Started as root, the web server runs as an unprivileged user, who must be able to enter it.
+  chmod 0711 "$made"
   e2e_workdirs+=("$made")
   printf -v "${2:-work}" '%s' "$made"
+}
+
+e2e_web_writable() {
+  [[ $(id -u) -eq 0 ]] || return 0
+  local user
+  user=$(zelto_web_user)
+  chown -R "$user:$(id -gn "$user")" "$@"
 }
 
 e2e_on_exit() { e2e_exit_commands+=("$(printf '%q ' "$@")"); }
