@@ -17,6 +17,7 @@
 #include "model/project_writer.h"
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
+#include "pages/template_page.h"
 #include "platform/cgi_environment.h"
 #include "platform/file_system.h"
 #include "tests/db/db_test.h"
@@ -313,6 +314,56 @@ TEST_P(TemplateCommandTest, DetailBlockPagedOverTwentyFiveRows) {
   EXPECT_EQ(
       Run("{Zelto BeginDetail KeyColumn=Id Key=7}{Zelto Column Make}{Zelto EndDetail}", "").body,
       "Ford");
+}
+
+// A detail block that asks for what the search already ran with (the Targets tag ran it) takes
+// its rows instead of searching again, with the project loaded once; a block that asks for
+// another start row searches again. The page reads the same either way, its notices listed once.
+TEST_P(TemplateCommandTest, OneSearchForADetailBlockThatAsksNothingNew) {
+  struct Case {
+    const char* label;
+    const char* block;  // the BeginDetail tag's parameters
+    bool again;
+    const char* rows;
+  } cases[] = {
+      {"nothing new", "", false, "3,4,5,"},
+      {"the same start row", "Start=2", false, "3,4,5,"},
+      {"another start row", "Start=4", true, "5,6,7,"},
+  };
+  for (const Case& c : cases) {
+    CServerRequest request;
+    request.programName = "ZeltoSrv.exe";
+    ParseParameters("Page=t&Project=Cars/cars&PRICE=2000x&ROWS=3&START=2", request.parameters);
+    CResponse response;
+    TemplatePage page(request, response);
+    page.search.projectName = "Cars/cars";
+    page.search.rowsToShow = 3;
+    page.search.startRow = 2;
+    ASSERT_EQ(page.RunSearch(), kTagDone) << c.label;  // as the Targets tag runs it
+    request.project->pageTitle = "loaded once";
+    page.currentRow = 7;  // where a block before this one left it
+    TemplateText tag;
+    tag.Load(c.block);
+    ASSERT_EQ(BeginDetailTag(page, tag, "BeginDetail"), kTagDone) << c.label;
+    EXPECT_EQ(request.project->pageTitle != "loaded once", c.again) << c.label;
+    EXPECT_EQ(page.currentRow, page.search.startRow) << c.label;
+    EXPECT_EQ(page.currentRank, request.engine->GoToRow(page.search.startRow).rank) << c.label;
+
+    const std::string block =
+        "{Zelto BeginDetail " + std::string(c.block) + "}{Zelto Column Id},{Zelto EndDetail}";
+    const char* parameters = "PRICE=2000x&ROWS=3&START=2";  // read as 2000, with a notice
+    const Answer twice = Run("{Zelto Targets}|" + block + "|{Zelto Notices}", parameters);
+    const Answer once = Run(block + "|{Zelto Targets}|{Zelto Notices}", parameters);
+    EXPECT_EQ(once.body.substr(0, once.body.find('|')), c.rows) << c.label;
+    const std::size_t notice = twice.body.find("\"2000x\"");
+    ASSERT_NE(notice, std::string::npos) << twice.body;
+    EXPECT_EQ(twice.body.find("\"2000x\"", notice + 1), std::string::npos) << twice.body;
+    const std::string targets = twice.body.substr(0, twice.body.find('|'));
+    EXPECT_EQ(twice.body, targets + "|" + once.body.substr(0, once.body.find('|')) + "|" +
+                              once.body.substr(once.body.rfind('|') + 1))
+        << c.label;
+    EXPECT_EQ(twice.cookie, once.cookie) << c.label;
+  }
 }
 
 TEST_P(TemplateCommandTest, KeysCookieAndFailures) {

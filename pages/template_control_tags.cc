@@ -94,7 +94,9 @@ int BeginDetailTag(TemplatePage& page, TemplateText& tag, std::string_view) {
   page.detailDepth = 1;
   int result = SharedParameters(page, tag);
   if (result != kTagDone) return result;
-  if (page.search.run) page.DiscardSearch();
+  // A search that ran with what this block asks for gives its rows again; anything else asks for
+  // the search to run anew.
+  if (page.search.run && !page.ReuseSearch()) page.DiscardSearch();
   result = page.RunSearch();
   if (result != kTagDone) return result;
   page.text.MarkPosition();

@@ -22,6 +22,8 @@ int TemplatePage::RunSearch() {
     if (result == kTemplateReady) {
       currentRow = search.startRow;
       currentRank = search.startRank;
+      ranWith = SearchInputs{search.projectName, search.keyColumn, search.keyValue, search.startRow,
+                             search.rowsToShow};
     }
   }
   return result;
@@ -36,6 +38,22 @@ void TemplatePage::DiscardSearch() {
   search.status = kTemplateNotRun;
   search.rankedCount = 0;
   rowSelected = false;
+  ranWith.reset();
+  // The search run anew reads the targets anew and notes what it notes again.
+  request.targetNotices.clear();
+}
+
+bool TemplatePage::ReuseSearch() {
+  if (!search.run || !ranWith || !request.engine) return false;
+  if (*ranWith != SearchInputs{search.projectName, search.keyColumn, search.keyValue,
+                               search.startRow, search.rowsToShow}) {
+    return false;
+  }
+  const RowPosition row = request.engine->GoToRow(search.startRow);
+  if (!row.ok) return false;
+  currentRow = search.startRow;
+  currentRank = row.rank;
+  return true;
 }
 
 const CR7zeltoDoc* TemplatePage::Project() const {

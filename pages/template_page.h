@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,12 +53,25 @@ struct TemplatePage {
   std::size_t tagBegin = 0;
   std::size_t tagEnd = 0;
 
+  // What a search that found rows ran with: a detail block that asks for the same gets its rows.
+  struct SearchInputs {
+    std::string projectName, keyColumn, keyValue;
+    int startRow = 0;
+    int rowsToShow = 0;
+    bool operator==(const SearchInputs&) const = default;
+  };
+  std::optional<SearchInputs> ranWith;
+
   void Write(std::string_view html);
   // Runs the search when it has not run (kTagDone when rows are ready or the search already ran;
   // otherwise its status) and selects the start row the first time.
   int RunSearch();
   // Discards a search that ran, with its engine, project and extra columns, so that it runs again.
   void DiscardSearch();
+  // When the search ran and found rows with the inputs it has now (project, key column and key,
+  // start row, rows per page), selects the start row again, as a search run anew would, and is
+  // true; otherwise false.
+  bool ReuseSearch();
   // The loaded project after a successful search, else null.
   const CR7zeltoDoc* Project() const;
   // Result column `index` in the current row: (ok, score, text); a row that cannot be fetched
