@@ -157,7 +157,7 @@ TEST_P(DbConnectionTest, ListOfDataSourcesConnectsToTheFirstThatAnswers) {
   EXPECT_FALSE(connection.connected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DbConnectionTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, DbConnectionTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 TEST(DbConnectionPlainTest, UnknownDataSourceFailsWithoutAPrompt) {
   dbtest::OdbcSysIniDir();

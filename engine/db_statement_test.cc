@@ -401,7 +401,7 @@ TEST_P(DbStatementTest, ManyRowsStreamWithoutSurprises) {
   EXPECT_EQ(sum, 2500LL * 2501 / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DbStatementTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, DbStatementTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 // SQLite keeps any text in any column, so the slot limits show there.
 TEST(DbStatementSqliteTest, TextLongerThanItsSlotIsCutWithoutBreakingACharacter) {

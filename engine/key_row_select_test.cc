@@ -110,7 +110,7 @@ TEST_P(KeyRowSelectTest, KeysMatchAsValuesOfTheColumnsType) {
   EXPECT_EQ(Find("listed", "2024-03-04"), IdList{13});
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, KeyRowSelectTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, KeyRowSelectTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto

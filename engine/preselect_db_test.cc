@@ -436,7 +436,7 @@ TEST_P(PreselectDbTest, FailedCertifyingStatementFailsTheSearch) {
   EXPECT_FALSE(certified->GoToRow(0).ok);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, PreselectDbTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, PreselectDbTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto

@@ -538,7 +538,7 @@ TEST_P(SearchEngineTest, LockedDatabaseStopsTheSearchAtTheFirstStatement) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, SearchEngineTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, SearchEngineTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 // Time and date-time targets are measured on the clock of the local day, whatever the zone: the
 // clock time of a target read from text and the clock time of a cell compare as they read.
@@ -627,7 +627,7 @@ std::string ZoneName(const ::testing::TestParamInfo<std::tuple<Driver, const cha
 }
 
 INSTANTIATE_TEST_SUITE_P(DriversAndZones, TimeScoringTest,
-                         ::testing::Combine(dbtest::BothDrivers(),
+                         ::testing::Combine(dbtest::AllDrivers(),
                                             ::testing::Values("UTC", "America/New_York")),
                          ZoneName);
 

@@ -163,7 +163,7 @@ TEST_P(BinaryCommandTest, WithoutMissingGifTheAnswerIsEmpty) {
   EXPECT_EQ(Run("Project=Pics/pics&BinaryColumn=Pic&KeyColumn=Id&Key=12"), Image("gif", kGif));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, BinaryCommandTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, BinaryCommandTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto

@@ -126,7 +126,7 @@ TEST_P(HealthCommandTest, ServerCheckFailsOnTheConfigurationOrTheDirectories) {
   EXPECT_EQ(Run(""), kOk + "OK: configuration and directories\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, HealthCommandTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, HealthCommandTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto

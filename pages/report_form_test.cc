@@ -230,7 +230,7 @@ TEST_P(ReportFormTest, TextAroundTheTagsIsCopiedWithoutLineFeeds) {
   EXPECT_EQ(Page("x{ZELTO Column=Make", "17"), "xOpel");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ReportFormTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, ReportFormTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 // Navigation and the form's file need no database.
 class ReportFormFileTest : public ::testing::Test {

@@ -228,8 +228,8 @@ TEST_P(TableCommandHistogramTest, MisspeltExactTargetOffersKnownValuesAsSearches
   EXPECT_EQ(page.find("zelto-notice"), std::string::npos) << page;
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, TableCommandTest, dbtest::BothDrivers(), dbtest::DriverTestName);
-INSTANTIATE_TEST_SUITE_P(Drivers, TableCommandHistogramTest, dbtest::BothDrivers(),
+INSTANTIATE_TEST_SUITE_P(Drivers, TableCommandTest, dbtest::AllDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, TableCommandHistogramTest, dbtest::AllDrivers(),
                          dbtest::DriverTestName);
 
 }  // namespace

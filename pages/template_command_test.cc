@@ -463,7 +463,7 @@ TEST_P(TemplateCommandTest, SqlTagThatWritesFailsOnAReadOnlySession) {
   EXPECT_EQ(Run("{Zelto SQL \"SELECT COUNT(*) FROM " + table_ + "\"}", "DEBUG=Display").body, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, TemplateCommandTest, dbtest::BothDrivers(),
+INSTANTIATE_TEST_SUITE_P(Drivers, TemplateCommandTest, dbtest::AllDrivers(),
                          dbtest::DriverTestName);
 
 }  // namespace

@@ -7,7 +7,7 @@
 //       ASSERT_NO_FATAL_FAILURE(Execute({"CREATE TABLE ..."}));
 //     }
 //   };
-//   INSTANTIATE_TEST_SUITE_P(Drivers, CarsTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+//   INSTANTIATE_TEST_SUITE_P(Drivers, CarsTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,10 +26,12 @@
 
 namespace zelto::dbtest {
 
-// SQLite and PostgreSQL, the drivers every database test runs on.
-inline auto BothDrivers() { return ::testing::Values(Driver::kSqlite, Driver::kPostgres); }
+// SQLite, PostgreSQL and MariaDB, the drivers every database test runs on.
+inline auto AllDrivers() {
+  return ::testing::Values(Driver::kSqlite, Driver::kPostgres, Driver::kMariaDb);
+}
 
-// Test names after the driver: "SQLite", "PostgreSQL", "PostgreSQLNonStandard".
+// Test names after the driver: "SQLite", "PostgreSQL", "PostgreSQLNonStandard", "MariaDB".
 inline std::string DriverTestName(const ::testing::TestParamInfo<Driver>& info) {
   return DriverName(info.param);
 }
@@ -46,10 +48,11 @@ class DbTestBase : public ::testing::TestWithParam<Param> {
     }
   }
   bool sqlite() const { return driver() == Driver::kSqlite; }
+  bool mariadb() const { return driver() == Driver::kMariaDb; }
 
   // Opens this test's data source, named after `name`, into source_: on SQLite a fresh database,
-  // on PostgreSQL the fixture's shared one (name tables with UniqueTableName). A fatal failure when
-  // there is none.
+  // on PostgreSQL and MariaDB the fixture's shared one (name tables with UniqueTableName). A fatal
+  // failure when there is none.
   void OpenDataSource(std::string_view name) {
     std::string why;
     std::optional<DataSource> source = TestDataSource(driver(), name, &why);

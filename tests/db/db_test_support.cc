@@ -18,11 +18,17 @@
 #ifndef ZELTO_DBTEST_PG_STATE
 #error "ZELTO_DBTEST_PG_STATE must name the state folder of the PostgreSQL fixture"
 #endif
+#ifndef ZELTO_DBTEST_MY_STATE
+#error "ZELTO_DBTEST_MY_STATE must name the state folder of the MariaDB fixture"
+#endif
 #ifndef ZELTO_DBTEST_SQLITE_DRIVER
 #define ZELTO_DBTEST_SQLITE_DRIVER "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"
 #endif
 #ifndef ZELTO_DBTEST_PG_DRIVER
 #define ZELTO_DBTEST_PG_DRIVER "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so"
+#endif
+#ifndef ZELTO_DBTEST_MY_DRIVER
+#define ZELTO_DBTEST_MY_DRIVER "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so"
 #endif
 
 namespace zelto::dbtest {
@@ -73,7 +79,9 @@ class Config {
     WriteWhole(dir_ + "/odbcinst.ini",
                "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" ZELTO_DBTEST_SQLITE_DRIVER
                "\n\n[PostgreSQL ANSI]\nDescription=PostgreSQL ODBC driver (ANSI version)\n"
-               "Driver=" ZELTO_DBTEST_PG_DRIVER "\n\n");
+               "Driver=" ZELTO_DBTEST_PG_DRIVER
+               "\n\n[MariaDB]\nDescription=MariaDB Connector/ODBC\n"
+               "Driver=" ZELTO_DBTEST_MY_DRIVER "\n\n");
     WriteWhole(iniPath_, "");
     setenv("ODBCSYSINI", dir_.c_str(), 1);
     setenv("ODBCINI", iniPath_.c_str(), 1);
@@ -105,21 +113,45 @@ std::map<std::string, std::string> ReadEnvFile(const std::string& path) {
   return values;
 }
 
-// The fixture server's pg.env values, or nothing (the reason in *why) when none is running.
-std::optional<std::map<std::string, std::string>> PostgresServer(std::string* why) {
-  const char* override = std::getenv("ZELTO_PG_STATE");
-  const std::string state =
-      override != nullptr && *override != '\0' ? override : ZELTO_DBTEST_PG_STATE;
-  auto values = ReadEnvFile(state + "/pg.env");
-  if (values["ZELTO_PG_PORT"].empty()) {
+// A fixture server's env file values (`file` in the state folder that the variable `override`
+// or else `state` names), or nothing (the reason in *why) when none is running.
+std::optional<std::map<std::string, std::string>> FixtureServer(
+    const char* product, const char* override, const std::string& fallback, const char* file,
+    const char* port, const char* script, std::string* why) {
+  const char* given = std::getenv(override);
+  const std::string state = given != nullptr && *given != '\0' ? given : fallback;
+  auto values = ReadEnvFile(state + "/" + file);
+  if (values[port].empty()) {
     if (why != nullptr) {
-      *why = "no PostgreSQL test server (" + state +
-             "/pg.env is missing): run the test through ctest, which starts one, or start one "
-             "with scripts/pg-test-server.sh start DIR and set ZELTO_PG_STATE=DIR";
+      *why = std::string("no ") + product + " test server (" + state + "/" + file +
+             " is missing): run the test through ctest, which starts one, or start one with " +
+             script + " start DIR and set " + override + "=DIR";
     }
     return std::nullopt;
   }
   return values;
+}
+
+std::optional<std::map<std::string, std::string>> PostgresServer(std::string* why) {
+  return FixtureServer("PostgreSQL", "ZELTO_PG_STATE", ZELTO_DBTEST_PG_STATE, "pg.env",
+                       "ZELTO_PG_PORT", "scripts/pg-test-server.sh", why);
+}
+
+std::optional<std::map<std::string, std::string>> MariaDbServer(std::string* why) {
+  return FixtureServer("MariaDB", "ZELTO_MY_STATE", ZELTO_DBTEST_MY_STATE, "my.env",
+                       "ZELTO_MY_PORT", "scripts/mariadb-test-server.sh", why);
+}
+
+// Replaces or adds the keys of `changes` in `keys`.
+void ChangeKeys(Section& keys, const Section& changes) {
+  for (const auto& [name, value] : changes) {
+    auto same = [&wanted = name](const auto& key) { return key.first == wanted; };
+    if (auto it = std::find_if(keys.begin(), keys.end(), same); it != keys.end()) {
+      it->second = value;
+    } else {
+      keys.emplace_back(name, value);
+    }
+  }
 }
 
 // The odbc.ini keys of a data source on the fixture server.
@@ -131,6 +163,15 @@ Section PostgresKeys(std::map<std::string, std::string>& values) {
           {"Fetch", "1000"},
           {"MaxLongVarcharSize", "65536"},
           {"ConnSettings", "SET client_encoding TO 'UTF8'"}};
+}
+
+// The odbc.ini keys of a data source on the MariaDB fixture server: over TCP to the loopback
+// address, text in utf8mb4.
+Section MariaDbKeys(std::map<std::string, std::string>& values) {
+  return {{"Server", values["ZELTO_MY_HOST"]},
+          {"Port", values["ZELTO_MY_PORT"]},
+          {"Database", values["ZELTO_MY_DATABASE"]},
+          {"Charset", "utf8mb4"}};
 }
 
 std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
@@ -196,14 +237,7 @@ std::optional<DataSource> ChangedPostgresDataSource(const std::string& dsn, cons
   auto values = PostgresServer(why);
   if (!values) return std::nullopt;
   Section keys = PostgresKeys(*values);
-  for (const auto& [name, value] : changes) {
-    auto same = [&wanted = name](const auto& key) { return key.first == wanted; };
-    if (auto it = std::find_if(keys.begin(), keys.end(), same); it != keys.end()) {
-      it->second = value;
-    } else {
-      keys.emplace_back(name, value);
-    }
-  }
+  ChangeKeys(keys, changes);
   WriteDataSource(dsn, "PostgreSQL ANSI", keys);
   return DataSource{dsn, (*values)["ZELTO_PG_USER"], (*values)["ZELTO_PG_PASSWORD"]};
 }
@@ -214,6 +248,24 @@ std::optional<DataSource> PostgresNonStandardDataSource(std::string* why) {
   return source;
 }
 
+std::optional<DataSource> MariaDbDataSource(std::string* why) {
+  auto values = MariaDbServer(why);
+  if (!values) return std::nullopt;
+  static std::once_flag written;
+  std::call_once(written, [&] { WriteDataSource("zelto_my", "MariaDB", MariaDbKeys(*values)); });
+  return DataSource{"zelto_my", (*values)["ZELTO_MY_USER"], (*values)["ZELTO_MY_PASSWORD"]};
+}
+
+std::optional<DataSource> ChangedMariaDbDataSource(const std::string& dsn, const Section& changes,
+                                                   std::string* why) {
+  auto values = MariaDbServer(why);
+  if (!values) return std::nullopt;
+  Section keys = MariaDbKeys(*values);
+  ChangeKeys(keys, changes);
+  WriteDataSource(dsn, "MariaDB", keys);
+  return DataSource{dsn, (*values)["ZELTO_MY_USER"], (*values)["ZELTO_MY_PASSWORD"]};
+}
+
 const char* DriverName(Driver driver) {
   switch (driver) {
     case Driver::kSqlite:
@@ -222,6 +274,8 @@ const char* DriverName(Driver driver) {
       return "PostgreSQL";
     case Driver::kPostgresNonStandard:
       return "PostgreSQLNonStandard";
+    case Driver::kMariaDb:
+      return "MariaDB";
   }
   return "?";
 }
@@ -229,6 +283,7 @@ const char* DriverName(Driver driver) {
 std::optional<DataSource> TestDataSource(Driver driver, std::string_view name, std::string* why) {
   if (driver == Driver::kPostgres) return PostgresDataSource(why);
   if (driver == Driver::kPostgresNonStandard) return PostgresNonStandardDataSource(why);
+  if (driver == Driver::kMariaDb) return MariaDbDataSource(why);
   return SqliteDataSource(NewSqliteDatabase(name));
 }
 
@@ -311,8 +366,12 @@ HeldLock::HeldLock(const DataSource& source, const std::string& table) {
   SQLSMALLINT length = 0;
   SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length);
   const bool sqlite = std::string(name).find("SQLite") != std::string::npos;
+  const bool mysql = std::string(name).find("MariaDB") != std::string::npos ||
+                     std::string(name).find("MySQL") != std::string::npos;
   std::string sql = "BEGIN EXCLUSIVE";
-  if (!sqlite) {
+  if (mysql) {
+    sql = "LOCK TABLES " + table + " WRITE";
+  } else if (!sqlite) {
     SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                       SQL_IS_UINTEGER);
     sql = "LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE";

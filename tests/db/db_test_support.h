@@ -1,13 +1,16 @@
 // Test support for code that talks to real databases through ODBC: an ODBC configuration of the
-// test process's own (never /etc or the home folder), data sources on SQLite files and on the
-// PostgreSQL server of the `postgres` ctest fixture, and running setup SQL.
+// test process's own (never /etc or the home folder), data sources on SQLite files, on the
+// PostgreSQL server of the `postgres` ctest fixture and on the MariaDB server of the `mariadb`
+// fixture, and running setup SQL.
 //
 // A test process gets a folder of its own under the build tree (removed when the process ends)
-// holding odbcinst.ini (drivers "SQLite3" and "PostgreSQL ANSI") and odbc.ini (the data sources);
-// ODBCSYSINI and ODBCINI are set to it on first use of any function here, before any ODBC call.
+// holding odbcinst.ini (drivers "SQLite3", "PostgreSQL ANSI" and "MariaDB") and odbc.ini (the data
+// sources); ODBCSYSINI and ODBCINI are set to it on first use of any function here, before any
+// ODBC call.
 //
-// PostgreSQL: tests registered with FIXTURES_REQUIRED postgres (see tests/db/zelto_db_test.cmake)
-// find the server that scripts/pg-test-server.sh started; setting ZELTO_PG_STATE to the state
+// PostgreSQL and MariaDB: tests registered with FIXTURES_REQUIRED postgres and mariadb (see
+// tests/db/zelto_db_test.cmake) find the servers that scripts/pg-test-server.sh and
+// scripts/mariadb-test-server.sh started; setting ZELTO_PG_STATE or ZELTO_MY_STATE to the state
 // folder of a server started by hand works as well.
 #pragma once
 
@@ -64,17 +67,28 @@ std::optional<DataSource> ChangedPostgresDataSource(
 // literals), as on servers configured that way.
 std::optional<DataSource> PostgresNonStandardDataSource(std::string* why = nullptr);
 
-// The two drivers every database test runs on; kPostgresNonStandard is PostgreSQL with
+// The data source "zelto_my" on the fixture's MariaDB server (utf8mb4) with its user id and
+// password; nothing when no server is running, with the reason in *why.
+std::optional<DataSource> MariaDbDataSource(std::string* why = nullptr);
+
+// A data source named `dsn` on the fixture's MariaDB server whose odbc.ini keys differ from
+// MariaDbDataSource's by `changes` (a User and Password kept in the data source, a Port that
+// nothing listens on). Nothing when no server is running.
+std::optional<DataSource> ChangedMariaDbDataSource(
+    const std::string& dsn, const std::vector<std::pair<std::string, std::string>>& changes,
+    std::string* why = nullptr);
+
+// The drivers database tests run on; kPostgresNonStandard is PostgreSQL with
 // standard_conforming_strings off, for the tests of literals.
-enum class Driver { kSqlite, kPostgres, kPostgresNonStandard };
-// "SQLite", "PostgreSQL", "PostgreSQLNonStandard": for parameterised test names
+enum class Driver { kSqlite, kPostgres, kPostgresNonStandard, kMariaDb };
+// "SQLite", "PostgreSQL", "PostgreSQLNonStandard", "MariaDB": for parameterised test names
 const char* DriverName(Driver driver);
 // Lets GoogleTest print a Driver by its name.
 inline void PrintTo(Driver driver, std::ostream* out) { *out << DriverName(driver); }
 
 // A data source for one test: on SQLite a fresh database file named after `name`, on PostgreSQL
-// (either kind) the fixture's database (shared: use UniqueTableName). Nothing when PostgreSQL is
-// not running, with the reason in *why.
+// (either kind) and MariaDB the fixture's database (shared: use UniqueTableName). Nothing when the
+// server is not running, with the reason in *why.
 std::optional<DataSource> TestDataSource(Driver driver, std::string_view name,
                                          std::string* why = nullptr);
 
@@ -89,7 +103,8 @@ std::optional<int> NativeConnectError(const DataSource& source);
 // A lock that keeps every other session from reading `table` until the object is destroyed, held
 // on a connection of its own: on SQLite an exclusive lock on the whole database file
 // (BEGIN EXCLUSIVE), on PostgreSQL LOCK TABLE ... IN ACCESS EXCLUSIVE MODE in an open
-// transaction. held() tells whether the lock was taken; why() says why not.
+// transaction, on MariaDB LOCK TABLES ... WRITE. held() tells whether the lock was taken; why()
+// says why not.
 class HeldLock {
  public:
   HeldLock(const DataSource& source, const std::string& table);

@@ -1,7 +1,8 @@
 # zelto_add_db_test(NAME SOURCES... LIBS ...): a GoogleTest executable that talks to real databases.
-# Like zelto_add_test, plus the test-support library zelto_dbtest and the ctest fixture
-# "postgres": ctest starts the throwaway PostgreSQL server before the first such test and stops it
-# after the last (tests/db/CMakeLists.txt). Include this file from any folder's CMakeLists.txt.
+# Like zelto_add_test, plus the test-support library zelto_dbtest and the ctest fixtures
+# "postgres" and "mariadb": ctest starts the throwaway PostgreSQL and MariaDB servers before the
+# first such test and stops them after the last (tests/db/CMakeLists.txt). Include this file from
+# any folder's CMakeLists.txt.
 include_guard(GLOBAL)
 
 function(zelto_add_db_test name)
@@ -23,7 +24,7 @@ function(zelto_add_db_test name)
   file(WRITE "${script}"
        "foreach(test IN LISTS ${name}_TESTS)\n"
        "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${environment}\"\n"
-       "                       FIXTURES_REQUIRED postgres LABELS db)\n"
+       "                       FIXTURES_REQUIRED \"postgres;mariadb\" LABELS db)\n"
        "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
@@ -33,4 +34,12 @@ endfunction()
 # are not GoogleTest programs (declare them with FIXTURES_REQUIRED postgres).
 function(zelto_postgres_state_dir var)
   set(${var} "${CMAKE_BINARY_DIR}/tests/db/postgres" PARENT_SCOPE)
+endfunction()
+
+# zelto_mariadb_state_dir(VAR): the folder whose my.env (ZELTO_MY_HOST, ZELTO_MY_PORT,
+# ZELTO_MY_DATABASE, ZELTO_MY_USER, ZELTO_MY_PASSWORD, ZELTO_MY_SOCKET) describes the fixture's
+# MariaDB server, for tests that are not GoogleTest programs (declare them with FIXTURES_REQUIRED
+# mariadb).
+function(zelto_mariadb_state_dir var)
+  set(${var} "${CMAKE_BINARY_DIR}/tests/db/mariadb" PARENT_SCOPE)
 endfunction()

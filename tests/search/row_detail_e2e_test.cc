@@ -104,7 +104,7 @@ TEST_P(RowDetailE2eTest, ResultsLinkThenNextThenLast) {
                                     "&Project=" + project_ + "&KeyColumn=ID");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, RowDetailE2eTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, RowDetailE2eTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto::testing

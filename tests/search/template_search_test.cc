@@ -179,8 +179,7 @@ TEST_P(TemplateSearchTest, PreparationWritesMessagePagesAndHeaderSwitch) {
   EXPECT_EQ(request.lastMessage, "Error reading project file &lt;i&gt;.");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, TemplateSearchTest, dbtest::BothDrivers(),
-                         dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, TemplateSearchTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto::testing

@@ -393,8 +393,7 @@ TEST_P(DesignCommandsTest, CheckRunsAStatementPerColumn) {
   EXPECT_EQ(escaped.out.find("markup"), std::string::npos) << escaped.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DesignCommandsTest, dbtest::BothDrivers(),
-                         dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, DesignCommandsTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto
