@@ -187,19 +187,27 @@ bool DbConnection::ConnectHandle(const std::string& dsn, const std::string& user
     rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text->data()), SQL_NTS, out,
                           sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
   } else {
-    // NUL-terminated copies that the call may take as SQLCHAR*.
+    // NUL-terminated copies that the call may take as SQLCHAR*. A user id or password that the
+    // project does not give is passed as none at all: some drivers (MariaDB's) take an empty text
+    // as the value to use and so ignore the data source's own User and Password.
     std::string dsnText(dsn), userText(userId), passwordText(password);
-    rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(dsnText.data()), SQL_NTS,
-                    reinterpret_cast<SQLCHAR*>(userText.data()), SQL_NTS,
-                    reinterpret_cast<SQLCHAR*>(passwordText.data()), SQL_NTS);
+    auto textOrNone = [](std::string& text) {
+      return text.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(text.data());
+    };
+    rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(dsnText.data()), SQL_NTS, textOrNone(userText),
+                    userText.empty() ? 0 : SQL_NTS, textOrNone(passwordText),
+                    passwordText.empty() ? 0 : SQL_NTS);
   }
   if (Succeeded(rc)) return true;
   RecordFailure(SQL_HANDLE_DBC, dbc_);
   return false;
 }
 
+bool DbConnection::IsMySqlFamily() const { return DbmsIs("mariadb") || DbmsIs("mysql"); }
+
 bool DbConnection::SetUpSession() {
-  return SetStandardStrings() && SetLockWait() && SetReadOnlySession() && SetCursorPlans();
+  return SetStandardStrings() && SetLockWait() && SetStatementTimeLimit() && SetReadOnlySession() &&
+         SetCursorPlans();
 }
 
 bool DbConnection::SetCursorPlans() {
@@ -245,14 +253,32 @@ void DbConnection::EndWholeResults() {
 }
 
 bool DbConnection::SetStandardStrings() {
-  if (!DbmsIs("postgresql")) return true;
-  return RunSessionStatement("SET standard_conforming_strings = on");
+  if (DbmsIs("postgresql")) return RunSessionStatement("SET standard_conforming_strings = on");
+  if (IsMySqlFamily()) {
+    return RunSessionStatement(
+        "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')");
+  }
+  return true;
 }
 
 bool DbConnection::SetLockWait() {
-  if (!DbmsIs("sqlite") || timeouts_.querySeconds <= 0) return true;
-  return RunSessionStatement("PRAGMA busy_timeout = " +
-                             std::to_string(timeouts_.querySeconds * 1000));
+  if (timeouts_.querySeconds <= 0) return true;
+  const std::string seconds = std::to_string(timeouts_.querySeconds);
+  if (DbmsIs("sqlite")) {
+    return RunSessionStatement("PRAGMA busy_timeout = " +
+                               std::to_string(timeouts_.querySeconds * 1000));
+  }
+  if (IsMySqlFamily()) {
+    return RunSessionStatement("SET SESSION lock_wait_timeout = " + seconds +
+                               ", innodb_lock_wait_timeout = " + seconds);
+  }
+  return true;
+}
+
+bool DbConnection::SetStatementTimeLimit() {
+  if (timeouts_.querySeconds <= 0 || !DbmsIs("mariadb")) return true;
+  return RunSessionStatement("SET SESSION max_statement_time = " +
+                             std::to_string(timeouts_.querySeconds));
 }
 
 bool DbConnection::SetReadOnlySession() {

@@ -63,22 +63,26 @@ class DbConnection {
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
 
-  // Connects by data source name, user id and password (empty texts are passed as empty texts;
-  // nothing ever prompts). Returns kNone on success; kAlreadyConnected when already connected (the
-  // open connection is left as it is); kConnect when the environment or the connection handle
-  // could not be allocated or the driver refused, with the driver's native error recorded. The
-  // connection handle is allocated on the first call and kept until Disconnect; it uses the
-  // driver's own cursors (SQL_ODBC_CURSORS = SQL_CUR_USE_DRIVER) and the login time-out of
-  // timeouts().
-  // On success the identifier quoting of the data source is decided once and the session settings
-  // below are made; a session that refuses one of them is not kept (kConnect).
-  // `dsn` may be an ordered list of data sources ("Primary, Replica": engine/data_source_list.h):
-  // they are tried in turn until one connects, all within one login time-out (each one may wait
-  // what the ones before it left, a data source is not tried with less than a second left); when
-  // none connects, the native error is that of the last one tried.
-  // On SQLite a locked database is waited for no longer than the login time-out while connecting
-  // (the driver's own Timeout, passed in the connection string) and the query time-out afterwards.
+  // Connects by data source name, user id and password (an empty user id or password is passed as
+  // none, so that the data source's own are used; nothing ever prompts). Returns kNone on success;
+  // kAlreadyConnected when already connected (the open connection is left as it is); kConnect when
+  // the environment or the connection handle could not be allocated or the driver refused, with the
+  // driver's native error recorded. The connection handle is allocated on the first call and kept
+  // until Disconnect; it uses the driver's own cursors (SQL_ODBC_CURSORS = SQL_CUR_USE_DRIVER) and
+  // the login time-out of timeouts(). On success the identifier quoting of the data source is
+  // decided once and the session settings below are made; a session that refuses one of them is not
+  // kept (kConnect). `dsn` may be an ordered list of data sources ("Primary, Replica":
+  // engine/data_source_list.h): they are tried in turn until one connects, all within one login
+  // time-out (each one may wait what the ones before it left, a data source is not tried with less
+  // than a second left); when none connects, the native error is that of the last one tried. On
+  // SQLite a locked database is waited for no longer than the login time-out while connecting (the
+  // driver's own Timeout, passed in the connection string) and the query time-out afterwards.
   EngineError Connect(std::string_view dsn, std::string_view userId, std::string_view password);
+
+  // The session settings every connection starts with (below, one function each), made by Connect
+  // and made again by whoever keeps a connection for another request. False, with the failure
+  // recorded, when the data source refuses one of them.
+  bool SetUpSession();
 
   // Disconnects and frees the connection handle. Statements still allocated on it become dead
   // (their Close does nothing more). Safe to call when not connected.
@@ -142,16 +146,23 @@ class DbConnection {
   // True when SQL_DBMS_NAME, without regard to case, contains `lowerName`.
   bool DbmsIs(std::string_view lowerName) const;
 
-  // The session settings every connection starts with, one function each; each is true when it
-  // does not apply to the data source, and false when the data source refuses it.
-  bool SetUpSession();
-  // PostgreSQL: standard_conforming_strings on, so that a backslash inside a literal is an
-  // ordinary character whatever the server's own setting; literals then need only their quotes
-  // doubled.
+  // MariaDB or MySQL (SQL_DBMS_NAME).
+  bool IsMySqlFamily() const;
+
+  // The session settings of SetUpSession; each is true when it does not apply to the data source,
+  // and false when the data source refuses it.
+  // A backslash inside a literal is an ordinary character whatever the server's own setting, so
+  // that literals need only their quotes doubled: PostgreSQL standard_conforming_strings on;
+  // MariaDB and MySQL NO_BACKSLASH_ESCAPES added to the session's sql_mode.
   bool SetStandardStrings();
-  // SQLite: the wait for a locked database (PRAGMA busy_timeout) is the query time-out, since the
-  // SQLite driver waits its own 100 s whatever SQL_ATTR_QUERY_TIMEOUT says.
+  // A locked table or database is waited for no longer than the query time-out, since the
+  // drivers do not apply SQL_ATTR_QUERY_TIMEOUT to that wait: SQLite PRAGMA busy_timeout (the
+  // driver waits its own 100 s otherwise); MariaDB and MySQL lock_wait_timeout and
+  // innodb_lock_wait_timeout (a year and 50 s by default).
   bool SetLockWait();
+  // MariaDB: no statement runs longer than the query time-out (max_statement_time), which its
+  // driver does not enforce itself.
+  bool SetStatementTimeLimit();
   // When readOnly(): PostgreSQL SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY, SQLite
   // PRAGMA query_only, MariaDB and MySQL SET SESSION TRANSACTION READ ONLY.
   bool SetReadOnlySession();

@@ -1,13 +1,15 @@
-// Connecting through the real SQLite and PostgreSQL ODBC drivers: success, refusals with their
-// native errors, a second connect, reconnecting, and the identifier quoting chosen per connection.
+// Connecting through the real SQLite, PostgreSQL and MariaDB ODBC drivers: success, refusals with
+// their native errors, a second connect, reconnecting, the session's rules and credentials.
 #include "engine/db_connection.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/db_statement.h"
+#include "engine/sql_text.h"
 #include "tests/db/db_test.h"
 
 namespace zelto {
@@ -32,7 +34,7 @@ TEST_P(DbConnectionTest, SecondConnectFailsWith10AndKeepsTheConnection) {
   ASSERT_EQ(connection.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone)
       << connection.lastMessage();
   EXPECT_TRUE(connection.connected());
-  EXPECT_EQ(connection.dbmsName(), sqlite() ? "SQLite" : "PostgreSQL");
+  EXPECT_EQ(connection.dbmsName(), ByDriver("SQLite", "PostgreSQL", "MariaDB"));
   EXPECT_TRUE(Answers(connection));
 
   EXPECT_EQ(connection.Connect(source_.dsn, source_.userId, source_.password),
@@ -50,10 +52,11 @@ TEST_P(DbConnectionTest, SecondConnectFailsWith10AndKeepsTheConnection) {
 
 TEST_P(DbConnectionTest, RefusedConnectGives6AndTheNativeError) {
   DbConnection connection;
-  // A wrong password on PostgreSQL; on SQLite (no passwords) a missing database file.
+  // A wrong password on PostgreSQL and MariaDB; on SQLite (no passwords) a missing database file.
   std::string dsn = source_.dsn;
   std::string password = source_.password + "-wrong";
-  std::int32_t native = 101;  // psqlodbc: connection refused by the server
+  // psqlodbc: connection refused by the server; MariaDB: access denied.
+  std::int32_t native = mariadb() ? 1045 : 101;
   if (sqlite()) {
     dsn = dbtest::SqliteDataSource(dbtest::ScratchDir() + "/missing.db").dsn;
     password = "";
@@ -111,8 +114,9 @@ TEST_P(DbConnectionTest, SessionsOnlyReadUnlessAllowedToWrite) {
         "DELETE FROM " + table, "CREATE TABLE " + table + "_b (B INTEGER)",
         "DROP TABLE " + table}) {
     EXPECT_FALSE(runs(reader, write)) << write;
-    EXPECT_EQ(reader.lastSqlState(), sqlite() ? "HY000" : "25006") << write;
-    EXPECT_NE(reader.lastMessage().find(sqlite() ? "readonly" : "read-only"), std::string::npos)
+    EXPECT_EQ(reader.lastSqlState(), ByDriver("HY000", "25006", "25006")) << write;
+    EXPECT_NE(reader.lastMessage().find(ByDriver("readonly", "read-only", "READ ONLY")),
+              std::string::npos)
         << reader.lastMessage();
   }
   EXPECT_TRUE(runs(reader, "SELECT A FROM " + table)) << reader.lastMessage();
@@ -132,7 +136,9 @@ TEST_P(DbConnectionTest, SessionsOnlyReadUnlessAllowedToWrite) {
 TEST_P(DbConnectionTest, ListOfDataSourcesConnectsToTheFirstThatAnswers) {
   std::string refused = "no_such_dsn";
   if (!sqlite()) {
-    auto changed = dbtest::ChangedPostgresDataSource("zelto_pg_closed_port", {{"Port", "1"}});
+    auto changed = mariadb()
+                       ? dbtest::ChangedMariaDbDataSource("zelto_my_closed_port", {{"Port", "1"}})
+                       : dbtest::ChangedPostgresDataSource("zelto_pg_closed_port", {{"Port", "1"}});
     ASSERT_TRUE(changed.has_value());
     refused = changed->dsn;
   }
@@ -155,6 +161,83 @@ TEST_P(DbConnectionTest, ListOfDataSourcesConnectsToTheFirstThatAnswers) {
             EngineError::kConnect);
   EXPECT_EQ(connection.lastNativeError(), 14) << connection.lastMessage();  // the last one's
   EXPECT_FALSE(connection.connected());
+}
+
+// The first text of the one row `sql` answers, or "(failed)".
+std::string FirstText(DbConnection& connection, const std::string& sql) {
+  DbStatement statement(connection);
+  if (!statement.Allocate() || !statement.ExecuteDirect(sql) || !statement.BindColumns() ||
+      !statement.Fetch()) {
+    return "(failed) " + connection.lastMessage();
+  }
+  std::optional<std::string_view> text = statement.LongText(0);
+  return text ? std::string(*text) : "(null)";
+}
+
+// Every session reads a backslash inside a literal as a plain character, whatever the server's
+// own rule (MySQL reads \' as an escaped quote), and LIKE patterns built by the engine name their
+// escape character, so a backslash in a target is a plain character there too.
+TEST_P(DbConnectionTest, BackslashIsAPlainCharacterInLiteralsAndPatterns) {
+  const std::string table = dbtest::UniqueTableName("slash");
+  ASSERT_EQ(dbtest::ExecuteSql(source_, {"CREATE TABLE " + table + " (A VARCHAR(20))"}), "");
+  DbConnection writer;
+  writer.setReadOnly(false);
+  ASSERT_EQ(writer.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone);
+  for (const char* value : {"x\\y", "xy", "x\\", "x_y"}) {
+    DbStatement insert(writer);
+    ASSERT_TRUE(insert.Allocate() && insert.ExecuteDirect("INSERT INTO " + table + " VALUES ('" +
+                                                          QuoteLiteral(value) + "')"))
+        << writer.lastMessage();
+  }
+  DbConnection connection;
+  ASSERT_EQ(connection.Connect(source_.dsn, source_.userId, source_.password), EngineError::kNone);
+  EXPECT_EQ(FirstText(connection, "SELECT 'a\\b'"), "a\\b");
+  EXPECT_EQ(FirstText(connection, "SELECT '\\'' OR 1=1 -- '"), "\\' OR 1=1 -- ");
+  struct Case {
+    const char* target;
+    const char* matches;  // the values of the table that contain the target, in byte order
+  } cases[] = {
+      {"x\\y", "x\\y"},
+      {"\\", "x\\ x\\y"},
+      {"x_", "x\\ x\\y x_y xy"},  // '_' stays a wildcard
+      {"\\'", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    DbStatement statement(connection);
+    ASSERT_TRUE(statement.Allocate() &&
+                statement.ExecuteDirect("SELECT A FROM " + table + " WHERE A LIKE " +
+                                        ContainsPattern(c.target) + std::string(kLikeEscape)) &&
+                statement.BindColumns())
+        << connection.lastMessage();
+    // In byte order: the databases' collations order punctuation differently.
+    std::set<std::string> found;
+    while (statement.Fetch()) {
+      found.emplace(DbRow::Text(statement.rowBuffer(), statement.column(0)));
+    }
+    EXPECT_FALSE(statement.fetchFailed()) << connection.lastMessage();
+    std::string joined;
+    for (const std::string& value : found) joined += (joined.empty() ? "" : " ") + value;
+    EXPECT_EQ(joined, c.matches);
+  }
+}
+
+// A data source that keeps its own user and password is reached with them when the project gives
+// none: the empty texts are not passed on as a user and a password of their own.
+TEST_P(DbConnectionTest, DataSourcesOwnCredentialsServeWhenNoneAreGiven) {
+  if (sqlite()) GTEST_SKIP() << "SQLite data sources have no user and password";
+  std::optional<dbtest::DataSource> stored = dbtest::DataSourceWithStoredCredentials(driver());
+  ASSERT_TRUE(stored.has_value());
+  DbConnection connection;
+  ASSERT_EQ(connection.Connect(stored->dsn, "", ""), EngineError::kNone)
+      << connection.lastMessage();
+  const std::string user = FirstText(connection, "SELECT CURRENT_USER");
+  EXPECT_EQ(user.substr(0, user.find('@')), source_.userId);
+
+  // Given ones still win: a wrong password given is refused although the stored one is right.
+  DbConnection refused;
+  EXPECT_EQ(refused.Connect(stored->dsn, source_.userId, source_.password + "-wrong"),
+            EngineError::kConnect);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DbConnectionTest, dbtest::AllDrivers(), dbtest::DriverTestName);

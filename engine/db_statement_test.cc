@@ -1,5 +1,6 @@
-// The database layer against the real SQLite and PostgreSQL ODBC drivers: what each declared type
-// becomes in the row buffer, NULLs, long text, binary values, and failures with native errors.
+// The database layer against the real SQLite, PostgreSQL and MariaDB ODBC drivers: what each
+// declared type becomes in the row buffer, NULLs, long text, binary values, and failures with
+// native errors.
 #include "engine/db_statement.h"
 
 #include <gtest/gtest.h>
@@ -44,16 +45,16 @@ class DbStatementTest : public dbtest::DbTest {
   DbConnection connection_;
 };
 
-// One declared column type per row: how each driver declares it, the value written, the ODBC 2
-// type each driver reports, and what the kept copy of the row holds.
+// One declared column type per row: how each database declares it, the value written and the
+// ODBC 2 type its driver reports, and what the kept copy of the row holds.
+struct Declared {
+  const char* type;
+  const char* literal;
+  std::int16_t reported;
+};
 struct TypeCase {
   const char* label;
-  const char* sqliteDeclared;
-  const char* postgresDeclared;
-  const char* sqliteLiteral;
-  const char* postgresLiteral;
-  std::int16_t sqliteType;
-  std::int16_t postgresType;
+  Declared sqlite, postgres, mariadb;
   std::function<void(const unsigned char* row, const DbColumn& column)> check;
 };
 
@@ -70,56 +71,96 @@ std::vector<TypeCase> TypeCases() {
     };
   };
   return {
-      {"integer", "INTEGER", "integer", "42", "42", kInteger, kInteger,
+      {"integer",
+       {"INTEGER", "42", kInteger},
+       {"integer", "42", kInteger},
+       {"INTEGER", "42", kInteger},
        [](const unsigned char* row, const DbColumn& column) {
          EXPECT_EQ(DbRow::Integer(row, column), 42);
        }},
-      {"smallint", "SMALLINT", "smallint", "-7", "-7", kSmallint, kSmallint,
+      {"smallint",
+       {"SMALLINT", "-7", kSmallint},
+       {"smallint", "-7", kSmallint},
+       {"SMALLINT", "-7", kSmallint},
        [](const unsigned char* row, const DbColumn& column) {
          EXPECT_EQ(DbRow::Smallint(row, column), -7);
        }},
-      {"double", "DOUBLE", "double precision", "4.5", "4.5", kDouble, kFloat,
+      {"double",
+       {"DOUBLE", "4.5", kDouble},
+       {"double precision", "4.5", kFloat},
+       {"DOUBLE", "4.5", kDouble},
        [](const unsigned char* row, const DbColumn& column) {
          EXPECT_EQ(DbRow::Double(row, column), 4.5);
        }},
-      {"real", "REAL", "real", "3.5", "3.5", kDouble, kReal, number(3.5)},
-      {"numeric", "NUMERIC(10,2)", "numeric(10,2)", "6.25", "6.25", kDouble, kNumeric,
+      {"real",
+       {"REAL", "3.5", kDouble},
+       {"real", "3.5", kReal},
+       {"FLOAT", "3.5", kReal},
+       number(3.5)},
+      {"numeric",
+       {"NUMERIC(10,2)", "6.25", kDouble},
+       {"numeric(10,2)", "6.25", kNumeric},
+       {"NUMERIC(10,2)", "6.25", kDecimal},
        number(6.25)},
-      {"varchar", "VARCHAR(20)", "varchar(20)", "'abc'", "'abc'", kVarchar, kVarchar, text("abc")},
-      {"varchar utf8", "VARCHAR(6)", "varchar(6)", "'Zürich'", "'Zürich'", kVarchar, kVarchar,
+      {"varchar",
+       {"VARCHAR(20)", "'abc'", kVarchar},
+       {"varchar(20)", "'abc'", kVarchar},
+       {"VARCHAR(20)", "'abc'", kVarchar},
+       text("abc")},
+      {"varchar utf8",
+       {"VARCHAR(6)", "'Zürich'", kVarchar},
+       {"varchar(6)", "'Zürich'", kVarchar},
+       {"VARCHAR(6)", "'Zürich'", kVarchar},
        text("Zürich")},
-      {"char", "CHAR(5)", "char(5)", "'ch'", "'ch'", kVarchar, kChar,
+      {"char",
+       {"CHAR(5)", "'ch'", kVarchar},
+       {"char(5)", "'ch'", kChar},
+       {"CHAR(5)", "'ch'", kChar},
        [](const unsigned char* row, const DbColumn& column) {
          // PostgreSQL pads CHAR values with blanks.
          std::string value(DbRow::Text(row, column));
          EXPECT_EQ(value.substr(0, 2), "ch");
          EXPECT_EQ(value.find_first_not_of(' ', 2), std::string::npos);
        }},
-      {"bigint as text", "BIGINT", "bigint", "9000000000", "9000000000", kBigint, kBigint,
+      {"bigint as text",
+       {"BIGINT", "9000000000", kBigint},
+       {"bigint", "9000000000", kBigint},
+       {"BIGINT", "9000000000", kBigint},
        [](const unsigned char* row, const DbColumn& column) {
          EXPECT_EQ(DbRow::Text(row, column), "9000000000");
          EXPECT_EQ(DbRow::Number(row, column), 9000000000.0);
        }},
-      {"bit", "BIT", "boolean", "1", "true", kBit, kVarchar,
+      {"bit",
+       {"BIT", "1", kBit},
+       {"boolean", "true", kVarchar},
+       {"BIT(1)", "1", kBit},
        [](const unsigned char* row, const DbColumn& column) {
          EXPECT_EQ(DbRow::Number(row, column), 1.0);
        }},
-      {"date", "DATE", "date", "'2002-03-04'", "'2002-03-04'", kDate, kDate,
+      {"date",
+       {"DATE", "'2002-03-04'", kDate},
+       {"date", "'2002-03-04'", kDate},
+       {"DATE", "'2002-03-04'", kDate},
        [](const unsigned char* row, const DbColumn& column) {
          DbDate d = DbRow::Date(row, column);
          EXPECT_EQ(d.year, 2002);
          EXPECT_EQ(d.month, 3);
          EXPECT_EQ(d.day, 4);
        }},
-      {"time", "TIME", "time", "'12:34:56'", "'12:34:56'", kTime, kTime,
+      {"time",
+       {"TIME", "'12:34:56'", kTime},
+       {"time", "'12:34:56'", kTime},
+       {"TIME", "'12:34:56'", kTime},
        [](const unsigned char* row, const DbColumn& column) {
          DbTime t = DbRow::Time(row, column);
          EXPECT_EQ(t.hour, 12);
          EXPECT_EQ(t.minute, 34);
          EXPECT_EQ(t.second, 56);
        }},
-      {"timestamp", "TIMESTAMP", "timestamp", "'2002-03-04 12:34:56.5'", "'2002-03-04 12:34:56.5'",
-       kTimestamp, kTimestamp,
+      {"timestamp",
+       {"TIMESTAMP", "'2002-03-04 12:34:56.5'", kTimestamp},
+       {"timestamp", "'2002-03-04 12:34:56.5'", kTimestamp},
+       {"DATETIME(3)", "'2002-03-04 12:34:56.5'", kTimestamp},
        [](const unsigned char* row, const DbColumn& column) {
          DbTimestamp ts = DbRow::Timestamp(row, column);
          EXPECT_EQ(ts.year, 2002);
@@ -130,13 +171,18 @@ std::vector<TypeCase> TypeCases() {
          EXPECT_EQ(ts.second, 56);
          EXPECT_EQ(ts.fraction, 500000000u);
        }},
-      {"text", "TEXT", "text", "'long'", "'long'", kLongVarchar, kLongVarchar,
+      {"text",
+       {"TEXT", "'long'", kLongVarchar},
+       {"text", "'long'", kLongVarchar},
+       {"TEXT", "'long'", kLongVarchar},
        [](const unsigned char* row, const DbColumn& column) {
          EXPECT_EQ(column.storage, DbColumn::Storage::kLongText);
          EXPECT_EQ(DbRow::LongTextPointer(row, column), nullptr);
        }},
-      {"binary", "BLOB", "bytea", "x'4749463800'", "decode('4749463800','hex')", kBinary,
-       kLongVarbinary,
+      {"binary",
+       {"BLOB", "x'4749463800'", kBinary},
+       {"bytea", "decode('4749463800','hex')", kLongVarbinary},
+       {"BLOB", "x'4749463800'", kLongVarbinary},
        [](const unsigned char*, const DbColumn& column) {
          EXPECT_EQ(column.storage, DbColumn::Storage::kOnDemand);
        }},
@@ -151,8 +197,9 @@ TEST_P(DbStatementTest, EachTypeLandsInItsSlotAndSurvivesABlockCopy) {
   std::string select = "SELECT ";
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string name = "c" + std::to_string(i);
-    create += "," + name + " " + (sqlite() ? cases[i].sqliteDeclared : cases[i].postgresDeclared);
-    insert += "," + std::string(sqlite() ? cases[i].sqliteLiteral : cases[i].postgresLiteral);
+    const Declared& declared = ByDriver(cases[i].sqlite, cases[i].postgres, cases[i].mariadb);
+    create += "," + name + " " + declared.type;
+    insert += "," + std::string(declared.literal);
     nulls += ",NULL";
     select += (i == 0 ? "" : ",") + name;
   }
@@ -170,7 +217,8 @@ TEST_P(DbStatementTest, EachTypeLandsInItsSlotAndSurvivesABlockCopy) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].label);
     const DbColumn& column = statement.column(static_cast<int>(i));
-    EXPECT_EQ(column.sqlType, sqlite() ? cases[i].sqliteType : cases[i].postgresType);
+    EXPECT_EQ(column.sqlType,
+              ByDriver(cases[i].sqlite, cases[i].postgres, cases[i].mariadb).reported);
     EXPECT_EQ(statement.SqlType(static_cast<int>(i)), column.sqlType);
     EXPECT_EQ(sqltype::ToOdbc2Type(column.reportedType), column.sqlType);
     EXPECT_LE(column.slotOffset + column.slotSize, statement.rowSize());
@@ -241,10 +289,8 @@ TEST_P(DbStatementTest, BinaryValuesComeBackAsBytes) {
     hex += digits[byte / 16];
     hex += digits[byte % 16];
   }
-  const std::string declared = sqlite() ? "BLOB" : "bytea";
-  auto literal = [&](const std::string& h) {
-    return sqlite() ? "x'" + h + "'" : "decode('" + h + "','hex')";
-  };
+  const std::string declared = BlobType();
+  auto literal = [&](const std::string& h) { return BlobLiteral(h); };
   Setup({"CREATE TABLE " + table_ + " (id INTEGER, picture " + declared + ")",
          "INSERT INTO " + table_ + " VALUES (1, " + literal("474946380001") + ")",
          "INSERT INTO " + table_ + " VALUES (2, " + literal(hex) + ")",
@@ -322,14 +368,14 @@ TEST_P(DbStatementTest, FailuresGiveTheirEngineErrorAndTheNativeError) {
     EXPECT_NE(connection_.lastMessage().find("no_such_table_here"), std::string::npos)
         << connection_.lastMessage();
   }
-  // Brackets: SQLite accepts them, PostgreSQL refuses with a syntax error.
+  // Brackets: SQLite accepts them, PostgreSQL and MariaDB refuse with a syntax error.
   {
     Setup({"CREATE TABLE " + table_ + " (a INTEGER)"});
     DbStatement statement(connection_);
     ASSERT_TRUE(statement.Allocate());
     EXPECT_EQ(statement.ExecuteDirect("SELECT [a] FROM " + table_), sqlite());
     if (!sqlite()) {
-      EXPECT_EQ(connection_.lastSqlState(), "42601");
+      EXPECT_EQ(connection_.lastSqlState(), mariadb() ? "42000" : "42601");
     }
   }
   // Steps out of order fail with the code of the step, never crash.
@@ -359,9 +405,9 @@ TEST_P(DbStatementTest, FailuresGiveTheirEngineErrorAndTheNativeError) {
 TEST_P(DbStatementTest, IdentifiersQuotedForTheConnectionWork) {
   const IdentifierQuoting& quoting = connection_.quoting();
   EXPECT_EQ(quoting.bracketsAccepted, sqlite());
-  EXPECT_EQ(quoting.quoteChar, '"');
+  EXPECT_EQ(quoting.quoteChar, mariadb() ? '`' : '"');
   const std::string column = quoting.Quote("Order Date");
-  EXPECT_EQ(column, sqlite() ? "[Order Date]" : "\"Order Date\"");
+  EXPECT_EQ(column, ByDriver("[Order Date]", "\"Order Date\"", "`Order Date`"));
   Setup({"CREATE TABLE " + table_ + " (" + column + " INTEGER)",
          "INSERT INTO " + table_ + " VALUES (3)"});
   DbStatement statement(connection_);

@@ -209,9 +209,10 @@ std::string ValueListConditionText(const CSearchColumn& column,
   const std::string& name = column.name;
   std::string text;
   if (column.kind == TargetKind::kPartialMatch) {
-    text = "(" + name + " LIKE '%" + QuoteLiteral(values[0]) + "%'";
+    const std::string escape(kLikeEscape);
+    text = "(" + name + " LIKE " + ContainsPattern(values[0]) + escape;
     for (std::size_t i = 1; i < values.size(); ++i) {
-      text += " OR " + name + " LIKE '%" + QuoteLiteral(values[i]) + "%'";
+      text += " OR " + name + " LIKE " + ContainsPattern(values[i]) + escape;
     }
     text += ") ";
   } else {
@@ -224,7 +225,7 @@ std::string ValueListConditionText(const CSearchColumn& column,
 
 std::string TextCountCondition(const CSearchColumn& column) {
   if (column.kind == TargetKind::kPartialMatch) {
-    return column.name + " LIKE '%" + QuoteLiteral(column.targetText) + "%'";
+    return column.name + " LIKE " + ContainsPattern(column.targetText) + std::string(kLikeEscape);
   }
   return column.name + " IN('" + QuoteLiteral(column.targetText) + "')";
 }
@@ -234,7 +235,8 @@ std::string AnyCaseTextCountCondition(const CSearchColumn& column) {
   // upper-cased cell with the upper-cased target; a target outside ASCII is folded alike on both.
   const std::string upperName = "UPPER(" + column.name + ")";
   if (column.kind == TargetKind::kPartialMatch) {
-    return upperName + " LIKE UPPER('%" + QuoteLiteral(column.targetText) + "%')";
+    return upperName + " LIKE UPPER(" + ContainsPattern(column.targetText) + ")" +
+           std::string(kLikeEscape);
   }
   return upperName + " IN(UPPER('" + QuoteLiteral(column.targetText) + "'))";
 }

@@ -243,10 +243,16 @@ TEST_P(PreselectDbTest, TextTargetsIgnoreCaseOnNarrowedTables) {
     const char* target;
     bool withQuantity;
     const char* where;  // the narrowing, when checked
+    // The narrowing on MariaDB, whose collation already compares without regard to case: the
+    // target as typed finds its rows.
+    const char* caseBlindWhere = nullptr;
   } cases[] = {
-      {"STRING LOOKUP", "Smith", false, " WHERE NAME IN('Smith')"},  // control: stored spelling
-      {"STRING LOOKUP", "smith", false, " WHERE UPPER(NAME) IN(UPPER('smith'))"},
-      {"STRING LOOKUP", "SMITH", false, " WHERE UPPER(NAME) IN(UPPER('SMITH'))"},
+      {"STRING LOOKUP", "Smith", false, " WHERE NAME IN('Smith')",
+       " WHERE NAME IN('Smith')"},  // control: stored spelling
+      {"STRING LOOKUP", "smith", false, " WHERE UPPER(NAME) IN(UPPER('smith'))",
+       " WHERE NAME IN('smith')"},
+      {"STRING LOOKUP", "SMITH", false, " WHERE UPPER(NAME) IN(UPPER('SMITH'))",
+       " WHERE NAME IN('SMITH')"},
       {"STRING LOOKUP", "Smith", true, nullptr},
       {"STRING LOOKUP", "smith", true, nullptr},
       {"SUB STRING LOOKUP", "Smith", true, nullptr},
@@ -271,7 +277,7 @@ TEST_P(PreselectDbTest, TextTargetsIgnoreCaseOnNarrowedTables) {
     ASSERT_TRUE(result.ok) << label << ": " << narrowed->driverMessage();
     EXPECT_NE(Where(*narrowed), "") << label;
     if (c.where != nullptr) {
-      EXPECT_EQ(Where(*narrowed), c.where) << label;
+      EXPECT_EQ(Where(*narrowed), mariadb() ? c.caseBlindWhere : c.where) << label;
     }
     ASSERT_GE(result.rankedCount, 5) << label << Where(*narrowed);
     const std::vector<Row> best = Rows(*narrowed, 5);

@@ -411,15 +411,14 @@ std::string TextsCondition(const std::string& name, const std::vector<std::strin
 std::string ContainingCondition(const std::string& name, const std::vector<std::string>& texts,
                                 const TermStyle& style) {
   std::string text;
+  const std::string escape(kLikeEscape);
   for (const std::string& t : texts) {
     if (style.dialect == SqlDialect::kSqlite) {
-      // SQLite's LIKE ignores the case of ASCII letters and has no escape character.
-      AppendTerm(text, name + " LIKE '%" + QuoteLiteral(t) + "%'", " OR ");
+      // SQLite's LIKE ignores the case of ASCII letters.
+      AppendTerm(text, name + " LIKE " + ContainsPattern(t) + escape, " OR ");
     } else {
-      // Elsewhere a backslash escapes the next character of the pattern, which would then hold
-      // fewer rows than the cells containing the text.
-      if (t.find('\\') != std::string::npos) return std::string();
-      AppendTerm(text, "UPPER(" + name + ") LIKE UPPER('%" + QuoteLiteral(t) + "%')", " OR ");
+      AppendTerm(text, "UPPER(" + name + ") LIKE UPPER(" + ContainsPattern(t) + ")" + escape,
+                 " OR ");
     }
   }
   return text;

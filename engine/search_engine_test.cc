@@ -92,7 +92,8 @@ class SearchEngineTest : public dbtest::DbTest {
     engine.setRowsToSearch(kRows);
   }
 
-  // The expected statement text: brackets on SQLite, double quotes on PostgreSQL.
+  // The expected statement text: brackets on SQLite, double quotes on PostgreSQL, backquotes on
+  // MariaDB.
   std::string Sql(std::string text) const {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -100,7 +101,7 @@ class SearchEngineTest : public dbtest::DbTest {
         out += table_;
         i += 4;
       } else if (!sqlite() && (text[i] == '[' || text[i] == ']')) {
-        out += '"';
+        out += mariadb() ? '`' : '"';
       } else {
         out += text[i];
       }
@@ -154,10 +155,12 @@ TEST_P(SearchEngineTest, StatementTexts) {
       {"numeric <", "ID", "7", 4, "", "", " WHERE ID < 7"},
       {"unknown operator code", "ID", "7", 9, "", "", " WHERE ID = 7"},
       {"text =", "STATE", "TX", 0, "", "", " WHERE STATE = 'TX'"},
-      {"text O'Brien", "NAME", "O'Brien", 0, "", "", " WHERE NAME LIKE '%O''Brien%'"},
+      {"text O'Brien", "NAME", "O'Brien", 0, "", "", " WHERE NAME LIKE '%O''Brien%' ESCAPE '\\'"},
+      {"text with backslashes", "NAME", "\\' OR 1=1 -- \\", 0, "", "",
+       " WHERE NAME LIKE '%\\\\'' OR 1=1 -- \\\\%' ESCAPE '\\'"},
       {"exact O'Brien", "MAKE", "O'Brien", 0, "", "", " WHERE MAKE = 'O''Brien'"},
-      {"partial NOT LIKE", "NAME", "Bri", 1, "", "", " WHERE NAME NOT LIKE '%Bri%'"},
-      {"partial wildcard", "NAME", "5_", 0, "", "", " WHERE NAME LIKE '%5_%'"},
+      {"partial NOT LIKE", "NAME", "Bri", 1, "", "", " WHERE NAME NOT LIKE '%Bri%' ESCAPE '\\'"},
+      {"partial wildcard", "NAME", "5_", 0, "", "", " WHERE NAME LIKE '%5_%' ESCAPE '\\'"},
       {"with restriction", "PRICE", "100", 2, "ID > 2", "ID",
        " WHERE ID > 2 and (PRICE > 100) ORDER BY ID"},
       {"restriction only", nullptr, "", -1, "ID > 2", "", " WHERE ID > 2"},
@@ -166,6 +169,8 @@ TEST_P(SearchEngineTest, StatementTexts) {
       {"injected text", "STATE", "x' OR '1'='1", 0, "", "", " WHERE STATE = 'x'' OR ''1''=''1'"},
       {"injected text statement", "MAKE", "'; DROP TABLE t; --", 1, "", "",
        " WHERE MAKE <> '''; DROP TABLE t; --'"},
+      {"injected text with backslash", "MAKE", "\\' OR 1=1 -- ", 0, "", "",
+       " WHERE MAKE = '\\'' OR 1=1 -- '"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

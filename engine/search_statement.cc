@@ -47,9 +47,8 @@ std::string CSearchEngine::OperatorConditions() const {
       if (!number) continue;
       condition = c.name + " " + op + " " + NumberText(*number);
     } else if (c.kind == TargetKind::kPartialMatch) {
-      condition = c.name + (std::string_view(op) == "<>" ? " NOT LIKE '%" : " LIKE '%");
-      AppendLiteral(condition, c.targetText);
-      condition += "%'";
+      condition = c.name + (std::string_view(op) == "<>" ? " NOT LIKE " : " LIKE ") +
+                  ContainsPattern(c.targetText) + std::string(kLikeEscape);
     } else {
       condition = c.name + " " + op + " '";
       AppendLiteral(condition, c.targetText);

@@ -84,6 +84,17 @@ std::string QuoteLiteral(std::string_view text) {
   return out;
 }
 
+std::string ContainsPattern(std::string_view text) {
+  std::string out = "'%";
+  out.reserve(text.size() + 4);
+  for (char c : text) {
+    out += c;
+    if (c == '\'' || c == '\\') out += c;
+  }
+  out += "%'";
+  return out;
+}
+
 int TypeCode(std::string_view dataType) { return DataTypeCode(dataType); }
 
 TargetKind SearchKindOf(std::string_view kindName) {

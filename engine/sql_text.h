@@ -26,6 +26,15 @@ std::string QuoteIdentifier(std::string_view name, const IdentifierQuoting& quot
 std::string QuoteLiteral(std::string_view text);
 void AppendLiteral(std::string& out, std::string_view text);
 
+// The LIKE pattern of texts that contain `text`, between single quotes: '%' + text + '%' with each
+// single quote and each backslash doubled. Written after LIKE (or inside UPPER(...)) and followed
+// by kLikeEscape, so that a backslash in the text is a plain character on every database (MySQL
+// and PostgreSQL read it as LIKE's escape character by default, SQLite does not); '%' and '_' in
+// the text stay wildcards.
+std::string ContainsPattern(std::string_view text);
+// Names the backslash as the escape character of the LIKE before it.
+inline constexpr std::string_view kLikeEscape = " ESCAPE '\\'";
+
 // Type code of a data type text (case ignored): NUMERIC 0 ... NONE 7; any other text 7.
 int TypeCode(std::string_view dataType);
 // The target kind a search column takes from its kind text (case ignored): the kind of the name

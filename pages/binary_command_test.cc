@@ -1,4 +1,4 @@
-// The Binary command over real tables on both drivers: pictures raw and behind a length field,
+// The Binary command over real tables on every driver: pictures raw and behind a length field,
 // keys of number and text columns, and every way to the fallback picture.
 #include "pages/binary_command.h"
 
@@ -56,16 +56,14 @@ class BinaryCommandTest : public dbtest::DbTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(OpenDataSource("binary"));
     const std::string table = dbtest::UniqueTableName("pics");
-    auto blob = [this](std::string_view bytes) {
-      return sqlite() ? "x'" + Hex(bytes) + "'" : "decode('" + Hex(bytes) + "','hex')";
-    };
+    auto blob = [this](std::string_view bytes) { return BlobLiteral(Hex(bytes)); };
     ASSERT_EQ(
         dbtest::ExecuteSql(
-            source_, {"CREATE TABLE " + table + " (Id INTEGER, Name VARCHAR(20), Pic " +
-                          (sqlite() ? "BLOB" : "bytea") + ")",
-                      "INSERT INTO " + table + " VALUES (12," + "'O''Hara'," + blob(kGif) +
-                          "),(2,'b'," + blob(kWrapped) + "),(3,'c'," + blob(kJfif) + "),(4,'d'," +
-                          blob(kExif) + "),(5,'e'," + blob(kBmp) + "),(6,'f',NULL)"}),
+            source_,
+            {"CREATE TABLE " + table + " (Id INTEGER, Name VARCHAR(20), Pic " + BlobType() + ")",
+             "INSERT INTO " + table + " VALUES (12," + "'O''Hara'," + blob(kGif) + "),(2,'b'," +
+                 blob(kWrapped) + "),(3,'c'," + blob(kJfif) + "),(4,'d'," + blob(kExif) +
+                 "),(5,'e'," + blob(kBmp) + "),(6,'f',NULL)"}),
         "");
 
     CR7zeltoDoc project;

@@ -49,6 +49,19 @@ class DbTestBase : public ::testing::TestWithParam<Param> {
   }
   bool sqlite() const { return driver() == Driver::kSqlite; }
   bool mariadb() const { return driver() == Driver::kMariaDb; }
+  // The value for this test's database: SQLite's, PostgreSQL's (either kind) or MariaDB's.
+  template <typename T>
+  T ByDriver(T sqliteValue, T postgresValue, T mariadbValue) const {
+    if (sqlite()) return sqliteValue;
+    return mariadb() ? mariadbValue : postgresValue;
+  }
+
+  // The declared type of a column of bytes, and a value of it from its hexadecimal digits.
+  std::string BlobType() const { return ByDriver("BLOB", "bytea", "LONGBLOB"); }
+  std::string BlobLiteral(std::string_view hex) const {
+    if (sqlite() || mariadb()) return "x'" + std::string(hex) + "'";
+    return "decode('" + std::string(hex) + "','hex')";
+  }
 
   // Opens this test's data source, named after `name`, into source_: on SQLite a fresh database,
   // on PostgreSQL and MariaDB the fixture's shared one (name tables with UniqueTableName). A fatal

@@ -101,6 +101,11 @@ class Config {
   std::map<std::string, Section> sources_;
 };
 
+// The configuration is made when the test program starts, before any test allocates an ODBC
+// environment: the driver manager reads where the driver list lives when the first one is
+// allocated, and would otherwise look in /etc.
+const bool kConfiguredAtStart = (Config::Get(), true);
+
 std::map<std::string, std::string> ReadEnvFile(const std::string& path) {
   std::map<std::string, std::string> values;
   std::ifstream in(path);
@@ -266,6 +271,22 @@ std::optional<DataSource> ChangedMariaDbDataSource(const std::string& dsn, const
   return DataSource{dsn, (*values)["ZELTO_MY_USER"], (*values)["ZELTO_MY_PASSWORD"]};
 }
 
+std::optional<DataSource> DataSourceWithStoredCredentials(Driver driver, std::string* why) {
+  if (driver == Driver::kMariaDb) {
+    auto values = MariaDbServer(why);
+    if (!values) return std::nullopt;
+    return ChangedMariaDbDataSource(
+        "zelto_my_stored",
+        {{"User", (*values)["ZELTO_MY_USER"]}, {"Password", (*values)["ZELTO_MY_PASSWORD"]}}, why);
+  }
+  auto values = PostgresServer(why);
+  if (!values) return std::nullopt;
+  return ChangedPostgresDataSource(
+      "zelto_pg_stored",
+      {{"Username", (*values)["ZELTO_PG_USER"]}, {"Password", (*values)["ZELTO_PG_PASSWORD"]}},
+      why);
+}
+
 const char* DriverName(Driver driver) {
   switch (driver) {
     case Driver::kSqlite:
@@ -303,7 +324,16 @@ std::string ExecuteSql(const DataSource& source, const std::vector<std::string>&
                                 reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS))) {
     error = "connect to " + dsn + ": " + Diagnostic(SQL_HANDLE_DBC, dbc);
   } else {
-    for (const std::string& sql : statements) {
+    // MariaDB reads setup SQL as the other databases do: "name" is a name, '\' a backslash.
+    char name[64] = {0};
+    SQLSMALLINT length = 0;
+    SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length);
+    std::vector<std::string> all = statements;
+    if (std::string(name) == "MariaDB") {
+      all.insert(all.begin(),
+                 "SET SESSION sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES,NO_BACKSLASH_ESCAPES')");
+    }
+    for (const std::string& sql : all) {
       SQLHSTMT stmt = SQL_NULL_HSTMT;
       SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
       SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),

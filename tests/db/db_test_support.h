@@ -78,6 +78,14 @@ std::optional<DataSource> ChangedMariaDbDataSource(
     const std::string& dsn, const std::vector<std::pair<std::string, std::string>>& changes,
     std::string* why = nullptr);
 
+// A data source of the PostgreSQL or MariaDB fixture server that keeps the fixture's user and
+// password in odbc.ini (PostgreSQL Username and Password, MariaDB User and Password); the
+// returned texts are its name and the credentials, for a connect that must not need them.
+// Nothing when the server is not running.
+enum class Driver;
+std::optional<DataSource> DataSourceWithStoredCredentials(Driver driver,
+                                                          std::string* why = nullptr);
+
 // The drivers database tests run on; kPostgresNonStandard is PostgreSQL with
 // standard_conforming_strings off, for the tests of literals.
 enum class Driver { kSqlite, kPostgres, kPostgresNonStandard, kMariaDb };
@@ -92,8 +100,9 @@ inline void PrintTo(Driver driver, std::ostream* out) { *out << DriverName(drive
 std::optional<DataSource> TestDataSource(Driver driver, std::string_view name,
                                          std::string* why = nullptr);
 
-// Runs the statements in order on a connection of their own. Empty on success, else a text
-// naming the failing statement and the driver's message.
+// Runs the statements in order on a connection of their own; on MariaDB in a session that reads
+// "name" as a name (ANSI_QUOTES) and a backslash in a literal as a plain character. Empty on
+// success, else a text naming the failing statement and the driver's message.
 std::string ExecuteSql(const DataSource& source, const std::vector<std::string>& statements);
 
 // The driver's native error number of a connect to `source` that fails, asked directly; nothing

@@ -42,29 +42,34 @@ struct ColumnCase {
   const char* name;
   const char* sqliteType;
   const char* postgresType;
+  const char* mariadbType;
   int sqliteCode;
   int postgresCode;
+  int mariadbCode;
   const char* dataType;
   const char* kind;
   bool histogram;
 };
 
 const ColumnCase kColumns[] = {
-    {"Id", "INTEGER", "integer", 4, 4, "NUMERIC", "Target is Best", true},
-    {"Small", "SMALLINT", "smallint", 5, 5, "NUMERIC", "Target is Best", true},
-    {"Big", "BIGINT", "bigint", -5, -5, "NUMERIC", "Target is Best", true},
-    {"Single", "REAL", "real", 8, 7, "NUMERIC", "Target is Best", true},
-    {"Dbl", "DOUBLE", "double precision", 8, 6, "NUMERIC", "Target is Best", true},
-    {"Amount", "NUMERIC(10,2)", "numeric(10,2)", 8, 2, "NUMERIC", "Target is Best", true},
-    {"Name", "VARCHAR(20)", "varchar(20)", 12, 12, "TEXT", "STRING LOOKUP", true},
-    {"Code", "CHAR(3)", "char(3)", 12, 1, "TEXT", "STRING LOOKUP", true},
-    {"Zip", "VARCHAR(5)", "varchar(5)", 12, 12, "TEXT", "ZIP CODE", true},
-    {"Notes", "TEXT", "text", -1, -1, "MEMO", "SUB STRING LOOKUP", false},
-    {"Day", "DATE", "date", 9, 9, "DATE", "Target is Best", true},
-    {"Clock", "TIME", "time", 10, 10, "TIME", "Target is Best", true},
-    {"Stamp", "TIMESTAMP", "timestamp", 11, 11, "DATETIME", "Target is Best", true},
-    {"Picture", "BLOB", "bytea", -2, -4, "NONE", "NONE", false},
-    {"Flag", "BOOLEAN", "boolean", -7, 12, "", "", true},  // driver-dependent, checked below
+    {"Id", "INTEGER", "integer", "INTEGER", 4, 4, 4, "NUMERIC", "Target is Best", true},
+    {"Small", "SMALLINT", "smallint", "SMALLINT", 5, 5, 5, "NUMERIC", "Target is Best", true},
+    {"Big", "BIGINT", "bigint", "BIGINT", -5, -5, -5, "NUMERIC", "Target is Best", true},
+    {"Single", "REAL", "real", "FLOAT", 8, 7, 7, "NUMERIC", "Target is Best", true},
+    {"Dbl", "DOUBLE", "double precision", "DOUBLE", 8, 6, 8, "NUMERIC", "Target is Best", true},
+    {"Amount", "NUMERIC(10,2)", "numeric(10,2)", "NUMERIC(10,2)", 8, 2, 3, "NUMERIC",
+     "Target is Best", true},
+    {"Name", "VARCHAR(20)", "varchar(20)", "VARCHAR(20)", 12, 12, 12, "TEXT", "STRING LOOKUP",
+     true},
+    {"Code", "CHAR(3)", "char(3)", "CHAR(3)", 12, 1, 1, "TEXT", "STRING LOOKUP", true},
+    {"Zip", "VARCHAR(5)", "varchar(5)", "VARCHAR(5)", 12, 12, 12, "TEXT", "ZIP CODE", true},
+    {"Notes", "TEXT", "text", "TEXT", -1, -1, -1, "MEMO", "SUB STRING LOOKUP", false},
+    {"Day", "DATE", "date", "DATE", 9, 9, 9, "DATE", "Target is Best", true},
+    {"Clock", "TIME", "time", "TIME", 10, 10, 10, "TIME", "Target is Best", true},
+    {"Stamp", "TIMESTAMP", "timestamp", "DATETIME", 11, 11, 11, "DATETIME", "Target is Best", true},
+    {"Picture", "BLOB", "bytea", "BLOB", -2, -4, -4, "NONE", "NONE", false},
+    // driver-dependent, checked below
+    {"Flag", "BOOLEAN", "boolean", "BOOLEAN", -7, 12, -6, "", "", true},
 };
 constexpr int kRows = 240;
 
@@ -78,8 +83,9 @@ std::string Two(int n) {
 std::string RowValues(int i, Driver driver) {
   bool nulls = i % 10 == 0;
   std::string name = i % 13 == 0 ? "'O''Hara'" : "'Name " + std::to_string(i % 9) + "'";
-  std::string blob = driver == Driver::kSqlite ? "x'47494638'" : "'\\x47494638'::bytea";
-  std::string flag = driver == Driver::kSqlite ? std::to_string(i % 2) : (i % 2 ? "true" : "false");
+  const bool postgres = driver == Driver::kPostgres || driver == Driver::kPostgresNonStandard;
+  std::string blob = postgres ? "'\\x47494638'::bytea" : "x'47494638'";
+  std::string flag = postgres ? (i % 2 ? "true" : "false") : std::to_string(i % 2);
   return "(" + std::to_string(i) + ", " + std::to_string(i % 7) + ", " +
          std::to_string(i * 1000000000LL) + ", " + (nulls ? "NULL" : std::to_string(i * 0.5)) +
          ", " + std::to_string(i * 1.25) + ", " + std::to_string(i * 3) + ".25, " +
@@ -98,7 +104,7 @@ class DesignCommandsTest : public dbtest::DbTest {
     std::string create = "CREATE TABLE " + table_ + " (";
     for (const ColumnCase& c : kColumns) {
       if (&c != &kColumns[0]) create += ", ";
-      create += std::string(c.name) + " " + (sqlite() ? c.sqliteType : c.postgresType);
+      create += std::string(c.name) + " " + ByDriver(c.sqliteType, c.postgresType, c.mariadbType);
     }
     create += ")";
     const std::string insert =
@@ -167,7 +173,7 @@ TEST_P(DesignCommandsTest, InitDescribesEveryColumnTypeWithRangesAndHistograms) 
     SCOPED_TRACE(c.name);
     const Json* column = FindColumn(project, c.name);
     ASSERT_NE(column, nullptr);
-    int code = sqlite() ? c.sqliteCode : c.postgresCode;
+    int code = ByDriver(c.sqliteCode, c.postgresCode, c.mariadbCode);
     EXPECT_EQ((*column)["sqlType"], code);
     std::string dataType = c.dataType, kind = c.kind;
     if (dataType.empty()) {  // BOOLEAN: a number on SQLite, '1'/'0' text on PostgreSQL
