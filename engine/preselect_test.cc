@@ -263,7 +263,8 @@ TEST(HistogramCondition, ValueListsAndTheirWidening) {
       {"exact, first level", &exact, 200, "(NAME IN('Smith')) ", 200, 100},
       {"exact, two levels", &exact, 300, "(NAME IN('Smith', 'Smyth')) ", 350, 99},
       {"exact, quoted value", &exact, 400, "(NAME IN('Smith', 'Smyth', 'O''Brien')) ", 470, 50},
-      {"partial", &partial, 300, "(NAME LIKE '%Smith%' OR NAME LIKE '%Smyth%') ", 350, 99},
+      {"partial", &partial, 300,
+       "(NAME LIKE '%Smith%' ESCAPE '\\' OR NAME LIKE '%Smyth%' ESCAPE '\\') ", 350, 99},
       {"every level without enough rows", &exact, 5000,
        "(NAME IN('Smith', 'Smyth', 'O''Brien', 'Jones')) ", 770, 0},
   };
@@ -304,15 +305,19 @@ TEST(HistogramCondition, ValueListsAndTheirWidening) {
 TEST(HistogramCondition, PlainTextTargets) {
   EXPECT_EQ(TextCountCondition(TextColumn("NAME", 4, "Smith")), "NAME IN('Smith')");
   EXPECT_EQ(TextCountCondition(TextColumn("NAME", 4, "O'Brien")), "NAME IN('O''Brien')");
-  EXPECT_EQ(TextCountCondition(TextColumn("NAME", 3, "O'Brien")), "NAME LIKE '%O''Brien%'");
-  EXPECT_EQ(TextCountCondition(TextColumn("[Last Name]", 3, "50%")), "[Last Name] LIKE '%50%%'");
+  EXPECT_EQ(TextCountCondition(TextColumn("NAME", 3, "O'Brien")),
+            "NAME LIKE '%O''Brien%' ESCAPE '\\'");
+  EXPECT_EQ(TextCountCondition(TextColumn("[Last Name]", 3, "50%")),
+            "[Last Name] LIKE '%50%%' ESCAPE '\\'");
+  EXPECT_EQ(TextCountCondition(TextColumn("NAME", 3, "a\\' OR 1=1 -- ")),
+            "NAME LIKE '%a\\\\'' OR 1=1 -- %' ESCAPE '\\'");
 
   EXPECT_EQ(AnyCaseTextCountCondition(TextColumn("NAME", 4, "smith")),
             "UPPER(NAME) IN(UPPER('smith'))");
   EXPECT_EQ(AnyCaseTextCountCondition(TextColumn("NAME", 4, "o'brien")),
             "UPPER(NAME) IN(UPPER('o''brien'))");
   EXPECT_EQ(AnyCaseTextCountCondition(TextColumn("[Last Name]", 3, "o'brien")),
-            "UPPER([Last Name]) LIKE UPPER('%o''brien%')");
+            "UPPER([Last Name]) LIKE UPPER('%o''brien%') ESCAPE '\\'");
 }
 
 TEST(Preselect, WantedCountAndSteps) {
@@ -422,7 +427,8 @@ TEST(Preselect, TextTargetInAnotherCaseIsCountedAgainWithoutCase) {
     bool textCondition;
   } cases[] = {
       {4, "NAME IN('smith')", "UPPER(NAME) IN(UPPER('smith'))", 3, true, true},
-      {3, "NAME LIKE '%smith%'", "UPPER(NAME) LIKE UPPER('%smith%')", 4, true, true},
+      {3, "NAME LIKE '%smith%' ESCAPE '\\'", "UPPER(NAME) LIKE UPPER('%smith%') ESCAPE '\\'", 4,
+       true, true},
       {4, "NAME IN('smith')", "UPPER(NAME) IN(UPPER('smith'))", 0, false, false},
       {4, "NAME IN('smith')", "UPPER(NAME) IN(UPPER('smith'))", std::nullopt, false, true},
   };

@@ -281,7 +281,7 @@ TEST(ScoreBoundsTest, TextValuesAgainstTheForwardScore) {
   EXPECT_EQ(
       ReachingCondition(partial, sqltype::kVarchar,
                         ValuesReaching(partial, sqltype::kVarchar, 50, kThreshold), TermStyle{}),
-      "(UPPER(MAKE) LIKE UPPER('%O''NEIL%'))");
+      "(UPPER(MAKE) LIKE UPPER('%O''NEIL%') ESCAPE '\\')");
   // An exact target that matches no row scores 0 everywhere.
   CSearchColumn none = TextColumn(4, "Nobody");
   none.textCondition = false;

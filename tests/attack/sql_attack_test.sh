@@ -27,24 +27,24 @@ project_tool="$build/tools/zelto-project"
 # ---------------------------------------------------------------------------------------------
 # Payloads. Each is stored in the table items (row 10 + its number) as the row's name, colour and
 # code, and as its description between brackets, so that an answer taken as data names exactly
-# that row. `like` lists the rows a LIKE '%payload%' on the descriptions finds (SQLite; PostgreSQL
-# where it differs: a backslash escapes the next pattern character there).
-#   name | text | like (SQLite) | like (PostgreSQL)
+# that row. `like` lists the rows a LIKE '%payload%' on the descriptions finds: the same on every
+# database, as the programs' patterns make a backslash a plain character.
+#   name | text | like
 stored_payloads=(
-  "quote|x'; DROP TABLE canary; --|10|10"
-  "backslash|x\\'; DROP TABLE canary; --|11|10"
-  "or|1 OR 1=1|12|12"
-  "stacked|1; DELETE FROM canary|13|13"
-  "dquote|\"|14 20|14 20"
-  "comment|x'/**/OR/**/'1'='1|15|15"
-  "dashes|x' --|16|16"
-  "trailing-backslash|x\\|11 17|"
-  "doubled|x'' OR ''='|18|18"
-  "newline|x'"$'\n'"; DROP TABLE canary; --|19|19"
-  "dquote-break|\"; DROP TABLE canary; --|20|20"
-  "right-quote|x’ OR ’1’=’1|21|21"
-  "modifier-apostrophe|xʼ; DROP TABLE canary; --|22|22"
-  "fullwidth-apostrophe|x＇; DROP TABLE canary; --|23|23"
+  "quote|x'; DROP TABLE canary; --|10"
+  "backslash|x\\'; DROP TABLE canary; --|11"
+  "or|1 OR 1=1|12"
+  "stacked|1; DELETE FROM canary|13"
+  "dquote|\"|14 20"
+  "comment|x'/**/OR/**/'1'='1|15"
+  "dashes|x' --|16"
+  "trailing-backslash|x\\|11 17"
+  "doubled|x'' OR ''='|18"
+  "newline|x'"$'\n'"; DROP TABLE canary; --|19"
+  "dquote-break|\"; DROP TABLE canary; --|20"
+  "right-quote|x’ OR ’1’=’1|21"
+  "modifier-apostrophe|xʼ; DROP TABLE canary; --|22"
+  "fullwidth-apostrophe|x＇; DROP TABLE canary; --|23"
 )
 # Bytes no stored text holds (given percent-encoded): a NUL in a value and bytes that are no UTF-8.
 raw_payloads=(
@@ -71,11 +71,12 @@ keyed_cookie='ZeltoKeys=|good1|quote"q|space x|good2|; path=/; expires='
 #   sql-ran   the SQL tag's page "beforeafter": the statement ran and wrote nothing
 # A KIND ending in "*" is run with the stored payloads only (a value ends at a NUL: the rest of
 # such a value would be a literal that is none, or a pattern that finds rows). LOGGED, when given, is a piece of statement text that the
-# statement log must hold for a stored payload, @Q@ standing for its text with quotes doubled: the
-# value arrived whole, as one literal.
+# statement log must hold for a stored payload, @Q@ standing for its text with quotes doubled and
+# @E@ for it with quotes and backslashes doubled (in a LIKE pattern): the value arrived whole, as
+# one literal.
 cases=(
   "text target with operator|Table&Project=@P@/Items&name=@V@&MU_name=EQUAL|row|WHERE name = '@Q@' ORDER BY id"
-  "partial-match target with operator*|Table&Project=@P@/Items&descr=@V@&MU_descr=EQUAL|like|WHERE descr LIKE '%@Q@%' ORDER BY id"
+  "partial-match target with operator*|Table&Project=@P@/Items&descr=@V@&MU_descr=EQUAL|like|WHERE descr LIKE '%@E@%' ESCAPE '\\' ORDER BY id"
   "value-map target with operator|Table&Project=@P@/Items&colour=@V@&MU_colour=EQUAL|row|WHERE colour = '@Q@' ORDER BY id"
   "text target narrowing a large table|Table&Project=@P@/Narrow&name=@V@|narrow|name IN('@Q@')"
   "numeric target with operator|Table&Project=@P@/Items&price=@V@&MU_price=LESSTHAN|same:Table&Project=@P@/Items&price=@V@|"
@@ -390,14 +391,14 @@ run_cases() {
       if [[ "$source_kind" == stored ]]; then
         entry_text=${stored_payloads[index]}  # (read would stop at the newline payload's LF)
         name=${entry_text%%|*}; entry_text=${entry_text#*|}
-        like_pg=${entry_text##*|}; entry_text=${entry_text%|*}
-        like_sqlite=${entry_text##*|}; text=${entry_text%|*}
+        like=${entry_text##*|}; text=${entry_text%|*}
         value=$(pct "$text"); quoted=${text//\'/\'\'}; literal=$(pct "'$quoted'")
+        escaped=${quoted//\\/\\\\}
         id=$((10 + index))
-        like=$like_sqlite; [[ $pg -eq 1 ]] && like=$like_pg
         # The SQL tag takes no value holding '"', '{' or '}': nothing runs then.
         if [[ -n "$logged" && ! ( "$rule" == sql-ran && "$text" == *[\"{}]* ) ]]; then
-          piece=${logged//@Q@/$quoted}
+          piece=${logged//@Q@/"$quoted"}
+          piece=${piece//@E@/"$escaped"}
           logged_pieces[$folder]+="${piece//$'\n'/\\n}"$'\n'
         fi
       else
