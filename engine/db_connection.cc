@@ -191,8 +191,8 @@ bool DbConnection::ConnectHandle(const std::string& dsn, const std::string& user
     // project does not give is passed as none at all: some drivers (MariaDB's) take an empty text
     // as the value to use and so ignore the data source's own User and Password.
     std::string dsnText(dsn), userText(userId), passwordText(password);
-    auto textOrNone = [](std::string& text) {
-      return text.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(text.data());
+    auto textOrNone = [](std::string& value) {
+      return value.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(value.data());
     };
     rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(dsnText.data()), SQL_NTS, textOrNone(userText),
                     userText.empty() ? 0 : SQL_NTS, textOrNone(passwordText),

@@ -424,6 +424,13 @@ TEST_P(PreselectDbTest, FailedCertifyingStatementFailsTheSearch) {
   if (sqlite()) {
     Execute({"CREATE VIEW " + view + " AS SELECT CASE WHEN " + first +
              " THEN ID ELSE abs(-9223372036854775807 - 1) END AS ID, QTY, NAME, D FROM " + table_});
+  } else if (mariadb()) {
+    const std::string function = dbtest::UniqueTableName("fails_outside");
+    Execute({"CREATE FUNCTION " + function + "(inside BOOLEAN, id INTEGER) RETURNS INTEGER " +
+                 "BEGIN IF NOT inside THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'row'; " +
+                 "END IF; RETURN id; END",
+             "CREATE VIEW " + view + " AS SELECT " + function + "(" + narrowing +
+                 ", ID) AS ID, QTY, NAME, D FROM " + table_});
   } else {
     const std::string function = dbtest::UniqueTableName("fails_outside");
     Execute({"CREATE FUNCTION " + function + "(inside boolean, id integer) RETURNS integer AS " +
