@@ -429,7 +429,7 @@ TEST_P(PreselectDbTest, FailedCertifyingStatementFailsTheSearch) {
     Execute({"CREATE FUNCTION " + function + "(inside BOOLEAN, id INTEGER) RETURNS INTEGER " +
                  "BEGIN IF NOT inside THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'row'; " +
                  "END IF; RETURN id; END",
-             "CREATE VIEW " + view + " AS SELECT " + function + "(" + narrowing +
+             "CREATE VIEW " + view + " AS SELECT " + function + "(" + first +
                  ", ID) AS ID, QTY, NAME, D FROM " + table_});
   } else {
     const std::string function = dbtest::UniqueTableName("fails_outside");
