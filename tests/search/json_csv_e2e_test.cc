@@ -334,7 +334,7 @@ TEST_P(JsonCsvTest, TextsOfOtherCodePagesArriveAsUtf8) {
   EXPECT_EQ(DeclaredCodePage(sources[0].dsn + ", " + sources[1].dsn), "latin1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, JsonCsvTest, dbtest::BothDrivers(), dbtest::DriverTestName);
+INSTANTIATE_TEST_SUITE_P(Drivers, JsonCsvTest, dbtest::AllDrivers(), dbtest::DriverTestName);
 
 }  // namespace
 }  // namespace zelto::testing
