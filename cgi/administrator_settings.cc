@@ -39,6 +39,8 @@ AdministratorSettings ReadAdministratorSettings(const config::ConfigStore& store
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
   });
   if (!control) settings.jsonAllowOrigin = std::move(origin);
+  ReadNonNegative(*key, "Requests Per Process", settings.requestsPerProcess);
+  ReadNonNegative(*key, "Connection Idle Time", settings.connectionIdleSeconds);
   return settings;
 }
 

@@ -14,6 +14,10 @@
 //   Json Allow Origin       the origin named in an Access-Control-Allow-Origin line of the Json
 //                           answer, for front-ends served elsewhere ("": no such line); a value
 //                           holding a control character is taken as ""
+//   Requests Per Process    FastCGI: requests one process answers before it starts afresh,
+//                           0: no limit                                       (10000)
+//   Connection Idle Time    FastCGI: seconds a database connection is kept unused between
+//                           requests, 0: none is kept                          (60)
 //
 // A value that is missing, not a decimal number, or negative keeps its default (a limit of 0
 // takes no body or no parameter at all).
@@ -36,6 +40,8 @@ struct AdministratorSettings {
   bool writingSqlTags = false;
   bool unavailableStatus = false;
   std::string jsonAllowOrigin;
+  std::int64_t requestsPerProcess = 10000;
+  int connectionIdleSeconds = 60;
 };
 
 AdministratorSettings ReadAdministratorSettings(const config::ConfigStore& store);

@@ -33,6 +33,11 @@ std::string IdentifierQuoting::Quote(std::string_view name) const {
 }
 
 DbConnection::DbConnection() {
+  if (kept::Keeping()) {
+    env_ = kept::SharedEnvironment();
+    sharedEnvironment_ = true;
+    return;
+  }
   SQLHENV env = SQL_NULL_HENV;
   if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
   if (!Succeeded(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
@@ -46,7 +51,8 @@ DbConnection::DbConnection() {
 
 DbConnection::~DbConnection() {
   Disconnect();
-  if (env_ != nullptr) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
+  if (env_ != nullptr && !sharedEnvironment_)
+    SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
 }
 
 EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
@@ -74,6 +80,7 @@ EngineError DbConnection::Connect(std::string_view dsn, std::string_view userId,
 
 EngineError DbConnection::ConnectTo(const std::string& dsn, std::string_view userId,
                                     std::string_view password, int loginSeconds) {
+  if (TakeKept(dsn, userId, password)) return EngineError::kNone;
   if (dbc_ == nullptr) {
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, static_cast<SQLHENV>(env_), &dbc))) {
@@ -111,6 +118,7 @@ EngineError DbConnection::ConnectTo(const std::string& dsn, std::string_view use
     return EngineError::kConnect;
   }
   DecideCursorFetch();
+  NoteConnected();
   return EngineError::kNone;
 }
 
@@ -310,6 +318,7 @@ bool DbConnection::RunSessionStatement(const std::string& sql) {
 
 void DbConnection::Disconnect() {
   if (dbc_ == nullptr) return;
+  if (KeepOnDisconnect()) return;
   SQLHDBC dbc = static_cast<SQLHDBC>(dbc_);
   if (connected_) {
     if (!Succeeded(SQLDisconnect(dbc))) {
@@ -322,6 +331,7 @@ void DbConnection::Disconnect() {
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   dbc_ = nullptr;
   connected_ = false;
+  openStatements_ = 0;
   ++generation_;
 }
 
@@ -341,6 +351,7 @@ void DbConnection::RecordFailure(short handleType, void* handle, std::string_vie
                      ? static_cast<SQLRETURN>(SQL_ERROR)
                      : SQLGetDiagRec(handleType, static_cast<SQLHANDLE>(handle), 1, state, &native,
                                      message, sizeof message, &length);
+  failedSinceConnect_ = true;
   if (Succeeded(rc)) {
     lastNativeError_ = native;
     lastSqlState_ = reinterpret_cast<const char*>(state);

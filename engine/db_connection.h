@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/engine_error.h"
+#include "engine/kept_connections.h"
 
 namespace zelto {
 
@@ -55,9 +56,11 @@ bool IsSqliteDriverLibrary(std::string_view driver);
 
 class DbConnection {
  public:
-  // Allocates the ODBC environment (ODBC 3). A failure shows later as Connect giving kConnect.
+  // Allocates the ODBC environment (ODBC 3), or takes the process's shared one when it keeps
+  // connections between requests (engine/kept_connections.h). A failure shows later as Connect
+  // giving kConnect.
   DbConnection();
-  // Disconnects if connected and frees the environment.
+  // Disconnects if connected and frees the environment (not a shared one).
   ~DbConnection();
 
   DbConnection(const DbConnection&) = delete;
@@ -86,7 +89,21 @@ class DbConnection {
 
   // Disconnects and frees the connection handle. Statements still allocated on it become dead
   // (their Close does nothing more). Safe to call when not connected.
+  //
+  // When the process keeps connections between requests, Connect first takes a kept connection
+  // made with the same data source, user id, password, read-only choice and login time-out, if
+  // one is sound: not reported dead by the driver, its SQLite file still the one under its path,
+  // and its session set up again (every setting below, which also proves it answers); only
+  // otherwise does it connect afresh. Disconnect then ends any open transaction (rollback) and
+  // keeps the connection instead of closing it, unless a call on it failed since it was taken or
+  // made, a statement is still allocated on it, or it may not be kept (setKeptBetweenRequests).
   void Disconnect();
+
+  // Whether this session may be taken from and given to the connections kept between requests:
+  // yes by default; no for a session that runs statements the system did not write (a template's
+  // SQL tags may change the session in ways its set-up does not undo), which connects afresh and
+  // is closed when done, as under CGI.
+  void setKeptBetweenRequests(bool kept) { keptBetweenRequests_ = kept; }
 
   bool connected() const { return connected_; }
 
@@ -176,6 +193,16 @@ class DbConnection {
   // recorded) when it fails.
   bool RunSessionStatement(const std::string& sql);
 
+  // Keeping between requests (db_connection_kept.cc). TakeKept records the connection text and,
+  // when a kept connection under it passes its checks, makes it this session's: true then, and the
+  // session is connected and set up. NoteConnected records what keeping needs of a fresh
+  // connection. KeepOnDisconnect gives the connection to the kept ones when it may be kept: true
+  // then, and this session is no longer connected.
+  bool TakeKept(std::string_view dsn, std::string_view userId, std::string_view password);
+  bool ReviveKept(const kept::KeptConnection& connection);
+  void NoteConnected();
+  bool KeepOnDisconnect();
+
   void* env_ = nullptr;  // SQLHENV
   void* dbc_ = nullptr;  // SQLHDBC
   bool connected_ = false;
@@ -189,6 +216,13 @@ class DbConnection {
   DbTimeouts timeouts_;
   bool readOnly_ = true;
   bool cursorFetch_ = false;  // psqlODBC's UseDeclareFetch is on for this connection
+  // Keeping between requests.
+  bool sharedEnvironment_ = false;
+  bool keptBetweenRequests_ = true;
+  bool failedSinceConnect_ = false;  // a call on the connection failed since it was connected
+  int openStatements_ = 0;           // statements allocated and not yet closed
+  std::string connectionText_;
+  std::optional<kept::DatabaseFile> databaseFile_;
 };
 
 // The statements run while one lives come without a server cursor

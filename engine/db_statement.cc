@@ -198,6 +198,7 @@ bool DbStatement::Allocate() {
   }
   stmt_ = stmt;
   generation_ = connection_.generation_;
+  ++connection_.openStatements_;
   connection_.SetQueryTimeout(stmt_);
   return true;
 }
@@ -493,6 +494,7 @@ void DbStatement::Close() {
     SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
     SQLFreeStmt(stmt, SQL_CLOSE);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    --connection_.openStatements_;
   }
   stmt_ = nullptr;
 }

@@ -47,6 +47,8 @@ int SqlTag(TemplatePage& page, TemplateText& tag, std::string_view) {
   connection.setTimeouts(
       DbTimeouts{administrator.loginTimeoutSeconds, administrator.queryTimeoutSeconds});
   connection.setReadOnly(!administrator.writingSqlTags);
+  // The designer's statement may change the session beyond what its set-up restores.
+  connection.setKeptBetweenRequests(false);
   if (connection.Connect(settings.dataSource, settings.userId, settings.password) !=
       EngineError::kNone) {
     return 10;

@@ -13,6 +13,7 @@ namespace zelto::cgienv {
 namespace {
 
 const ScopedEnvironment* g_installed = nullptr;
+const ScopedErrorLog* g_errorLog = nullptr;
 
 }  // namespace
 
@@ -80,6 +81,10 @@ void WriteErrorLog(std::string_view line) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
   text += '\n';
+  if (g_errorLog != nullptr) {
+    g_errorLog->sink_(g_errorLog->context_, text);
+    return;
+  }
   std::string_view rest = text;
   while (!rest.empty()) {
     ssize_t wrote = ::write(STDERR_FILENO, rest.data(), rest.size());
@@ -88,5 +93,12 @@ void WriteErrorLog(std::string_view line) {
     rest.remove_prefix(static_cast<std::size_t>(wrote));
   }
 }
+
+ScopedErrorLog::ScopedErrorLog(Sink sink, void* context)
+    : sink_(sink), context_(context), outer_(g_errorLog) {
+  g_errorLog = this;
+}
+
+ScopedErrorLog::~ScopedErrorLog() { g_errorLog = outer_; }
 
 }  // namespace zelto::cgienv

@@ -80,4 +80,22 @@ bool WriteStandardOutput(std::string_view bytes);
 // fails visibly.
 void WriteErrorLog(std::string_view line);
 
+// While alive, WriteErrorLog hands each line (line feed included) to `sink` instead of writing it
+// to standard error: a FastCGI request's error stream, which the web server logs as it logs a CGI
+// program's standard error. Scopes nest; single-threaded use only.
+class ScopedErrorLog {
+ public:
+  using Sink = void (*)(void* context, std::string_view bytes);
+  ScopedErrorLog(Sink sink, void* context);
+  ~ScopedErrorLog();
+  ScopedErrorLog(const ScopedErrorLog&) = delete;
+  ScopedErrorLog& operator=(const ScopedErrorLog&) = delete;
+
+ private:
+  Sink sink_;
+  void* context_;
+  const ScopedErrorLog* outer_;
+  friend void WriteErrorLog(std::string_view line);
+};
+
 }  // namespace zelto::cgienv

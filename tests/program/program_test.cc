@@ -1,15 +1,19 @@
 // Runs the built ZeltoSrv and ZeltoPub the way a web server does: a cleared environment holding
 // only CGI variables (and ZELTO_CONFIG), the body on standard input, standard output captured
 // (tests/support/cgi_run.h).
-// Compares the exact output bytes and the exit code.
+// Compares the exact output bytes and the exit code. Every expected answer is also asked of one
+// long-lived FastCGI process of the program (tests/support/fastcgi_run.h), one case after the
+// other, with the same variables as the request's parameters: it must answer the same bytes.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "tests/support/cgi_run.h"
+#include "tests/support/fastcgi_run.h"
 #include "tests/support/temp_directory.h"
 
 namespace {
@@ -64,11 +68,24 @@ class ProgramTest : public ::testing::Test {
     } else {
       EXPECT_EQ(result.errorLog, "") << label;
     }
+    std::vector<std::string> variables;
+    for (const auto& [name, value] : env) variables.push_back(name + "=" + value);
+    std::unique_ptr<zelto::testing::FastCgiProgram>& process = fastCgi_[program];
+    if (!process) {
+      process = std::make_unique<zelto::testing::FastCgiProgram>(program,
+                                                                 std::vector<std::string>{}, root_);
+    }
+    zelto::testing::CgiAnswer answer = process->Ask(variables, input);
+    EXPECT_EQ(answer.exitCode, 0) << label << " (FastCGI)";
+    EXPECT_EQ(answer.raw, output) << label << " (FastCGI)";
+    EXPECT_EQ(process->lastErrors(), result.errorLog) << label << " (FastCGI error stream)";
   }
 
   zelto::testing::TempDirectory temp_{"zelto-program"};
   const std::string root_ = temp_.path();
   const std::string config_ = root_ + "/zelto.conf";
+  // One FastCGI process per program for the whole test, started on its first case.
+  std::map<std::string, std::unique_ptr<zelto::testing::FastCgiProgram>> fastCgi_;
 };
 
 const char kSrv[] = ZELTO_SRV_PATH;
