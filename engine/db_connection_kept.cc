@@ -8,6 +8,7 @@
 
 #include "engine/db_connection.h"
 #include "engine/kept_connections.h"
+#include "platform/diagnostics.h"
 
 namespace zelto {
 namespace {
@@ -67,7 +68,10 @@ bool DbConnection::TakeKept(std::string_view dsn, std::string_view userId,
   connectionText_ = ConnectionText(dsn, userId, password, readOnly_, timeouts_.loginSeconds);
   if (!kept::Keeping() || !keptBetweenRequests_) return false;
   while (std::optional<kept::KeptConnection> taken = kept::Take(connectionText_)) {
-    if (ReviveKept(*taken)) return true;
+    if (ReviveKept(*taken)) {
+      diag::NoteSecret(password);  // as a fresh connect notes it
+      return true;
+    }
   }
   return false;
 }

@@ -69,7 +69,7 @@ class ProgramTest : public ::testing::Test {
       EXPECT_EQ(result.errorLog, "") << label;
     }
     std::vector<std::string> variables;
-    for (const auto& [name, value] : env) variables.push_back(name + "=" + value);
+    for (const auto& [variable, value] : env) variables.push_back(variable + "=" + value);
     std::unique_ptr<zelto::testing::FastCgiProgram>& process = fastCgi_[program];
     if (!process) {
       process = std::make_unique<zelto::testing::FastCgiProgram>(program,
