@@ -19,7 +19,7 @@ function(zelto_add_db_test name)
   # LSAN_OPTIONS: leaks inside the ODBC drivers that are not ours; programs that a test starts
   # inherit the setting.
   set(environment "TZ=UTC;LC_ALL=C;ZELTO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                  "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan.supp")
+                  "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan.supp:print_suppressions=0")
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_db_properties.cmake")
   file(WRITE "${script}"
        "foreach(test IN LISTS ${name}_TESTS)\n"
