@@ -237,7 +237,8 @@ TEST_P(KeptConnectionsTest, ADeadConnectionIsReplacedWithoutATrace) {
   EXPECT_EQ(kept::KeptCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, KeptConnectionsTest, dbtest::BothDrivers(),
+INSTANTIATE_TEST_SUITE_P(Drivers, KeptConnectionsTest,
+                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
                          dbtest::DriverTestName);
 
 }  // namespace
