@@ -75,9 +75,11 @@ std::int64_t ParseContentLength(std::string_view text) {
 
 namespace {
 
-// ReadBody without the cut at the first NUL byte.
-std::string ReadStoredBytes(cgienv::ByteSource& body, std::int64_t count, BodyForm form) {
+// ReadBody without the cut at the first NUL byte; `taken` counts the bytes read from `body`.
+std::string ReadStoredBytes(cgienv::ByteSource& body, std::int64_t count, BodyForm form,
+                            std::uint64_t& taken) {
   std::string stored;
+  taken = 0;
   if (count <= 0) return stored;
   const std::uint64_t limit = static_cast<std::uint64_t>(count);
   char chunk[16384];
@@ -90,10 +92,12 @@ std::string ReadStoredBytes(cgienv::ByteSource& body, std::int64_t count, BodyFo
     if (got == 0) break;
     if (form == BodyForm::kRaw) {
       stored.append(chunk, got);
+      taken += got;
       continue;
     }
     for (std::size_t i = 0; i < got && stored.size() < limit; ++i) {
       char c = chunk[i];
+      ++taken;
       if (c == '\n' && !lastWasCr) stored.push_back('\r');
       stored.push_back(c);
       lastWasCr = c == '\r';
@@ -110,17 +114,20 @@ void CutAtNul(std::string& text) {
 }  // namespace
 
 std::string ReadBody(cgienv::ByteSource& body, std::int64_t count, BodyForm form) {
-  std::string stored = ReadStoredBytes(body, count, form);
+  std::uint64_t taken = 0;
+  std::string stored = ReadStoredBytes(body, count, form, taken);
   CutAtNul(stored);
   return stored;
 }
 
 std::optional<std::string> ReadBodyWithin(cgienv::ByteSource& body, std::int64_t count,
-                                          BodyForm form, std::int64_t limit) {
+                                          BodyForm form, std::int64_t limit, bool* cut) {
   limit = std::max<std::int64_t>(limit, 0);
   // One byte past the limit tells a body that is too long from one that just fits.
-  std::string stored = ReadStoredBytes(body, count > limit ? limit + 1 : count, form);
+  std::uint64_t taken = 0;
+  std::string stored = ReadStoredBytes(body, count > limit ? limit + 1 : count, form, taken);
   if (static_cast<std::int64_t>(stored.size()) > limit) return std::nullopt;
+  if (cut != nullptr) *cut = count > 0 && taken < static_cast<std::uint64_t>(count);
   CutAtNul(stored);
   return stored;
 }
@@ -139,7 +146,7 @@ IntakeStatus ReadCgiRequest(CgiRequest& request, cgienv::ByteSource& body, BodyF
     request.parameters = end == std::string::npos ? std::string() : query->substr(end + 1);
   } else if (std::optional<std::string> length = cgienv::GetEnvironment("CONTENT_LENGTH")) {
     std::optional<std::string> stored =
-        ReadBodyWithin(body, ParseContentLength(*length), form, bodyLimit);
+        ReadBodyWithin(body, ParseContentLength(*length), form, bodyLimit, &request.bodyCut);
     if (!stored) return kIntakeTooLarge;
     request.parameters = std::move(*stored);
   }

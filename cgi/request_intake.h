@@ -31,6 +31,9 @@ struct CgiRequest {
   std::string command;     // QUERY_STRING up to the first '&' or line feed, raw
   std::string parameters;  // rest of QUERY_STRING (GET) or the body (any other method)
   std::string cookie;      // HTTP_COOKIE unchanged
+  // Fewer bytes of the body were taken than CONTENT_LENGTH announced: the body ended early, or
+  // (CR LF form) the line feeds stored as CR LF filled the count before its end was read.
+  bool bodyCut = false;
 };
 
 // How the body is stored: as sent (search server), or with every line end as CR LF (publisher).
@@ -56,9 +59,10 @@ std::int64_t ParseContentLength(std::string_view text);
 // ends at the first NUL byte read. Memory grows with the bytes received.
 std::string ReadBody(cgienv::ByteSource& body, std::int64_t count, BodyForm form);
 // As ReadBody, but nothing when the body holds more than `limit` stored bytes (counted before the
-// cut at a NUL byte): then at most limit + 2 bytes have been read, never the rest.
+// cut at a NUL byte): then at most limit + 2 bytes have been read, never the rest. Otherwise
+// `cut`, when given, says whether fewer than `count` bytes were taken from `body`.
 std::optional<std::string> ReadBodyWithin(cgienv::ByteSource& body, std::int64_t count,
-                                          BodyForm form, std::int64_t limit);
+                                          BodyForm form, std::int64_t limit, bool* cut = nullptr);
 
 // Search-server form: '+' becomes ' ' everywhere, the text is split into name=value pairs at '='
 // then '&', names are upper-cased (a-z only), values percent-decoded; the last of a repeated name

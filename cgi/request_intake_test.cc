@@ -239,6 +239,35 @@ TEST(ReadBodyTest, WithinALimit) {
   }
 }
 
+// Whether the body was taken whole: fewer bytes than announced, because the input ended or
+// because line feeds stored as CR LF filled the count first, make a cut body.
+TEST(ReadBodyTest, TellsACutBody) {
+  struct Row {
+    const char* label;
+    std::string in;
+    std::int64_t count;
+    BodyForm form;
+    bool cut;
+  } rows[] = {
+      {"control: whole", "abcdef", 6, BodyForm::kRaw, false},
+      {"control: CR LF whole", "a\r\nb", 4, BodyForm::kCrLf, false},
+      {"ends early", "abc", 6, BodyForm::kRaw, true},
+      {"ends early, CR LF form", "a\r\n", 6, BodyForm::kCrLf, true},
+      {"bare line feeds fill the count", "a\nb\nc", 5, BodyForm::kCrLf, true},
+      {"bare line feed as the last byte", "abc\n", 4, BodyForm::kCrLf, false},
+      {"more than announced", "abcdef", 3, BodyForm::kRaw, false},
+      {"nothing announced", "", 0, BodyForm::kRaw, false},
+  };
+  for (std::size_t chunk : {1u, 0u}) {
+    for (const Row& row : rows) {
+      StringSource source(row.in, chunk);
+      bool cut = !row.cut;
+      ASSERT_TRUE(ReadBodyWithin(source, row.count, row.form, 100, &cut)) << row.label;
+      EXPECT_EQ(cut, row.cut) << row.label;
+    }
+  }
+}
+
 TEST(CountParametersTest, PairsAsTheParserMakesThem) {
   struct Row {
     const char* text;

@@ -126,7 +126,7 @@ std::string DirectoryPart(std::string_view path) {
 }
 
 bool IsSafeProjectName(std::string_view projectName) {
-  return !fs::IsAbsoluteOrDrive(projectName) && !fs::HasParentComponent(projectName);
+  return !fs::IsAbsoluteOrDrive(projectName) && !fs::HasHiddenComponent(projectName);
 }
 
 LoadResult LoadProject(LoadedProject& out, std::string_view projectDirectory,

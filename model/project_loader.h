@@ -57,8 +57,9 @@ struct LoadedProject {
 // The text before the last `/` or `\`; empty when there is none or when it is the first character.
 std::string DirectoryPart(std::string_view path);
 
-// True when a visitor's project name stays inside the project directory: not absolute, no drive
-// name, no ".." component.
+// True when a visitor's project name stays inside the project directory and names nothing hidden:
+// not absolute, no drive name, no component beginning with '.' (".." among them; the publisher's
+// temporary files begin with '.').
 bool IsSafeProjectName(std::string_view projectName);
 
 }  // namespace zelto

@@ -106,15 +106,15 @@ std::optional<std::string> KeyLiteral(std::string_view key, int sqlType) {
 
 void SendFallbackImage(CServerRequest& request, CResponse& response) {
   std::string altsrc = request.GetValue("ALTSRC").value_or("");
-  // A drive name or a ".." component could leave the project directory; a leading separator
-  // still means a path below it.
+  // A drive name or a ".." component could leave the project directory, and a name beginning
+  // with '.' is never served; a leading separator still means a path below it.
   std::string_view relative = altsrc;
   while (!relative.empty() && (relative.front() == '/' || relative.front() == '\\')) {
     relative.remove_prefix(1);
   }
   const std::string& projectDirectory = request.Settings().projectDirectory;
   if (!projectDirectory.empty() && !relative.empty() && !fs::IsAbsoluteOrDrive(relative) &&
-      !fs::HasParentComponent(relative)) {
+      !fs::HasHiddenComponent(relative)) {
     if (SendPictureFile(JoinPath(projectDirectory, relative), response)) return;
   }
   const std::optional<std::string>& graphics = request.Settings().graphicsDirectory;

@@ -34,13 +34,13 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view end) {
 }
 
 // The template file's path, or nothing with `tried` the last path tried. A page name that could
-// leave the project directory, or names a project file, is never looked for, and without a
-// configured project directory nothing is.
+// leave the project directory, names a project file or has a level beginning with '.' is never
+// looked for, and without a configured project directory nothing is.
 std::optional<std::string> LocateTemplate(const std::string& directory, const std::string& pageName,
                                           const std::string& projectName, bool hasProject,
                                           std::string& tried) {
   tried = JoinPath(directory, pageName);
-  if (directory.empty() || fs::IsAbsoluteOrDrive(pageName) || fs::HasParentComponent(pageName) ||
+  if (directory.empty() || fs::IsAbsoluteOrDrive(pageName) || fs::HasHiddenComponent(pageName) ||
       EndsWithIgnoreCase(pageName, ".zlt")) {
     return std::nullopt;
   }

@@ -172,6 +172,15 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return env::Current().Rename(NativePath(from), NativePath(to)) == 0;
 }
 
+bool RemoveEmptyDirectory(std::string_view path) { return ::rmdir(NativePath(path).c_str()) == 0; }
+
+bool HasHiddenComponent(std::string_view path) {
+  for (const std::string& part : PathComponents(path)) {
+    if (part.front() == '.') return true;
+  }
+  return false;
+}
+
 bool RemoveFile(std::string_view path) { return env::Current().Remove(NativePath(path)) == 0; }
 
 void DiscardFile(std::string_view path) { static_cast<void>(RemoveFile(path)); }

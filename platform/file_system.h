@@ -59,6 +59,12 @@ struct DirectoryEntry {
 // Renames a file, replacing an existing target. True on success.
 [[nodiscard]] bool RenameFile(std::string_view from, std::string_view to);
 
+// Deletes a directory if it is empty. True if it was deleted.
+[[nodiscard]] bool RemoveEmptyDirectory(std::string_view path);
+
+// True if some component of the path begins with '.' (".", "..", ".name"): a hidden name.
+bool HasHiddenComponent(std::string_view path);
+
 // Deletes a file. True if it was deleted.
 [[nodiscard]] bool RemoveFile(std::string_view path);
 

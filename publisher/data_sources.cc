@@ -167,7 +167,8 @@ void CreateDSN(CPublishRequest& request) {
   const std::optional<std::string> driver =
       name ? InstalledDriver(request.GetParam("Driver")) : std::nullopt;
   const std::optional<IniEntries> entries = driver ? SectionEntries(*driver, *pairs) : std::nullopt;
-  const bool written = entries && WriteDataSource(list, *name, *entries);
+  // A body that ended before its length would leave the last value cut.
+  const bool written = entries && !request.bodyCut && WriteDataSource(list, *name, *entries);
   request.AppendPage(written ? "ok" : "ERROR1413");
 }
 

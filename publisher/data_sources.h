@@ -26,7 +26,8 @@ void DSNexists(CPublishRequest& request);
 // and replaced whole (a missing one is made, mode 0640). Answers "ok", or "ERROR1413" for every
 // failure: an unknown driver, a line without a `DSN` pair, with a key that is not allowed (`Driver`
 // and `LoadExt` among them) or a piece that is not a pair, a name or value holding '[', ']', CR,
-// LF or NUL, or a file that cannot be written; nothing is written then.
+// LF or NUL, a request body that ended before its length, or a file that cannot be written;
+// nothing is written then.
 void CreateDSN(CPublishRequest& request);
 
 // The pairs of a "DSNline": split at ';' (empty pieces skipped) and each piece at its first '=',

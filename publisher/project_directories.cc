@@ -37,15 +37,20 @@ ProjectDirectories ProjectDirectoriesFor(const ServerDirectories& configured,
 }
 
 bool IsAcceptedProjectName(std::string_view projectName) {
+  for (char c : projectName) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (std::string_view("<>\"'&").find(c) != std::string_view::npos) return false;
+  }
   return !projectName.empty() && !fs::IsAbsoluteOrDrive(projectName) &&
-         !fs::HasParentComponent(projectName);
+         !fs::HasHiddenComponent(projectName);
 }
 
 std::optional<std::string> LocalFileName(std::string_view localPath) {
   std::size_t separator = localPath.find_last_of("\\/");
   std::string_view name =
       separator == std::string_view::npos ? localPath : localPath.substr(separator + 1);
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  if (name.empty() || name.front() == '.') return std::nullopt;
   return std::string(name);
 }
 
@@ -54,7 +59,7 @@ std::string PathInDirectory(std::string_view directory, std::string_view fileNam
   return std::string(directory) + "\\" + std::string(fileName);
 }
 
-int EnsureDirectory(std::string_view path) {
+int EnsureDirectory(std::string_view path, std::vector<std::string>* made) {
   if (path.empty() || path.size() > kLongestDirectory) return -1;
   if (fs::DirectoryExists(path)) return 0;
   // Every level from the left; a level that exists or cannot be made is passed over here.
@@ -62,7 +67,10 @@ int EnsureDirectory(std::string_view path) {
   if (native.back() != '/') native.push_back('/');
   for (std::size_t slash = native.find('/'); slash != std::string::npos;
        slash = native.find('/', slash + 1)) {
-    if (slash > 0) static_cast<void>(fs::CreateDirectory(native.substr(0, slash)));
+    if (slash == 0) continue;
+    const std::string level = native.substr(0, slash);
+    const bool existed = fs::DirectoryExists(level);
+    if (fs::CreateDirectory(level) && !existed && made != nullptr) made->push_back(level);
   }
   return fs::DirectoryExists(path) ? 1 : -1;
 }

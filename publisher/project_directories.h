@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cgi/server_config.h"
 
@@ -30,11 +31,13 @@ ProjectDirectories ProjectDirectoriesFor(const ServerDirectories& configured,
 // dropped ("/graphics/" -> "\graphics").
 std::string WebPathAsDirectory(std::string_view webPath);
 
-// False for a project name that is empty, absolute, holds a drive colon or a ".." level.
+// False for a project name that is empty, absolute, holds a drive colon, a level beginning with
+// '.' (".." among them), a control character or markup ('<', '>', '"', '\'', '&').
 bool IsAcceptedProjectName(std::string_view projectName);
 
 // The file name with its extension of a designer's local path (what follows the last '\' or '/'),
-// or nothing when that is empty, "." or "..".
+// or nothing when that is empty or begins with '.' (".", ".." and hidden names, which no command
+// serves).
 std::optional<std::string> LocalFileName(std::string_view localPath);
 
 // `directory` + "\" + `fileName`, or empty when the directory is not configured (empty).
@@ -42,7 +45,7 @@ std::string PathInDirectory(std::string_view directory, std::string_view fileNam
 
 // Makes sure the directory exists, creating every missing level: 0 if it existed, 1 if it was
 // created, -1 if it does not exist afterwards (also for an empty path or one of more than 254
-// characters).
-int EnsureDirectory(std::string_view path);
+// characters). Each level this call made is appended to `made` when given, outermost first.
+int EnsureDirectory(std::string_view path, std::vector<std::string>* made = nullptr);
 
 }  // namespace zelto

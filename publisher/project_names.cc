@@ -5,9 +5,25 @@
 
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "text/encodings.h"
 
 namespace zelto {
 namespace {
+
+// A directory's name as the list shows it: HTML-escaped, with control characters (the tab that
+// ends an entry among them) as numeric character references.
+std::string ListedName(std::string_view name) {
+  std::string listed;
+  for (char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      listed += "&#" + std::to_string(byte) + ";";
+    } else {
+      AppendHtmlEscaped(listed, std::string_view(&c, 1));
+    }
+  }
+  return listed;
+}
 
 // Appends the subdirectories of `directory` (shown as `relative`) and theirs to `list`.
 // `ancestors` holds the resolved paths of the directories being walked, so that a link back to
@@ -20,7 +36,8 @@ void ListBelow(const std::string& directory, const std::string& relative,
     // Names beginning with '.' are the server's own (a project's versions), never projects.
     if (!entry.isDirectory || entry.name.front() == '.') continue;
     const std::string path = directory + "/" + entry.name;
-    const std::string shown = relative.empty() ? entry.name : relative + "\\" + entry.name;
+    const std::string name = ListedName(entry.name);
+    const std::string shown = relative.empty() ? name : relative + "\\" + name;
     list += shown;
     list += '\t';
     std::optional<std::string> resolved = fs::CanonicalPath(path);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -11,6 +12,7 @@
 #include "publisher/project_stage.h"
 #include "publisher/publisher_accounts.h"
 #include "publisher/upload_decoder.h"
+#include "publisher/upload_leftovers.h"
 
 namespace zelto {
 namespace {
@@ -21,7 +23,7 @@ constexpr std::size_t kPlusSearchStart = 203;
 // word in `error`.
 std::optional<std::string> WriteUploadText(const std::string& directory, std::string_view data,
                                            const char*& error) {
-  std::optional<std::string> path = fs::CreateUniqueFile(directory, ".upload-");
+  std::optional<std::string> path = fs::CreateUniqueFile(directory, kUploadTextStem);
   if (!path) {
     error = "ERROR1416";
     return std::nullopt;
@@ -37,25 +39,16 @@ std::optional<std::string> WriteUploadText(const std::string& directory, std::st
   return path;
 }
 
-// The answer of a publish request once the account and the names are accepted.
-std::string StoreUpload(CPublishRequest& request, const FileKind& kind,
-                        const std::string& fileName) {
-  for (int i = 0; i < kind.createdCount; ++i) {
-    const CreatedDirectory& created = kind.created[i];
-    if (EnsureDirectory(DirectoryPath(request, created.directory)) == -1) {
-      return created.errorWord;
-    }
-  }
-  const std::string& directory = DirectoryPath(request, kind.target);
-  const std::string target = PathInDirectory(directory, fileName);
-  if (target.empty()) return "ERROR1416";
-
+// Stores and decodes the upload in `directory` and gives it the target's name: the answer.
+std::string StoreUploadIn(CPublishRequest& request, const std::string& directory,
+                          const std::string& target) {
   // The upload is the largest value of the request: taken out of the map, not copied.
   std::string data;
   if (auto it = request.parameters.find("DATA"); it != request.parameters.end()) {
     data = std::move(it->second);
   }
   RestorePlusSigns(data);
+  UploadDirectory guard(directory);
   const char* error = nullptr;
   std::optional<std::string> upload = WriteUploadText(directory, data, error);
   if (!upload) return error;
@@ -78,6 +71,31 @@ std::string StoreUpload(CPublishRequest& request, const FileKind& kind,
     return "ERROR1416";
   }
   return "OK";
+}
+
+// The answer of a publish request once the account and the names are accepted. The directories
+// that a publish made go again when it fails (those that hold nothing).
+std::string StoreUpload(CPublishRequest& request, const FileKind& kind,
+                        const std::string& fileName) {
+  std::vector<std::string> made;
+  std::string answer;
+  for (int i = 0; i < kind.createdCount && answer.empty(); ++i) {
+    const CreatedDirectory& created = kind.created[i];
+    if (EnsureDirectory(DirectoryPath(request, created.directory), &made) == -1) {
+      answer = created.errorWord;
+    }
+  }
+  if (answer.empty()) {
+    const std::string& directory = DirectoryPath(request, kind.target);
+    const std::string target = PathInDirectory(directory, fileName);
+    answer = target.empty() ? "ERROR1416" : StoreUploadIn(request, directory, target);
+  }
+  if (answer != "OK") {
+    for (auto level = made.rbegin(); level != made.rend(); ++level) {
+      static_cast<void>(fs::RemoveEmptyDirectory(*level));
+    }
+  }
+  return answer;
 }
 
 }  // namespace
@@ -128,6 +146,12 @@ void Publish(CPublishRequest& request) {
   std::optional<std::string> fileName = LocalFileName(request.GetParam("localfile"));
   if (!fileName) {
     request.AppendPage("ERROR1421");
+    return;
+  }
+  // A body that ended before its length would be published short; with a size to check the
+  // decoded file against, that check decides.
+  if (request.bodyCut && request.parameters.find("FILESIZE") == request.parameters.end()) {
+    request.AppendPage("ERROR1414");
     return;
   }
   request.SetProjectDirectories(projectName);

@@ -41,6 +41,9 @@ class CPublishRequest {
   std::string cgiDirectory;
   std::string projectWebDirectory;
   std::string graphicsDirectory;
+  // The body ended before the length its request announced (set by the program entry): the
+  // commands that write refuse what it would make short.
+  bool bodyCut = false;
 };
 
 // One entry of the publisher's command table; an entry without a handler answers "No Command

@@ -32,6 +32,7 @@ ProgramOutput RunPublisherRequest(cgienv::ByteSource& input) {
       response.ErrorPage(IntakeMessage(status));
     } else {
       CPublishRequest context;
+      context.bodyCut = request.bodyCut;
       Dispatch(context, request.command, request.parameters, request.cookie, "ZeltoPub.exe",
                response);
       if (response.Used() == 0) response.AppendText(context.pageText);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cgi_environment.h"
+#include "platform/directory_lock.h"
 #include "platform/environment.h"
 #include "platform/file_links.h"
 #include "platform/file_system.h"
@@ -61,10 +62,13 @@ class PublishingTest : public ::testing::Test {
                                         extra));
   }
 
-  std::string Answer(const std::string& command, const std::string& parameters) {
+  // `bodyCut`: the request's body ended before its announced length.
+  std::string Answer(const std::string& command, const std::string& parameters,
+                     bool bodyCut = false) {
     ScopedEnvironment env(
         Variables{{"ZELTO_CONFIG", root_ + "/zelto.conf"}, {"SERVER_NAME", "127.0.0.1"}});
     CPublishRequest request;
+    request.bodyCut = bodyCut;
     CResponse response;
     Dispatch(request, command, parameters, "", "ZeltoPub.exe", response);
     return request.pageText;
@@ -171,7 +175,93 @@ TEST_F(PublishingTest, DirectoryThatCannotBeMadeAnswersItsWord) {
     ASSERT_TRUE(fs::WriteFileAtomic(root_ + row.fileInTheWay, "a file"));
     EXPECT_EQ(Publish(row.type, "x.bin", "ABC"), row.answer);
     EXPECT_EQ(Files(), std::set<std::string>{row.fileInTheWay});
+    // A publish that fails takes back the directories it made (GRAPHIC made the project's).
+    EXPECT_FALSE(fs::DirectoryExists(root_ + "/projects/Cars"));
   }
+}
+
+// A publish that fails removes the directories it made, and only those: the ones that were there
+// before, and any that another file came into meanwhile, stay.
+TEST_F(PublishingTest, AFailedPublishRemovesTheDirectoriesItMade) {
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/web/zprojects"));
+  struct Row {
+    const char* label;
+    const char* type;
+    const char* project;
+    const char* extra;
+    const char* answer;
+    std::vector<const char*> gone;
+    std::vector<const char*> kept;
+  } rows[] = {
+      {"size differs in a new project",
+       "project",
+       "Trucks\\sub",
+       "&FileSize=9",
+       "ERROR1414",
+       {"/projects"},
+       {"/web/zprojects"}},
+      {"a new project web directory",
+       "HTML",
+       "Trucks",
+       "&FileSize=9",
+       "ERROR1414",
+       {"/web/zprojects/Trucks"},
+       {"/web/zprojects"}},
+      {"a new graphics directory and project",
+       "GRAPHIC",
+       "Trucks",
+       "&FileSize=9",
+       "ERROR1414",
+       {"/projects", "/web/graphics"},
+       {"/web/zprojects"}},
+      {"the upload is stored", "project", "Trucks\\sub", "", "OK", {}, {"/projects/Trucks/sub"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(Publish(row.type, "x.bin", "ABC", row.project, row.extra), row.answer);
+    for (const char* directory : row.gone) EXPECT_FALSE(fs::DirectoryExists(root_ + directory));
+    for (const char* directory : row.kept) EXPECT_TRUE(fs::DirectoryExists(root_ + directory));
+  }
+  // The project directory now exists: a failure below it removes only the new level.
+  EXPECT_EQ(Publish("project", "x.bin", "ABC", "Trucks\\other", "&FileSize=9"), "ERROR1414");
+  EXPECT_FALSE(fs::DirectoryExists(root_ + "/projects/Trucks/other"));
+  EXPECT_EQ(fs::ReadFile(root_ + "/projects/Trucks/sub/x.bin"), "ABC");
+}
+
+// What killed uploads leave (their temporary files, named with a leading '.') goes at the next
+// upload into that directory, unless another upload is at work there.
+TEST_F(PublishingTest, TheNextUploadRemovesWhatKilledUploadsLeft) {
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/Cars"));
+  const std::set<std::string> leftovers{"/projects/Cars/.upload-AbCdEf",
+                                        "/projects/Cars/.$$$$$$$$.GhIjKl"};
+  for (const std::string& file : leftovers) ASSERT_TRUE(fs::WriteFileAtomic(root_ + file, "half"));
+  ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/projects/Cars/.notes", "the administrator's"));
+  {
+    // Another upload holds the directory: its files are not leftovers.
+    fs::DirectoryLock busy(root_ + "/projects/Cars");
+    ASSERT_TRUE(busy.Shared());
+    EXPECT_EQ(Publish("TEMPLATE", "a.htz", "A"), "OK");
+    for (const std::string& file : leftovers) EXPECT_TRUE(fs::FileExists(root_ + file)) << file;
+  }
+  EXPECT_EQ(Publish("TEMPLATE", "b.htz", "B"), "OK");
+  EXPECT_EQ(Files(), (std::set<std::string>{"/projects/Cars/.notes", "/projects/Cars/a.htz",
+                                            "/projects/Cars/b.htz"}));
+}
+
+// A body that ended before its length is refused when there is no size to check the file by;
+// with "FileSize" the size decides.
+TEST_F(PublishingTest, ACutBodyIsNotPublishedShort) {
+  const std::string data = UploadData("ABC");
+  EXPECT_EQ(Answer("Publish", PublishParameters("project", "Cars.zlt", data), true), "ERROR1414");
+  EXPECT_EQ(Files(), std::set<std::string>{});
+  EXPECT_FALSE(fs::DirectoryExists(root_ + "/projects"));
+  EXPECT_EQ(Answer("Publish", PublishParameters("project", "Cars.zlt", data, "Cars", "&FileSize=3"),
+                   true),
+            "OK");
+  EXPECT_EQ(Answer("Publish", PublishParameters("project", "Cars.zlt", data, "Cars", "&FileSize=4"),
+                   true),
+            "ERROR1414");
+  EXPECT_EQ(fs::ReadFile(root_ + "/projects/Cars/Cars.zlt"), "ABC");
 }
 
 TEST_F(PublishingTest, EnsureDirectoryResults) {
@@ -237,6 +327,26 @@ TEST_F(PublishingTest, FailedUploadsLeaveTheEarlierFileAndNoTemporaryFile) {
       {"dot file name", PublishParameters("project", "E:\\w\\.", UploadData("n")), "ERROR1421"},
       {"dot-dot file name", PublishParameters("project", "w/..", UploadData("n")), "ERROR1421"},
       {"no local file", PublishParameters("project", "", UploadData("n")), "ERROR1421"},
+      {"hidden file name", PublishParameters("project", "E:\\w\\.htaccess", UploadData("n")),
+       "ERROR1421"},
+      {"a leftover's name", PublishParameters("project", ".upload-AbCdEf", UploadData("n")),
+       "ERROR1421"},
+      {"hidden project level",
+       PublishParameters("project", "Cars.zlt", UploadData("new"), "Cars\\.git"), "ERROR1421"},
+      {"dot project level", PublishParameters("project", "Cars.zlt", UploadData("new"), "./Cars"),
+       "ERROR1421"},
+      {"markup in the project name",
+       PublishParameters("project", "Cars.zlt", UploadData("new"), "<b>Cars"), "ERROR1421"},
+      {"quote in the project name",
+       PublishParameters("project", "Cars.zlt", UploadData("new"), "Car\"s"), "ERROR1421"},
+      {"apostrophe in the project name",
+       PublishParameters("project", "Cars.zlt", UploadData("new"), "Car's"), "ERROR1421"},
+      {"line end in the project name",
+       PublishParameters("project", "Cars.zlt", UploadData("new"), "Ev\r\nil"), "ERROR1421"},
+      {"tab in the project name",
+       PublishParameters("project", "Cars.zlt", UploadData("new"), "Ca\trs"), "ERROR1421"},
+      {"DEL in the project name",
+       PublishParameters("project", "Cars.zlt", UploadData("new"), "Ca\x7frs"), "ERROR1421"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -488,6 +598,14 @@ TEST_F(PublishingTest, ProjectNamesListsTheTree) {
   ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/Cars/images"));
   ASSERT_TRUE(fs::WriteFileAtomic(root_ + "/projects/Cars/Cars.zlt", "x"));
   EXPECT_EQ(Answer("ProjectNames", ""), "Cars\tCars\\images\tTrucks\t");
+
+  // Names are escaped; hidden directories are left out with what lies below them.
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/.staging/Cars"));
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/Cars/.git"));
+  ASSERT_TRUE(fs::CreateDirectories(root_ + "/projects/<i>\t\"x'&\x7f"));
+  EXPECT_EQ(Answer("ProjectNames", ""),
+            "&lt;i&gt;&#9;&quot;x&#39;&amp;&#127;\tCars\tCars\\images\tTrucks\t");
+  temp_.Remove("projects/<i>\t\"x'&\x7f");
 
   // A link back up is listed but not walked again.
   ASSERT_EQ(::symlink((root_ + "/projects").c_str(), (root_ + "/projects/Trucks/up").c_str()), 0);

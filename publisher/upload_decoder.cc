@@ -8,6 +8,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "publisher/upload_header_tokens.h"
+#include "publisher/upload_leftovers.h"
 
 namespace zelto {
 namespace {
@@ -98,7 +99,7 @@ class DecodedOutput {
   // Called for each decoded line; false if the file cannot be created.
   bool Ensure() {
     if (path_) return true;
-    path_ = fs::CreateUniqueFile(directory_, ".$$$$$$$$.");
+    path_ = fs::CreateUniqueFile(directory_, kDecodedUploadStem);
     return path_ && writer_.Open(*path_);
   }
   // Marks the start of a new part's bytes.

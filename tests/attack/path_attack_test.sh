@@ -220,7 +220,10 @@ Cars|../escape6.htm|HTML|OK|htdocs/zprojects/Cars/escape6.htm
 Cars|planted.htz|TEMPLATE|OK|projects/Cars/planted.htz
 Cars|x.htz|template|OK|projects/Cars/x.htz
 Shop\\Sub|x.htz|TEMPLATE|OK|projects/Shop/Sub/x.htz
-Ev\r\nil|x.htz|TEMPLATE|OK|projects/Ev\r\nil/x.htz
+Ev\r\nil|x.htz|TEMPLATE|ERROR1421|-
+<b>Cars|x.htz|TEMPLATE|ERROR1421|-
+Cars\\.hidden|x.htz|TEMPLATE|ERROR1421|-
+Cars|.htaccess|HTML|ERROR1421|-
 Cars|x\r\n.htz|TEMPLATE|OK|projects/Cars/x\r\n.htz
 ..|x.htz|TEMPLATE|ERROR1421|-
 ../secret|x.htz|TEMPLATE|ERROR1421|-
@@ -278,7 +281,8 @@ Cars|project,C:\\Design\\..\\Cars.zlt,19000101,0|FALSE,
 Cars|nosuch,Cars.zlt,20991231,0,../project,Cars.zlt,20991231,0|FALSE,FALSE,
 Cars|project,..,20991231,0,project,,20991231,0|FALSE,
 Cars\0/../../secret|project,Cars.zlt,20991231,0|
-Ev\r\nil|TEMPLATE,x.htz,19000101,0|FALSE,
+Ev\r\nil|TEMPLATE,x.htz,19000101,0|ERROR1421
+Cars|TEMPLATE,.upload-x,19000101,0|FALSE,
 Cars|TEMPLATE,../x\r\n.htz,19000101,0|FALSE,
 CASES
 )
@@ -295,7 +299,7 @@ done <<<"$newer_cases"
 attack_fetch -u "designer:$password" "$pub?ProjectNames"
 check_answer "ZeltoPub ProjectNames"
 # The link back to the project directory is listed once, and not walked into.
-expect_outcome "ZeltoPub ProjectNames" $'=Cars\tEv\r\nil\tShop\tShop\\Sub\tloop\t'
+expect_outcome "ZeltoPub ProjectNames" $'=Cars\tShop\tShop\\Sub\tloop\t'
 path_cases=$((path_cases + 1))
 
 # --- Markup in every reflected value. QUERY has @X@ for the percent-encoded markup; FORM says
