@@ -197,6 +197,23 @@ TEST_P(TemplateCommandTest, TextAndControlTags) {
   }
 }
 
+// The listing of the whole environment leaves out the visitor's credentials and cookies.
+TEST_P(TemplateCommandTest, EnvironmentListingHoldsNoSecrets) {
+  ::setenv("ZELTO_T", "<v>", 1);
+  ::setenv("HTTP_COOKIE", "ZeltoKeys=|1|; session=cookie-secret", 1);
+  ::setenv("HTTP_AUTHORIZATION", "Basic YXV0aC1zZWNyZXQ=", 1);
+  const std::string body = Run("{Zelto Environment}", "").body;
+  const std::string named = Run("{Zelto Environment ZELTO_T}", "").body;
+  ::unsetenv("HTTP_COOKIE");
+  ::unsetenv("HTTP_AUTHORIZATION");
+  EXPECT_NE(body.find("ZELTO_T=&lt;v&gt;<br>\n"), std::string::npos) << body;
+  EXPECT_EQ(named, "&lt;v&gt;");
+  for (const char* secret :
+       {"cookie-secret", "YXV0aC1zZWNyZXQ", "HTTP_COOKIE", "HTTP_AUTHORIZATION"}) {
+    EXPECT_EQ(body.find(secret), std::string::npos) << secret;
+  }
+}
+
 TEST_P(TemplateCommandTest, ColumnDisplays) {
   // PRICE=1000: car 1 is the best row (rank 100), car 2 next.
   const Snippet snippets[] = {

@@ -163,6 +163,8 @@ int EnvironmentTag(TemplatePage& page, TemplateText& tag, std::string_view) {
   if (!name) {
     std::string all;
     for (const std::string& entry : cgienv::EnvironmentStrings()) {
+      // The visitor's credentials and cookies are not for the page, nor for whoever reads it.
+      if (entry.starts_with("HTTP_AUTHORIZATION=") || entry.starts_with("HTTP_COOKIE=")) continue;
       std::size_t equals = entry.find('=');
       all += equals == std::string::npos
                  ? entry

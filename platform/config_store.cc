@@ -77,6 +77,12 @@ std::optional<std::string> ConfigKey::ReadText(std::string_view valueName) const
   return it->second;
 }
 
+std::vector<std::string> ConfigKey::ValueNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : values_) names.push_back(name);
+  return names;
+}
+
 std::optional<std::int32_t> ConfigKey::ReadInteger(std::string_view valueName) const {
   auto it = values_.find(ToLowerAscii(Trim(valueName)));
   if (it == values_.end()) return std::nullopt;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelto::config {
 
@@ -34,6 +35,8 @@ class ConfigKey {
   // The value as a decimal 32-bit integer (optional sign, digits, nothing else), or nothing if it
   // is missing, not a decimal number, or outside the 32-bit range.
   std::optional<std::int32_t> ReadInteger(std::string_view valueName) const;
+  // The names of the key's values, lower-cased, in name order.
+  std::vector<std::string> ValueNames() const;
 
  private:
   friend struct ConfigKeyAccess;

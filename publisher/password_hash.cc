@@ -8,10 +8,6 @@
 namespace zelto {
 namespace {
 
-bool HasAcceptedPrefix(std::string_view hash) {
-  return hash.starts_with("$y$") || hash.starts_with("$6$");
-}
-
 // Equal length and equal bytes, looking at every byte whatever the first difference.
 bool EqualInConstantTime(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -25,6 +21,10 @@ bool EqualInConstantTime(std::string_view a, std::string_view b) {
 bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 }  // namespace
+
+bool IsCheckableHash(std::string_view hash) {
+  return hash.starts_with("$y$") || hash.starts_with("$6$");
+}
 
 std::optional<std::string> HashPassword(std::string_view password) {
   if (HoldsNul(password)) return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<std::string> HashPassword(std::string_view password) {
 }
 
 bool PasswordMatchesHash(std::string_view password, std::string_view hash) {
-  if (!HasAcceptedPrefix(hash) || HoldsNul(password) || HoldsNul(hash)) return false;
+  if (!IsCheckableHash(hash) || HoldsNul(password) || HoldsNul(hash)) return false;
   auto data = std::make_unique<crypt_data>();
   std::memset(data.get(), 0, sizeof(crypt_data));
   const std::string text(password);

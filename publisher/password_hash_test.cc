@@ -3,6 +3,9 @@
 #include <crypt.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/config_store.h"
 #include "publisher/publisher_accounts.h"
 
@@ -47,6 +50,41 @@ TEST(PublisherAccountsTest, AccountsOfThePublishersSection) {
                            "designer", "secret"));
   EXPECT_FALSE(IsPublisher(config::ConfigStore::FromText("[Publishers]\ndesigner = secret\n"),
                            "designer", "secret"));
+}
+
+// Every answer for a name costs one check of the same hashing, known name or not: the checks seen
+// are of a configured account's hash, and an unknown name is refused whatever the check says.
+std::vector<std::string>* checkedHashes = nullptr;
+bool RecordingCheck(std::string_view, std::string_view hash) {
+  checkedHashes->emplace_back(hash);
+  return true;
+}
+
+TEST(PublisherAccountsTest, AnUnknownNameCostsTheCheckOfAKnownOne) {
+  const std::string designer = *HashPassword("secret");
+  const std::string ann = *HashPassword("other");
+  const auto store = config::ConfigStore::FromText(
+      "[Publishers]\nzed = broken\ndesigner = " + designer + "\nann = " + ann + "\n");
+  struct Row {
+    const char* user;
+    bool accepted;
+    std::string checked;
+  } rows[] = {
+      {"designer", true, designer}, {"ANN", true, ann}, {"nobody", false, ann}, {"", false, ann},
+      {"zed", true, "broken"},  // the check decides
+  };
+  std::vector<std::string> seen;
+  checkedHashes = &seen;
+  for (const Row& row : rows) {
+    seen.clear();
+    EXPECT_EQ(IsPublisher(store, row.user, "pw", &RecordingCheck), row.accepted) << row.user;
+    EXPECT_EQ(seen, std::vector<std::string>{row.checked}) << row.user;
+  }
+  // Without accounts nobody is anybody: nothing to check against.
+  seen.clear();
+  EXPECT_FALSE(IsPublisher(config::ConfigStore::FromText(""), "nobody", "pw", &RecordingCheck));
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  checkedHashes = nullptr;
 }
 
 }  // namespace
