@@ -157,13 +157,20 @@ INI
 }
 # design JSON DSN [--user U --password P]: init, the designer's choices, scan (histograms for the
 # chosen kinds).
+# The peak memory of init and scan is kept in $work/out/design_NAME_init.m and _scan.m.
 design() {
-  local name=$1 dsn=$2; shift 2
-  "$tool" init --dsn "$dsn" --table Cars "$@" -o "$work/json/$name-init.json" 2>"$work/json/$name-init.txt" ||
-    fail "zelto-project init on $dsn failed: $(cat "$work/json/$name-init.txt")"
+  local name=$1 dsn=$2 line code; shift 2
+  line=$("$measure" -- "$tool" init --dsn "$dsn" --table Cars "$@" -o "$work/json/$name-init.json" \
+         2>"$work/json/$name-init.txt") || fail "zelto-project init on $dsn could not run"
+  read -r _ _ code _ <<<"$line"
+  [[ "$code" == 0 ]] || fail "zelto-project init on $dsn failed: $(cat "$work/json/$name-init.txt")"
+  echo "$line" | awk '{print $1, $2, $4}' > "$work/out/design_${name}_init.m"
   "$tool" apply "$work/json/$name-init.json" "$top/bench/cars_design.json" -o "$work/json/$name.json"
-  "$tool" scan "$work/json/$name.json" "$@" 2>"$work/json/$name-scan.txt" ||
-    fail "zelto-project scan of $name failed: $(cat "$work/json/$name-scan.txt")"
+  line=$("$measure" -- "$tool" scan "$work/json/$name.json" "$@" 2>"$work/json/$name-scan.txt") ||
+    fail "zelto-project scan of $name could not run"
+  read -r _ _ code _ <<<"$line"
+  [[ "$code" == 0 ]] || fail "zelto-project scan of $name failed: $(cat "$work/json/$name-scan.txt")"
+  echo "$line" | awk '{print $1, $2, $4}' > "$work/out/design_${name}_scan.m"
 }
 # publish PROJECT JSON [OVERLAY]: the project file and its value map in the project directory.
 publish() {
@@ -445,6 +452,11 @@ row "pre-selection: speed-up" "$(secs "$on_t")" "SQL ranking, ORDER BY" "$(secs 
 row "pre-selection: top-10 rows in full-scan top 10" "$agree_presel/10" "(rows answered: $presel_count)" "" "" "report" ""
 row "SQL ranking: top-10 rows in full-scan top 10" "$agree_sql/10" "(check of the SQL text)" "" "" "-" ""
 r=$(ratio "$about_rate" "$minimal_rate")
+for step in init scan; do
+  kb=$(m "design_presel_$step" 2)
+  row "zelto-project $step, SQLite $presel_rows rows: memory" "$(kb_mb "$kb")" "" "" "" "<64 MB" \
+    "$(awk -v k="$kb" 'BEGIN { print (k < 64 * 1024) ? "holds" : "MISSED" }')"
+done
 row "About via lighttpd, wrk: requests/s" "$(printf '%.0f/s' "$about_rate")" "minimal CGI program" "$(printf '%.0f/s' "$minimal_rate")" "${r}x" ">=0.8x" "$(verdict "$r" ge 0.8)"
 echo "Full scan: project rowsToSearch set to its row limit (100), so pre-selection does not run."
 

@@ -1,9 +1,14 @@
 #include "tools/zelto_project/design_commands.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "cgi/administrator_settings.h"
 #include "model/archive_object.h"
@@ -14,6 +19,7 @@
 #include "tools/zelto_project/database_check.h"
 #include "tools/zelto_project/design_check.h"
 #include "tools/zelto_project/design_merge.h"
+#include "tools/zelto_project/progress_meter.h"
 #include "tools/zelto_project/project_design.h"
 #include "tools/zelto_project/table_survey.h"
 
@@ -21,9 +27,10 @@ namespace zelto {
 
 const char* const kDesignCommandsUsage =
     "       zelto-project init --dsn DSN [--user U] [--password P] --table T [-o JSON]\n"
-    "                          [--range-buckets N] [--text-buckets N]\n"
+    "                          [--range-buckets N] [--text-buckets N] [--progress | "
+    "--no-progress]\n"
     "       zelto-project scan FILE [-o OUT] [--user U] [--password P] [--range-buckets N]\n"
-    "                          [--text-buckets N]\n"
+    "                          [--text-buckets N] [--progress | --no-progress]\n"
     "       zelto-project apply PROJECT.json DESIGN.json [-o OUT]\n"
     "       zelto-project check PROJECT [--user U] [--password P] [--no-database]\n"
     "  init   connects to the data source and writes the JSON description of a new project for\n"
@@ -54,13 +61,20 @@ int Fail(std::ostream& err, const std::string& message) {
 // Options shared by the commands; positional arguments in order.
 struct Options {
   std::map<std::string, std::string> values;
+  std::set<std::string> flags;
   std::vector<std::string> positional;
 };
 
+// `known` are the options that take a value, `flags` those that stand alone.
 bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& known,
-                  Options& options, std::string& problem) {
+                  Options& options, std::string& problem,
+                  const std::vector<std::string>& flags = {}) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+      options.flags.insert(a);
+      continue;
+    }
     if (a.size() > 1 && a[0] == '-') {
       bool isKnown = false;
       for (const std::string& k : known) isKnown = isKnown || k == a;
@@ -78,6 +92,13 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
     }
   }
   return true;
+}
+
+// Progress goes to standard error when asked, or when it is a terminal and not turned off.
+bool ProgressWanted(const Options& options, std::ostream& err) {
+  if (options.flags.count("--progress") != 0) return true;
+  if (options.flags.count("--no-progress") != 0) return false;
+  return &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
 }
 
 const std::string* Option(const Options& options, const std::string& name) {
@@ -218,7 +239,7 @@ int RunInitCommand(const std::vector<std::string>& args, std::ostream& out, std:
   if (!ParseOptions(
           args,
           {"--dsn", "--user", "--password", "--table", "-o", "--range-buckets", "--text-buckets"},
-          options, problem)) {
+          options, problem, {"--progress", "--no-progress"})) {
     return Usage(err, "init", problem);
   }
   if (!options.positional.empty()) {
@@ -239,8 +260,11 @@ int RunInitCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
   TableSurvey survey;
   std::string error;
-  if (!ConnectAndSurvey(settings.dataSource, settings.userId, settings.password, *table, survey,
-                        error)) {
+  ProgressMeter progress(err, ProgressWanted(options, err));
+  SurveyOptions surveyOptions = SurveyOptionsFor(settings, nullptr);
+  surveyOptions.progress = &progress;
+  if (!ConnectAndSurvey(settings.dataSource, settings.userId, settings.password, *table,
+                        surveyOptions, survey, error)) {
     return Fail(err, error);
   }
   std::vector<std::string> problems = SurveyProblems(survey);
@@ -265,7 +289,7 @@ int RunScanCommand(const std::vector<std::string>& args, std::ostream& out, std:
   Options options;
   std::string problem;
   if (!ParseOptions(args, {"--user", "--password", "-o", "--range-buckets", "--text-buckets"},
-                    options, problem)) {
+                    options, problem, {"--progress", "--no-progress"})) {
     return Usage(err, "scan", problem);
   }
   if (options.positional.size() != 1) return Usage(err, "scan", "scan takes one project file");
@@ -291,13 +315,16 @@ int RunScanCommand(const std::vector<std::string>& args, std::ostream& out, std:
   if (const std::string* given = Option(options, "--password")) password = *given;
 
   TableSurvey survey;
-  if (!ConnectAndSurvey(connection.dataSource, userId, password, connection.tableName, survey,
-                        error)) {
+  ProgressMeter progress(err, ProgressWanted(options, err));
+  SurveyOptions surveyOptions = SurveyOptionsFor(settings, &project);
+  surveyOptions.progress = &progress;
+  if (!ConnectAndSurvey(connection.dataSource, userId, password, connection.tableName,
+                        surveyOptions, survey, error)) {
     return Fail(err, error);
   }
   DesignNotes notes;
   std::vector<std::string> problems;
-  if (!RefreshProject(project, survey, settings, notes, problems)) {
+  if (!RefreshProject(project, survey, notes, problems)) {
     return Fail(err,
                 input + ": cannot scan table " + connection.tableName + ":" + JoinLines(problems));
   }
@@ -350,20 +377,12 @@ int RunApplyCommand(const std::vector<std::string>& args, std::ostream& out, std
 }
 
 int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> rest;
-  bool database = true;
-  for (const std::string& arg : args) {
-    if (arg == "--no-database") {
-      database = false;
-    } else {
-      rest.push_back(arg);
-    }
-  }
   Options options;
   std::string problem;
-  if (!ParseOptions(rest, {"--user", "--password"}, options, problem)) {
+  if (!ParseOptions(args, {"--user", "--password"}, options, problem, {"--no-database"})) {
     return Usage(err, "check", problem);
   }
+  const bool database = options.flags.count("--no-database") == 0;
   if (options.positional.size() != 1) return Usage(err, "check", "check takes one project file");
   const std::string& input = options.positional[0];
   CR7zeltoDoc project;

@@ -347,6 +347,30 @@ TEST_P(DesignCommandsTest, BadInputFailsClearlyAndWritesNothing) {
   EXPECT_EQ(Tool(RunInitCommand, {"init", "--table", table_}).code, 2);
 }
 
+// Progress goes to standard error only when asked (the test's standard error is no terminal): a
+// line per stage and a closing line with the rows read; the description is the same either way.
+TEST_P(DesignCommandsTest, ProgressOnlyWhenAsked) {
+  const std::string quiet = dir_ + "/quiet.json", told = dir_ + "/told.json";
+  ToolRun silent = Tool(RunInitCommand, InitArgs(table_, quiet));
+  ASSERT_EQ(silent.code, 0) << silent.err;
+  EXPECT_EQ(silent.err.find("counting rows"), std::string::npos) << silent.err;
+  std::vector<std::string> args = InitArgs(table_, told);
+  args.push_back("--progress");
+  ToolRun loud = Tool(RunInitCommand, args);
+  ASSERT_EQ(loud.code, 0) << loud.err;
+  EXPECT_NE(loud.err.find("zelto-project: table " + table_ + ": counting rows\n"),
+            std::string::npos)
+      << loud.err;
+  EXPECT_NE(Lower(loud.err).find(Lower("zelto-project: table " + table_ + ": column Id\n")),
+            std::string::npos)
+      << loud.err;
+  EXPECT_NE(loud.err.find(" rows read in "), std::string::npos) << loud.err;
+  EXPECT_EQ(fs::ReadFile(quiet), fs::ReadFile(told));
+  ToolRun scan = Tool(RunScanCommand, {"scan", told, "--progress", "--password", source_.password});
+  ASSERT_EQ(scan.code, 0) << scan.err;
+  EXPECT_NE(scan.err.find("counting rows"), std::string::npos) << scan.err;
+}
+
 // check asks the data source: a column or table that the database refuses is an error in the
 // driver's words, markup in a text column is a warning while the server does not escape values.
 TEST_P(DesignCommandsTest, CheckRunsAStatementPerColumn) {

@@ -148,6 +148,22 @@ TEST(ValueHistogram, MostFrequentFirstCutAtTheLimitAndCappedCounts) {
   EXPECT_NE(built.note.find("1 rows are in no bucket"), std::string::npos);
 }
 
+// Values streamed in any order (as a database groups them) give the buckets of the same runs in
+// ascending order: the most frequent first, equal counts in byte order, the rest counted.
+TEST(ValueHistogram, StreamedInAnyOrderGivesTheSameBuckets) {
+  const std::vector<std::pair<const char*, std::uint64_t>> streamed = {
+      {"Zinc", 1}, {"Red", 5}, {"O'Hara", 70000}, {"White", 9}, {"Blue", 5}};
+  ValueHistogramBuilder builder(12, 4, 4);
+  for (const auto& [text, count] : streamed) builder.Add(SCValue(std::string(text)), count);
+  BuiltHistogram built = builder.Finish();
+  const CZHistogram& h = *built.histogram;
+  ASSERT_EQ(h.bucketCount(), 4u);
+  const char* expected[] = {"O'Hara", "White", "Blue", "Red"};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(h.bucket(i).low.text, expected[i]);
+  EXPECT_NE(built.note.find("4 most frequent of 5"), std::string::npos) << built.note;
+  EXPECT_NE(built.note.find("1 rows are in no bucket"), std::string::npos) << built.note;
+}
+
 TEST(ZipCodes, LeadingNumbersMergedInOrderAndTextsWithoutOneLeftOut) {
   std::vector<ValueRun> texts = {{SCValue(std::string("02134")), 2},
                                  {SCValue(std::string("02134-1234")), 1},
@@ -170,8 +186,10 @@ TEST(HistogramNote, TheDescriptionWithANoteStillBuilds) {
   column.name = "Colour";
   column.sqlType = 12;
   column.columnClass = ColumnClass::kText;
-  column.runs = {{SCValue(std::string("RED")), 70000}};
-  column.minimum = column.maximum = column.runs[0].value;
+  column.valueCount = 70000;
+  column.minimum = column.maximum = SCValue(std::string("RED"));
+  BuiltHistogram values = BuildValueHistogram({{column.minimum, 70000}}, 12, 0);
+  column.values = {std::shared_ptr<const CZHistogram>(std::move(values.histogram)), values.note};
   survey.columns = {column};
   DesignNotes notes;
   auto project = DesignProject(survey, DesignSettings{"DSN", "", "", 100, 1000}, notes);
@@ -224,7 +242,7 @@ TEST(SurveyProblems, EmptyTablesUnsupportedTypesAndNullOnlyColumns) {
   ColumnSurvey good;
   good.name = "Good";
   good.columnClass = ColumnClass::kNumber;
-  good.runs = {{SCValue(1.0), 2}};
+  good.valueCount = 2;
   ColumnSurvey picture;
   picture.name = "Picture";
   picture.columnClass = ColumnClass::kBinary;

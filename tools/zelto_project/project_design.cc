@@ -15,21 +15,10 @@ namespace {
 // The kind code a bucket stores.
 std::int16_t StoredKindCode(TargetKind kind) { return static_cast<std::int16_t>(kind); }
 
-// `word` is given in lower case.
-bool ContainsNoCase(std::string_view text, std::string_view word) {
-  return ToLowerAscii(text).find(word) != std::string::npos;
-}
-
 // A text column that holds zip codes: its name says so and every value starts with a number.
 bool LooksLikeZipCode(const ColumnSurvey& column) {
-  if (column.columnClass != ColumnClass::kText) return false;
-  if (!ContainsNoCase(column.name, "zip") && !ContainsNoCase(column.name, "postcode") &&
-      !ContainsNoCase(column.name, "postal")) {
-    return false;
-  }
-  std::uint64_t leftOut = 0;
-  ZipCodeRuns(column.runs, &leftOut);
-  return leftOut == 0;
+  return column.columnClass == ColumnClass::kText && LooksLikeZipName(column.name) &&
+         column.zip.histogram != nullptr && column.zipLeftOut == 0;
 }
 
 std::int32_t DataTypeOf(ColumnClass c) {
@@ -54,36 +43,34 @@ std::int32_t DataTypeOf(ColumnClass c) {
 std::string KindName(TargetKind kind) { return std::string(kTargetKindNames.Name(kind)); }
 std::string FormatName(FormatCodes code) { return std::string(kFormatNames.Name(code)); }
 
+// The survey's histogram with the buckets of `kind`.
+BuiltHistogram Surveyed(const SurveyedHistogram& surveyed, TargetKind kind) {
+  BuiltHistogram built;
+  built.histogram = CopyWithKind(*surveyed.histogram, StoredKindCode(kind));
+  built.note = surveyed.note;
+  return built;
+}
+
 // The histogram a column gets for its class and target kind; null for columns without one (long
 // text, binary). Range buckets of an unknown kind store "Target is Best", value buckets "STRING
 // LOOKUP".
-BuiltHistogram HistogramFor(const ColumnSurvey& column, TargetKind kind,
-                            const DesignSettings& settings) {
+BuiltHistogram HistogramFor(const ColumnSurvey& column, TargetKind kind) {
   BuiltHistogram none;
-  if (IsRangeClass(column.columnClass)) {
-    return BuildRangeHistogram(
-        column.runs, column.sqlType,
-        StoredKindCode(kind == TargetKind::kUnknown ? TargetKind::kTargetIsBest : kind),
-        settings.rangeBuckets);
+  if (IsRangeClass(column.columnClass) && column.range.histogram != nullptr) {
+    return Surveyed(column.range, kind == TargetKind::kUnknown ? TargetKind::kTargetIsBest : kind);
   }
-  if (column.columnClass == ColumnClass::kText) {
-    if (kind == TargetKind::kZipCode) {
-      std::uint64_t leftOut = 0;
-      BuiltHistogram built = BuildRangeHistogram(ZipCodeRuns(column.runs, &leftOut), column.sqlType,
-                                                 StoredKindCode(kind), settings.rangeBuckets);
-      if (leftOut > 0) {
-        std::string text = std::to_string(leftOut) +
-                           " rows whose zip code does not start with a number are in no bucket";
-        built.note = built.note.empty() ? text : built.note + "; " + text;
-      }
-      return built;
+  if (column.columnClass != ColumnClass::kText) return none;
+  if (kind == TargetKind::kZipCode && column.zip.histogram != nullptr) {
+    BuiltHistogram built = Surveyed(column.zip, kind);
+    if (column.zipLeftOut > 0) {
+      std::string text = std::to_string(column.zipLeftOut) +
+                         " rows whose zip code does not start with a number are in no bucket";
+      built.note = built.note.empty() ? text : built.note + "; " + text;
     }
-    return BuildValueHistogram(
-        column.runs, column.sqlType,
-        StoredKindCode(kind == TargetKind::kUnknown ? TargetKind::kExactMatch : kind),
-        settings.valueBuckets);
+    return built;
   }
-  return none;
+  if (column.values.histogram == nullptr) return none;
+  return Surveyed(column.values, kind == TargetKind::kUnknown ? TargetKind::kExactMatch : kind);
 }
 
 void SetHistogram(CZeltoColumn& target, BuiltHistogram built, DesignNotes& notes) {
@@ -103,8 +90,7 @@ std::shared_ptr<CZeltoColumn> RankColumn() {
   return rank;
 }
 
-std::shared_ptr<CZeltoColumn> DesignColumn(const ColumnSurvey& s, const DesignSettings& settings,
-                                           DesignNotes& notes) {
+std::shared_ptr<CZeltoColumn> DesignColumn(const ColumnSurvey& s, DesignNotes& notes) {
   auto column = std::make_shared<CZeltoColumn>();
   CZeltoColumn& c = *column;
   c.name = s.name;
@@ -162,7 +148,7 @@ std::shared_ptr<CZeltoColumn> DesignColumn(const ColumnSurvey& s, const DesignSe
       c.maximum = SCValue();
       break;
   }
-  SetHistogram(c, HistogramFor(s, c.targetKind(), settings), notes);
+  SetHistogram(c, HistogramFor(s, c.targetKind()), notes);
   return column;
 }
 
@@ -186,7 +172,7 @@ std::vector<std::string> SurveyProblems(const TableSurvey& survey,
       problems.push_back("column " + column.name + " of table " + survey.tableName +
                          " has SQL type " + std::to_string(column.reportedType) +
                          ", which the search can neither search nor show");
-    } else if (column.columnClass != ColumnClass::kBinary && column.runs.empty()) {
+    } else if (column.columnClass != ColumnClass::kBinary && column.valueCount == 0) {
       problems.push_back("column " + column.name + " of table " + survey.tableName +
                          " holds only NULL values: it has no range or histogram");
     }
@@ -226,7 +212,7 @@ std::unique_ptr<CR7zeltoDoc> DesignProject(const TableSurvey& survey,
 
   g.columns.push_back(RankColumn());
   for (const ColumnSurvey& column : survey.columns) {
-    g.columns.push_back(DesignColumn(column, settings, notes));
+    g.columns.push_back(DesignColumn(column, notes));
   }
 
   // Five grades, best first; the last takes every remaining rank.
@@ -240,8 +226,8 @@ std::unique_ptr<CR7zeltoDoc> DesignProject(const TableSurvey& survey,
   return project;
 }
 
-bool RefreshProject(CR7zeltoDoc& project, const TableSurvey& survey, const DesignSettings& settings,
-                    DesignNotes& notes, std::vector<std::string>& problems) {
+bool RefreshProject(CR7zeltoDoc& project, const TableSurvey& survey, DesignNotes& notes,
+                    std::vector<std::string>& problems) {
   problems.clear();
   std::vector<std::string> names;
   for (std::size_t i = 1; i < project.grid.columns.size(); ++i) {
@@ -265,7 +251,7 @@ bool RefreshProject(CR7zeltoDoc& project, const TableSurvey& survey, const Desig
     column.sqlType = s.sqlType;
     column.minimum = s.minimum;
     column.maximum = s.maximum;
-    SetHistogram(column, HistogramFor(s, column.targetKind(), settings), fresh);
+    SetHistogram(column, HistogramFor(s, column.targetKind()), fresh);
   }
   for (const ColumnSurvey& s : survey.columns) {
     if (std::none_of(names.begin(), names.end(),
@@ -277,6 +263,25 @@ bool RefreshProject(CR7zeltoDoc& project, const TableSurvey& survey, const Desig
       std::min<std::uint64_t>(survey.rowCount, std::numeric_limits<std::uint32_t>::max()));
   notes = std::move(fresh);
   return true;
+}
+
+SurveyOptions SurveyOptionsFor(const DesignSettings& settings, const CR7zeltoDoc* project) {
+  SurveyOptions options;
+  options.rangeBuckets = settings.rangeBuckets;
+  options.valueBuckets = settings.valueBuckets;
+  std::vector<std::string> zipColumns;
+  if (project != nullptr) {
+    for (std::size_t i = 1; i < project->columnCount(); ++i) {
+      const CZeltoColumn& column = project->column(i);
+      if (column.targetKind() == TargetKind::kZipCode) zipColumns.push_back(column.name);
+    }
+  }
+  options.zipColumn = [zipColumns](const std::string& name) {
+    return LooksLikeZipName(name) ||
+           std::any_of(zipColumns.begin(), zipColumns.end(),
+                       [&](const std::string& zip) { return EqualsIgnoreCase(zip, name); });
+  };
+  return options;
 }
 
 }  // namespace zelto

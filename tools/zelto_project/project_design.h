@@ -48,10 +48,14 @@ std::unique_ptr<CR7zeltoDoc> DesignProject(const TableSurvey& survey,
 
 // Re-reads sqlType, minimum, maximum and the histogram of every named column of `project`, and its
 // rowsToSearch, from the survey. The histogram follows the column's current target kind ("ZIP
-// CODE" columns get zip-code range buckets). False with one line per problem in `problems` (a
-// column of the project that the table no longer has, and the SurveyProblems); the project is then
-// unchanged.
-bool RefreshProject(CR7zeltoDoc& project, const TableSurvey& survey, const DesignSettings& settings,
-                    DesignNotes& notes, std::vector<std::string>& problems);
+// CODE" columns get zip-code range buckets: the survey must have been asked for them). False with
+// one line per problem in `problems` (a column of the project that the table no longer has, and
+// the SurveyProblems); the project is then unchanged.
+bool RefreshProject(CR7zeltoDoc& project, const TableSurvey& survey, DesignNotes& notes,
+                    std::vector<std::string>& problems);
+
+// The survey options of `settings`: its bucket sizes; zip-code buckets for the columns named like
+// zip codes and for those of `project` (when given) whose kind is "ZIP CODE".
+SurveyOptions SurveyOptionsFor(const DesignSettings& settings, const CR7zeltoDoc* project);
 
 }  // namespace zelto

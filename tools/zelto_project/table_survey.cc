@@ -1,7 +1,8 @@
 #include "tools/zelto_project/table_survey.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <optional>
 #include <utility>
 
 #include "engine/db_statement.h"
@@ -9,23 +10,11 @@
 #include "engine/sql_types.h"
 #include "model/z_time.h"
 #include "platform/ascii_text.h"
+#include "tools/zelto_project/progress_meter.h"
 
 namespace zelto {
 
 namespace {
-
-// Distinct values of one column while the rows stream by.
-struct Tally {
-  std::map<double, std::uint64_t> numbers;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<ZTime, std::uint64_t>> times;
-  std::map<std::string, std::uint64_t> texts;
-};
-
-void AddTime(Tally& tally, const ZTime& time) {
-  auto& entry = tally.times[{time.day, time.seconds}];
-  if (entry.second == 0) entry.first = time;
-  ++entry.second;
-}
 
 std::string DriverComplaint(const DbConnection& connection) {
   std::string text = connection.lastMessage();
@@ -33,7 +22,186 @@ std::string DriverComplaint(const DbConnection& connection) {
   return text.empty() ? "the driver gave no reason" : text;
 }
 
+// The order of a column's values: numbers by value, date-times by day and clock, texts byte-wise.
+bool Before(const SCValue& a, const SCValue& b) {
+  if (a.type == kTypeNumeric) return a.number < b.number;
+  if (a.type == kTypeText) return a.text < b.text;
+  if (a.time.day != b.time.day) return a.time.day < b.time.day;
+  return a.time.seconds < b.time.seconds;
+}
+
+bool Same(const SCValue& a, const SCValue& b) { return !Before(a, b) && !Before(b, a); }
+
+void KeepBounds(ColumnSurvey& column, const SCValue& value) {
+  if (column.minimum.isNull != 0 || Before(value, column.minimum)) column.minimum = value;
+  if (column.maximum.isNull != 0 || Before(column.maximum, value)) column.maximum = value;
+}
+
+// The value of a grouped cell, typed as the engine types database cells; nothing for a number
+// that is not finite (it counts as NULL).
+std::optional<SCValue> CellValue(const unsigned char* row, const DbColumn& c, ColumnClass kind) {
+  switch (kind) {
+    case ColumnClass::kNumber: {
+      std::optional<double> number = DbRow::Number(row, c);
+      if (!number || !std::isfinite(*number)) return std::nullopt;
+      return SCValue(*number);
+    }
+    case ColumnClass::kDate: {
+      DbDate d = DbRow::Date(row, c);
+      return SCValue(ZTime::FromDateCell(d.year, d.month, d.day));
+    }
+    case ColumnClass::kTime: {
+      DbTime t = DbRow::Time(row, c);
+      return SCValue(ZTime::FromTimeCell(t.hour, t.minute, t.second));
+    }
+    case ColumnClass::kTimestamp: {
+      DbTimestamp t = DbRow::Timestamp(row, c);
+      return SCValue(ZTime::FromTimestampCell(t.year, t.month, t.day, t.hour, t.minute, t.second));
+    }
+    default:
+      return SCValue(std::string(DbRow::Text(row, c)));
+  }
+}
+
+// One statement of the survey, with the message that names what it was for.
+class SurveyStatement {
+ public:
+  SurveyStatement(DbConnection& connection, std::string what)
+      : connection_(connection), statement_(connection), what_(std::move(what)) {}
+
+  bool Run(const std::string& sql, bool bindValues, std::string& error) {
+    if (!statement_.Allocate()) {
+      error = "cannot make a statement: " + DriverComplaint(connection_);
+      return false;
+    }
+    if (!statement_.ExecuteDirect(sql) || !statement_.BindColumns(bindValues)) {
+      error = what_ + " cannot be read (" + sql + "): " + DriverComplaint(connection_);
+      return false;
+    }
+    return true;
+  }
+  // False at the end; `error` is set when the end was a failure.
+  bool Next(std::string& error) {
+    if (statement_.Fetch()) return true;
+    if (statement_.fetchFailed())
+      error = "reading " + what_ + " failed: " + DriverComplaint(connection_);
+    return false;
+  }
+  DbStatement& statement() { return statement_; }
+
+ private:
+  DbConnection& connection_;
+  DbStatement statement_;
+  std::string what_;
+};
+
+std::uint64_t CountIn(const unsigned char* row, const DbColumn& column) {
+  std::optional<double> n = DbRow::Number(row, column);
+  return n && *n > 0 ? static_cast<std::uint64_t>(*n) : 0;
+}
+
+bool Searched(ColumnClass c) {
+  return IsRangeClass(c) || c == ColumnClass::kText || c == ColumnClass::kMemo;
+}
+
+// Streams the groups of a range or text column into its bounds and histograms.
+bool SurveyGroups(DbConnection& connection, const std::string& table, ColumnSurvey& column,
+                  const SurveyOptions& options, std::string& error) {
+  const std::string quoted = QuoteIdentifier(column.name, connection.quoting());
+  const bool range = IsRangeClass(column.columnClass);
+  const bool zip = !range && (options.zipColumn ? options.zipColumn(column.name)
+                                                : LooksLikeZipName(column.name));
+  SurveyStatement groups(connection, "column " + column.name + " of table " + table);
+  if (!groups.Run("SELECT " + quoted + ", COUNT(*) FROM " + table + " WHERE " + quoted +
+                      " IS NOT NULL GROUP BY " + quoted + (range ? " ORDER BY " + quoted : ""),
+                  true, error)) {
+    return false;
+  }
+  // Placeholder kinds: whoever takes a histogram gives it the column's kind.
+  RangeHistogramBuilder rangeBuilder(column.valueCount, column.sqlType, 0, options.rangeBuckets);
+  ValueHistogramBuilder valueBuilder(column.sqlType, 0, options.valueBuckets);
+  ZipCodeTally zipTally;
+  // Distinct database values that are one value here (a fraction of a second, 1.0 and 1.00) are
+  // one run: they come next to each other in order.
+  SCValue pending;
+  bool hasPending = false;
+  std::uint64_t pendingCount = 0;
+  std::uint64_t counted = 0;
+  auto flush = [&] {
+    if (hasPending) rangeBuilder.Add(pending, pendingCount);
+    hasPending = false;
+  };
+  DbStatement& statement = groups.statement();
+  while (groups.Next(error)) {
+    const unsigned char* row = statement.rowBuffer();
+    const std::uint64_t count = CountIn(row, statement.column(1));
+    if (options.progress != nullptr) options.progress->Advance(count);
+    if (DbRow::IsNull(row, statement.column(0))) continue;
+    std::optional<SCValue> value = CellValue(row, statement.column(0), column.columnClass);
+    if (!value) {
+      column.nullCount += count;
+      continue;
+    }
+    counted += count;
+    KeepBounds(column, *value);
+    if (range) {
+      if (hasPending && Same(pending, *value)) {
+        pendingCount += count;
+      } else {
+        flush();
+        pending = std::move(*value);
+        hasPending = true;
+        pendingCount = count;
+      }
+      continue;
+    }
+    if (zip) zipTally.Add(value->text, count);
+    valueBuilder.Add(*value, count);
+  }
+  if (!error.empty()) return false;
+  column.valueCount = counted;
+  if (range) {
+    flush();
+    BuiltHistogram built = rangeBuilder.Finish();
+    column.range = {std::shared_ptr<const CZHistogram>(std::move(built.histogram)), built.note};
+    return true;
+  }
+  BuiltHistogram values = valueBuilder.Finish();
+  column.values = {std::shared_ptr<const CZHistogram>(std::move(values.histogram)), values.note};
+  if (zip) {
+    BuiltHistogram built =
+        BuildRangeHistogram(zipTally.Runs(), column.sqlType, 0, options.rangeBuckets);
+    column.zip = {std::shared_ptr<const CZHistogram>(std::move(built.histogram)), built.note};
+    column.zipLeftOut = zipTally.leftOut();
+  }
+  return true;
+}
+
+// Streams a long-text column for its bounds.
+bool SurveyLongTexts(DbConnection& connection, const std::string& table, ColumnSurvey& column,
+                     const SurveyOptions& options, std::string& error) {
+  const std::string quoted = QuoteIdentifier(column.name, connection.quoting());
+  SurveyStatement texts(connection, "column " + column.name + " of table " + table);
+  if (!texts.Run("SELECT " + quoted + " FROM " + table + " WHERE " + quoted + " IS NOT NULL", true,
+                 error)) {
+    return false;
+  }
+  while (texts.Next(error)) {
+    if (options.progress != nullptr) options.progress->Advance(1);
+    if (std::optional<std::string_view> text = texts.statement().LongText(0)) {
+      KeepBounds(column, SCValue(std::string(*text)));
+    }
+  }
+  return error.empty();
+}
+
 }  // namespace
+
+bool LooksLikeZipName(std::string_view name) {
+  const std::string lower = ToLowerAscii(name);
+  return lower.find("zip") != std::string::npos || lower.find("postcode") != std::string::npos ||
+         lower.find("postal") != std::string::npos;
+}
 
 ColumnClass ClassOfSqlType(std::int16_t sqlType) {
   using namespace sqltype;
@@ -81,124 +249,82 @@ const ColumnSurvey* TableSurvey::find(std::string_view name) const {
   return nullptr;
 }
 
-bool SurveyTable(DbConnection& connection, std::string_view tableName, TableSurvey& survey,
-                 std::string& error) {
+bool SurveyTable(DbConnection& connection, std::string_view tableName, const SurveyOptions& options,
+                 TableSurvey& survey, std::string& error) {
   survey = TableSurvey();
   survey.tableName = std::string(tableName);
   survey.dbmsName = connection.dbmsName();
-  DbStatement statement(connection);
-  std::string sql = "SELECT * FROM " + QuoteIdentifier(tableName, connection.quoting());
-  if (!statement.Allocate()) {
-    error = "cannot make a statement: " + DriverComplaint(connection);
-    return false;
-  }
-  if (!statement.ExecuteDirect(sql)) {
-    error = "table " + std::string(tableName) + " cannot be read (" + sql +
-            "): " + DriverComplaint(connection);
-    return false;
-  }
-  if (!statement.BindColumns()) {
-    error = "the columns of table " + std::string(tableName) +
-            " cannot be described: " + DriverComplaint(connection);
-    return false;
-  }
-  const int n = statement.columnCount();
-  std::vector<Tally> tallies(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const DbColumn& c = statement.column(i);
-    ColumnSurvey column;
-    column.name = c.name;
-    column.sqlType = c.sqlType;
-    column.reportedType = c.reportedType;
-    column.columnSize = c.columnSize;
-    column.decimalDigits = c.decimalDigits;
-    column.columnClass = ClassOfSqlType(c.sqlType);
-    survey.columns.push_back(std::move(column));
+  const std::string table = QuoteIdentifier(tableName, connection.quoting());
+  ProgressMeter* progress = options.progress;
+
+  // The columns, as the driver describes them.
+  {
+    SurveyStatement describe(connection, "table " + std::string(tableName));
+    if (!describe.Run("SELECT * FROM " + table + " WHERE 1=0", true, error)) return false;
+    DbStatement& statement = describe.statement();
+    for (int i = 0; i < statement.columnCount(); ++i) {
+      const DbColumn& c = statement.column(i);
+      ColumnSurvey column;
+      column.name = c.name;
+      column.sqlType = c.sqlType;
+      column.reportedType = c.reportedType;
+      column.columnSize = c.columnSize;
+      column.decimalDigits = c.decimalDigits;
+      column.columnClass = ClassOfSqlType(c.sqlType);
+      survey.columns.push_back(std::move(column));
+    }
   }
 
-  while (statement.Fetch()) {
-    ++survey.rowCount;
-    const unsigned char* row = statement.rowBuffer();
-    for (int i = 0; i < n; ++i) {
-      ColumnSurvey& column = survey.columns[static_cast<std::size_t>(i)];
-      Tally& tally = tallies[static_cast<std::size_t>(i)];
-      const DbColumn& c = statement.column(i);
-      switch (column.columnClass) {
-        case ColumnClass::kBinary:
-        case ColumnClass::kUnsupported:
-          break;
-        case ColumnClass::kMemo: {
-          auto text = statement.LongText(i);
-          if (!text) {
-            ++column.nullCount;
-          } else {
-            ++tally.texts[std::string(*text)];
-          }
-          break;
-        }
-        default: {
-          if (DbRow::IsNull(row, c)) {
-            ++column.nullCount;
-            break;
-          }
-          if (column.columnClass == ColumnClass::kNumber) {
-            auto number = DbRow::Number(row, c);
-            if (!number || !std::isfinite(*number)) {
-              ++column.nullCount;
-            } else {
-              ++tally.numbers[*number];
-            }
-          } else if (column.columnClass == ColumnClass::kDate) {
-            DbDate d = DbRow::Date(row, c);
-            AddTime(tally, ZTime::FromDateCell(d.year, d.month, d.day));
-          } else if (column.columnClass == ColumnClass::kTime) {
-            DbTime t = DbRow::Time(row, c);
-            AddTime(tally, ZTime::FromTimeCell(t.hour, t.minute, t.second));
-          } else if (column.columnClass == ColumnClass::kTimestamp) {
-            DbTimestamp t = DbRow::Timestamp(row, c);
-            AddTime(tally,
-                    ZTime::FromTimestampCell(t.year, t.month, t.day, t.hour, t.minute, t.second));
-          } else {
-            ++tally.texts[std::string(DbRow::Text(row, c))];
-          }
-          break;
-        }
+  // The rows, and the values of every searched column.
+  {
+    if (progress != nullptr) progress->Stage("table " + survey.tableName + ": counting rows", 0);
+    std::string sql = "SELECT COUNT(*)";
+    for (const ColumnSurvey& column : survey.columns) {
+      if (Searched(column.columnClass)) {
+        sql += ", COUNT(" + QuoteIdentifier(column.name, connection.quoting()) + ")";
       }
     }
-  }
-  if (statement.fetchFailed()) {
-    error = "reading table " + std::string(tableName) + " failed after " +
-            std::to_string(survey.rowCount) + " rows: " + DriverComplaint(connection);
-    return false;
+    SurveyStatement counts(connection, "table " + std::string(tableName));
+    if (!counts.Run(sql + " FROM " + table, true, error)) return false;
+    if (!counts.Next(error)) {
+      if (error.empty()) error = "table " + std::string(tableName) + " gave no row count";
+      return false;
+    }
+    DbStatement& statement = counts.statement();
+    const unsigned char* row = statement.rowBuffer();
+    survey.rowCount = CountIn(row, statement.column(0));
+    int next = 1;
+    for (ColumnSurvey& column : survey.columns) {
+      if (!Searched(column.columnClass)) continue;
+      column.valueCount = CountIn(row, statement.column(next++));
+      column.nullCount = survey.rowCount - std::min(column.valueCount, survey.rowCount);
+    }
   }
 
-  for (int i = 0; i < n; ++i) {
-    ColumnSurvey& column = survey.columns[static_cast<std::size_t>(i)];
-    Tally& tally = tallies[static_cast<std::size_t>(i)];
-    for (const auto& [number, count] : tally.numbers) {
-      column.runs.push_back(ValueRun{SCValue(number), count});
+  for (ColumnSurvey& column : survey.columns) {
+    if (!Searched(column.columnClass) || column.valueCount == 0) continue;
+    if (progress != nullptr) {
+      progress->Stage("table " + survey.tableName + ": column " + column.name, column.valueCount);
     }
-    for (const auto& [key, entry] : tally.times) {
-      column.runs.push_back(ValueRun{SCValue(entry.first), entry.second});
-    }
-    for (auto& [text, count] : tally.texts) column.runs.push_back(ValueRun{SCValue(text), count});
-    if (!column.runs.empty()) {
-      column.minimum = column.runs.front().value;
-      column.maximum = column.runs.back().value;
-    }
+    const bool ok = column.columnClass == ColumnClass::kMemo
+                        ? SurveyLongTexts(connection, table, column, options, error)
+                        : SurveyGroups(connection, table, column, options, error);
+    if (!ok) return false;
   }
+  if (progress != nullptr) progress->Finish("table " + survey.tableName);
   return true;
 }
 
 bool ConnectAndSurvey(std::string_view dsn, std::string_view userId, std::string_view password,
-                      std::string_view tableName, TableSurvey& survey, std::string& error) {
+                      std::string_view tableName, const SurveyOptions& options, TableSurvey& survey,
+                      std::string& error) {
   DbConnection connection;
   if (connection.Connect(dsn, userId, password) != EngineError::kNone) {
     error =
         "cannot connect to data source " + std::string(dsn) + ": " + DriverComplaint(connection);
     return false;
   }
-  bool ok = SurveyTable(connection, tableName, survey, error);
+  bool ok = SurveyTable(connection, tableName, options, survey, error);
   connection.Disconnect();
   return ok;
 }
