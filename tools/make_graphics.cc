@@ -5,6 +5,7 @@
 //
 //   zelto-make-graphics --graphics DIR [--icons DIR] [--grade-base grade] [--grade-ext gif]
 //                       [--grades 5]
+//   zelto-make-graphics --help | --version
 //
 // The grade icons go to the icons directory (the graphics directory when none is given). Every
 // picture is drawn here in code; nothing is read.
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cgi/info_pages.h"
 #include "platform/file_system.h"
 #include "tools/gif_writer.h"
 
@@ -243,10 +245,13 @@ bool Write(const std::string& directory, const std::string& name, const Canvas& 
   return true;
 }
 
+constexpr char kUsage[] =
+    "usage: zelto-make-graphics --graphics DIR [--icons DIR] [--grade-base NAME] "
+    "[--grade-ext EXT] [--grades N]\n"
+    "       zelto-make-graphics --help | --version\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: zelto-make-graphics --graphics DIR [--icons DIR] [--grade-base NAME] "
-               "[--grade-ext EXT] [--grades N]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -257,6 +262,19 @@ int main(int argc, char** argv) {
   int grades = 5;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::fputs(kUsage, stdout);
+      std::fputs(
+          "Draws the system's pictures into DIR (zbutton.gif, r7rback.gif, generic.gif,\n"
+          "missing.gif, dot_<colour>.gif) and N grade icons NAME1.EXT .. NAMEN.EXT into the icons\n"
+          "directory (DIR when none is given; grade, gif and 5 unless given).\n",
+          stdout);
+      return 0;
+    }
+    if (option == "--version" || option == "-V") {
+      std::printf("zelto-make-graphics %s\n", std::string(zelto::kZeltoVersion).c_str());
+      return 0;
+    }
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (option == "--graphics") {

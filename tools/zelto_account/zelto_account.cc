@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cgi/info_pages.h"
 #include "platform/cgi_environment.h"
 #include "platform/config_store.h"
 #include "platform/file_stream.h"
@@ -19,7 +20,12 @@
 namespace zelto {
 namespace {
 
-constexpr char kUsage[] = "usage: zelto-account [--config FILE] NAME\n";
+constexpr char kUsage[] =
+    "usage: zelto-account [--config FILE] NAME\n"
+    "       zelto-account --help | --version\n"
+    "Adds or changes the publisher account NAME in the [Publishers] section of the server's\n"
+    "configuration file (FILE, else ZELTO_CONFIG, else /etc/zelto/zelto.conf): the password is\n"
+    "read from standard input (asked twice on a terminal) and only its hash is stored.\n";
 
 // One line from `input` without its line end; nothing at the end of input before any byte.
 std::optional<std::string> ReadLine(int input) {
@@ -79,6 +85,9 @@ int RunZeltoAccount(const std::vector<std::string>& args, int input, std::ostrea
       config = args[++i];
     } else if (args[i] == "-h" || args[i] == "--help") {
       out << kUsage;
+      return 0;
+    } else if (args[i] == "-V" || args[i] == "--version") {
+      out << "zelto-account " << kZeltoVersion << "\n";
       return 0;
     } else if (!name && !args[i].starts_with("-")) {
       name = args[i];

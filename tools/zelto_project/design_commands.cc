@@ -16,6 +16,7 @@
 #include "model/project_writer.h"
 #include "platform/file_system.h"
 #include "tools/project_json.h"
+#include "tools/zelto_project/command_help.h"
 #include "tools/zelto_project/database_check.h"
 #include "tools/zelto_project/design_check.h"
 #include "tools/zelto_project/design_merge.h"
@@ -25,31 +26,12 @@
 
 namespace zelto {
 
-const char* const kDesignCommandsUsage =
-    "       zelto-project init --dsn DSN [--user U] [--password P] --table T [-o JSON]\n"
-    "                          [--range-buckets N] [--text-buckets N] [--progress | "
-    "--no-progress]\n"
-    "       zelto-project scan FILE [-o OUT] [--user U] [--password P] [--range-buckets N]\n"
-    "                          [--text-buckets N] [--progress | --no-progress]\n"
-    "       zelto-project apply PROJECT.json DESIGN.json [-o OUT]\n"
-    "       zelto-project check PROJECT [--user U] [--password P] [--no-database]\n"
-    "  init   connects to the data source and writes the JSON description of a new project for\n"
-    "         the table (standard output without -o)\n"
-    "  scan   re-reads column types, ranges, histograms and the row count of a project (JSON or\n"
-    "         .zlt) from its data source, keeping the designer's choices; rewrites FILE unless -o\n"
-    "  apply  merges a design file (the designer's choices) into a project description\n"
-    "  check  prints the errors and warnings of a project (.zlt or JSON): words outside the\n"
-    "         accepted ones; value maps, row-detail pages and template columns missing beside\n"
-    "         it; and, unless --no-database, every column its data source refuses (one statement\n"
-    "         each, with the driver's words) and text columns holding markup while the server's\n"
-    "         Escape Database Values is off; exit 1 when there is an error\n";
-
 namespace {
 
 using project_json::Json;
 
 int Usage(std::ostream& err, const std::string& command, const std::string& problem) {
-  err << "zelto-project " << command << ": " << problem << "\nusage:\n" << kDesignCommandsUsage;
+  err << "zelto-project " << command << ": " << problem << "\n" << CommandUsage(command);
   return 2;
 }
 

@@ -34,7 +34,4 @@ int RunApplyCommand(const std::vector<std::string>& args, std::ostream& out, std
 // check: exit 0 also with warnings, 1 when the project has an error or does not read.
 int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Usage lines of the four commands, for the tool's help text.
-extern const char* const kDesignCommandsUsage;
-
 }  // namespace zelto

@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "tools/project_json.h"
+#include "tools/zelto_project/command_help.h"
 #include "tools/zelto_project/design_check.h"
 #include "tools/zelto_project/design_commands.h"  // init, scan, apply, check
 
@@ -13,15 +14,8 @@ namespace zelto {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: zelto-project dump FILE [--with-secrets] [--project | --value-map]\n"
-    "       zelto-project build JSON -o FILE\n"
-    "  dump   prints a project (.zlt) or value-map file as JSON; the connection password is\n"
-    "         left out unless --with-secrets is given\n"
-    "  build  writes the file that a JSON dump describes (JSON may be - for standard input)\n";
-
-int Usage(std::ostream& err, const std::string& problem) {
-  err << "zelto-project: " << problem << "\n" << kUsage;
+int Usage(std::ostream& err, const std::string& command, const std::string& problem) {
+  err << "zelto-project: " << problem << "\n" << CommandUsage(command);
   return 2;
 }
 
@@ -36,14 +30,14 @@ int Dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     } else if (args[i] == "--value-map") {
       options.kind = project_json::FileKind::kValueMap;
     } else if (!args[i].empty() && args[i][0] == '-') {
-      return Usage(err, "unknown option " + args[i]);
+      return Usage(err, "dump", "unknown option " + args[i]);
     } else if (path.empty()) {
       path = args[i];
     } else {
-      return Usage(err, "dump takes one file");
+      return Usage(err, "dump", "dump takes one file");
     }
   }
-  if (path.empty()) return Usage(err, "dump needs a file");
+  if (path.empty()) return Usage(err, "dump", "dump needs a file");
   auto bytes = fs::ReadFile(path);
   if (!bytes) {
     err << "zelto-project: " << path << ": cannot read the file\n";
@@ -71,18 +65,18 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   std::string input, output;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "-o") {
-      if (i + 1 >= args.size()) return Usage(err, "-o needs a file");
+      if (i + 1 >= args.size()) return Usage(err, "build", "-o needs a file");
       output = args[++i];
     } else if (args[i] != "-" && !args[i].empty() && args[i][0] == '-') {
-      return Usage(err, "unknown option " + args[i]);
+      return Usage(err, "build", "unknown option " + args[i]);
     } else if (input.empty()) {
       input = args[i];
     } else {
-      return Usage(err, "build takes one JSON file");
+      return Usage(err, "build", "build takes one JSON file");
     }
   }
-  if (input.empty()) return Usage(err, "build needs a JSON file");
-  if (output.empty()) return Usage(err, "build needs -o FILE");
+  if (input.empty()) return Usage(err, "build", "build needs a JSON file");
+  if (output.empty()) return Usage(err, "build", "build needs -o FILE");
 
   std::string text;
   if (input == "-") {
@@ -129,18 +123,34 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 }  // namespace
 
 int RunZeltoProject(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.empty()) return Usage(err, "no command");
-  if (args[0] == "dump") return Dump(args, out, err);
-  if (args[0] == "build") return Build(args, out, err);
-  if (args[0] == "init") return RunInitCommand(args, out, err);
-  if (args[0] == "scan") return RunScanCommand(args, out, err);
-  if (args[0] == "apply") return RunApplyCommand(args, out, err);
-  if (args[0] == "check") return RunCheckCommand(args, out, err);
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    out << kUsage << kDesignCommandsUsage;
+  if (args.empty()) return Usage(err, "", "no command");
+  const std::string& command = args[0];
+  if (IsVersionOption(command) || command == "version") {
+    out << ZeltoProjectVersion() << "\n";
     return 0;
   }
-  return Usage(err, "unknown command " + args[0]);
+  if (IsHelpOption(command) || command == "help") {
+    if (args.size() > 1 && !WriteCommandHelp(out, args[1])) {
+      return Usage(err, "", "unknown command " + args[1]);
+    }
+    if (args.size() == 1) WriteHelp(out);
+    return 0;
+  }
+  // COMMAND --help and COMMAND --version answer before the command looks at its arguments.
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (IsHelpOption(args[i]) && WriteCommandHelp(out, command)) return 0;
+    if (IsVersionOption(args[i])) {
+      out << ZeltoProjectVersion() << "\n";
+      return 0;
+    }
+  }
+  if (command == "dump") return Dump(args, out, err);
+  if (command == "build") return Build(args, out, err);
+  if (command == "init") return RunInitCommand(args, out, err);
+  if (command == "scan") return RunScanCommand(args, out, err);
+  if (command == "apply") return RunApplyCommand(args, out, err);
+  if (command == "check") return RunCheckCommand(args, out, err);
+  return Usage(err, "", "unknown command " + command);
 }
 
 }  // namespace zelto

@@ -178,6 +178,39 @@ void CompareWithGolden(const std::string& text, const std::string& name) {
                            << " (ZELTO_UPDATE_GOLDEN=1 rewrites it)";
 }
 
+// --version and --help answer on standard output with exit status 0, for the tool and for every
+// command, whatever else the command line holds; an unknown command is a usage error.
+TEST(ZeltoProjectHelp, VersionAndHelpOfTheToolAndEveryCommand) {
+  const std::string version = "zelto-project 2.5 (Build 440)\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version"}, {"-V"}, {"version"}, {"init", "--version"}, {"check", "x", "-V"}}) {
+    ToolRun run = Tool(args);
+    EXPECT_EQ(run.code, 0) << args[0];
+    EXPECT_EQ(run.out, version) << args[0];
+  }
+  ToolRun help = Tool({"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char* command : {"init", "build", "apply", "scan", "check", "dump"}) {
+    SCOPED_TRACE(command);
+    EXPECT_NE(help.out.find(std::string("\n  zelto-project ") + command + " "), std::string::npos)
+        << help.out;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {command, "--help"}, {command, "--dsn", "-h"}, {"help", command}}) {
+      ToolRun one = Tool(args);
+      EXPECT_EQ(one.code, 0) << one.err;
+      EXPECT_EQ(one.out.rfind(std::string("usage:\n  zelto-project ") + command + " ", 0), 0u)
+          << one.out;
+      EXPECT_EQ(one.err, "");
+    }
+  }
+  ToolRun unknown = Tool({"help", "frobnicate"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_NE(unknown.err.find("unknown command frobnicate"), std::string::npos);
+  ToolRun wrong = Tool({"scan"});
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_NE(wrong.err.find("usage:\n  zelto-project scan FILE"), std::string::npos) << wrong.err;
+}
+
 TEST_F(ZeltoProjectTest, GoldenDumpOfACarProject) {
   std::string project = Put("cars.zlt", ProjectFileBytes(*CarProject()));
   ToolRun dump = Tool({"dump", project, "--with-secrets"});
