@@ -83,13 +83,9 @@ inline Cell ReadCell(const unsigned char* row, const DbColumn& column) {
   switch (column.sqlType) {
     case kBit:
     case kTinyint:
-      cell.number = DbRow::Byte(row, column);
-      break;
     case kSmallint:
-      cell.number = DbRow::Smallint(row, column);
-      break;
     case kInteger:
-      cell.number = DbRow::Integer(row, column);
+      cell.number = DbRow::WholeNumber(row, column);
       break;
     case kReal:
       cell.number = DbRow::Real(row, column);

@@ -66,7 +66,8 @@ struct Binding {
   DbColumn::Storage storage;
 };
 
-Binding BindingFor(std::int16_t sqlType, std::uint64_t columnSize, std::int64_t octetLength) {
+Binding BindingFor(std::int16_t sqlType, std::uint64_t columnSize, std::int64_t octetLength,
+                   bool isUnsigned) {
   using DbColumn::Storage::kBound;
   switch (sqlType) {
     case sqltype::kNumeric:
@@ -75,14 +76,18 @@ Binding BindingFor(std::int16_t sqlType, std::uint64_t columnSize, std::int64_t 
     case sqltype::kDouble:
       return {SQL_C_DOUBLE, sizeof(double), kBound};
     case sqltype::kInteger:
-      return {SQL_C_SLONG, sizeof(std::int32_t), kBound};
+      return {static_cast<SQLSMALLINT>(isUnsigned ? SQL_C_ULONG : SQL_C_SLONG),
+              sizeof(std::int32_t), kBound};
     case sqltype::kSmallint:
-      return {SQL_C_SSHORT, sizeof(std::int16_t), kBound};
+      return {static_cast<SQLSMALLINT>(isUnsigned ? SQL_C_USHORT : SQL_C_SSHORT),
+              sizeof(std::int16_t), kBound};
     case sqltype::kReal:
       return {SQL_C_FLOAT, sizeof(float), kBound};
     case sqltype::kBit:
-    case sqltype::kTinyint:
       return {SQL_C_UTINYINT, sizeof(std::uint8_t), kBound};
+    case sqltype::kTinyint:
+      return {static_cast<SQLSMALLINT>(isUnsigned ? SQL_C_UTINYINT : SQL_C_STINYINT),
+              sizeof(std::int8_t), kBound};
     case sqltype::kDate:
       return {SQL_C_TYPE_DATE, sizeof(DbDate), kBound};
     case sqltype::kTime:
@@ -149,6 +154,35 @@ double Double(const unsigned char* row, const DbColumn& column) {
 }
 std::uint8_t Byte(const unsigned char* row, const DbColumn& column) {
   return ReadSlot<std::uint8_t>(row, column);
+}
+std::int8_t SignedByte(const unsigned char* row, const DbColumn& column) {
+  return ReadSlot<std::int8_t>(row, column);
+}
+namespace {
+
+// The slot as the unsigned or the signed integer of its size (each converted on its own: a
+// conditional of both would convert the signed one to unsigned first).
+template <typename Unsigned, typename Signed>
+double IntegerSlot(const unsigned char* row, const DbColumn& column, bool isUnsigned) {
+  if (isUnsigned) return static_cast<double>(ReadSlot<Unsigned>(row, column));
+  return static_cast<double>(ReadSlot<Signed>(row, column));
+}
+
+}  // namespace
+
+double WholeNumber(const unsigned char* row, const DbColumn& column) {
+  const bool plain = column.isUnsigned || column.sqlType == sqltype::kBit;
+  switch (column.sqlType) {
+    case sqltype::kBit:
+    case sqltype::kTinyint:
+      return IntegerSlot<std::uint8_t, std::int8_t>(row, column, plain);
+    case sqltype::kSmallint:
+      return IntegerSlot<std::uint16_t, std::int16_t>(row, column, plain);
+    case sqltype::kInteger:
+      return IntegerSlot<std::uint32_t, std::int32_t>(row, column, plain);
+    default:
+      return 0.0;
+  }
 }
 DbDate Date(const unsigned char* row, const DbColumn& column) {
   return ReadSlot<DbDate>(row, column);
@@ -339,12 +373,18 @@ bool DbStatement::BindColumns(bool bindValues) {
     column.columnSize = static_cast<std::uint32_t>(std::min<SQLULEN>(size, UINT32_MAX));
     column.decimalDigits = digits;
 
+    if (sqltype::IsWholeNumberType(column.sqlType) && column.sqlType != sqltype::kBigint) {
+      SQLLEN isUnsigned = SQL_FALSE;
+      column.isUnsigned = Succeeded(SQLColAttribute(stmt, number, SQL_DESC_UNSIGNED, nullptr, 0,
+                                                    nullptr, &isUnsigned)) &&
+                          isUnsigned == SQL_TRUE;
+    }
     SQLLEN octets = 0;
-    Binding binding = BindingFor(column.sqlType, size, 0);
+    Binding binding = BindingFor(column.sqlType, size, 0, column.isUnsigned);
     if (binding.cType == SQL_C_CHAR &&
         Succeeded(
             SQLColAttribute(stmt, number, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr, &octets))) {
-      binding = BindingFor(column.sqlType, size, octets);
+      binding = BindingFor(column.sqlType, size, octets, column.isUnsigned);
     }
     column.storage = bindValues ? binding.storage : DbColumn::Storage::kOnDemand;
     if (!bindValues && column.sqlType == sqltype::kLongVarchar) {

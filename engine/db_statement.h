@@ -9,10 +9,11 @@
 //
 //   SQL_CHAR, SQL_VARCHAR, SQL_BIGINT, other types   NUL-terminated text (a BIGINT as decimal text)
 //   SQL_NUMERIC, SQL_DECIMAL, SQL_FLOAT, SQL_DOUBLE  double
-//   SQL_INTEGER                                      int32_t
-//   SQL_SMALLINT                                     int16_t
+//   SQL_INTEGER                                      int32_t (uint32_t when unsigned)
+//   SQL_SMALLINT                                     int16_t (uint16_t when unsigned)
 //   SQL_REAL                                         float
-//   SQL_BIT, SQL_TINYINT                             uint8_t
+//   SQL_TINYINT                                      int8_t (uint8_t when unsigned)
+//   SQL_BIT                                          uint8_t
 //   SQL_DATE, SQL_TIME, SQL_TIMESTAMP                DbDate, DbTime, DbTimestamp
 //   SQL_LONGVARCHAR                                  not bound: a `const char*`, null in the bound
 //                                                    row; whoever keeps a copy of the row stores a
@@ -75,6 +76,8 @@ struct DbColumn {
   std::int16_t reportedType = 0;   // the code the driver reported
   std::uint32_t columnSize = 0;    // precision / column size as described (0 when unknown)
   std::int16_t decimalDigits = 0;  // scale as described
+  // SQL_DESC_UNSIGNED of a whole-number column: its slot holds the unsigned C type of its size.
+  bool isUnsigned = false;
   Storage storage = Storage::kBound;
   std::uint32_t slotOffset = 0;       // byte offset of the slot in the row buffer
   std::uint32_t slotSize = 0;         // bytes of the slot (text slots include the NUL)
@@ -92,11 +95,15 @@ bool IsNull(const unsigned char* row, const DbColumn& column);
 // The text of a text slot (up to its NUL); empty for slots that hold no text.
 std::string_view Text(const unsigned char* row, const DbColumn& column);
 
-std::int32_t Integer(const unsigned char* row, const DbColumn& column);   // SQL_INTEGER
-std::int16_t Smallint(const unsigned char* row, const DbColumn& column);  // SQL_SMALLINT
-float Real(const unsigned char* row, const DbColumn& column);             // SQL_REAL
-double Double(const unsigned char* row, const DbColumn& column);          // NUMERIC..DOUBLE
-std::uint8_t Byte(const unsigned char* row, const DbColumn& column);      // SQL_BIT, SQL_TINYINT
+std::int32_t Integer(const unsigned char* row, const DbColumn& column);    // SQL_INTEGER
+std::int16_t Smallint(const unsigned char* row, const DbColumn& column);   // SQL_SMALLINT
+float Real(const unsigned char* row, const DbColumn& column);              // SQL_REAL
+double Double(const unsigned char* row, const DbColumn& column);           // NUMERIC..DOUBLE
+std::uint8_t Byte(const unsigned char* row, const DbColumn& column);       // SQL_BIT, unsigned
+std::int8_t SignedByte(const unsigned char* row, const DbColumn& column);  // SQL_TINYINT
+// The whole number of a SQL_BIT, SQL_TINYINT, SQL_SMALLINT or SQL_INTEGER slot, read by the
+// column's size and signedness.
+double WholeNumber(const unsigned char* row, const DbColumn& column);
 DbDate Date(const unsigned char* row, const DbColumn& column);            // SQL_DATE
 DbTime Time(const unsigned char* row, const DbColumn& column);            // SQL_TIME
 DbTimestamp Timestamp(const unsigned char* row, const DbColumn& column);  // SQL_TIMESTAMP

@@ -240,6 +240,68 @@ TEST_P(DbStatementTest, EachTypeLandsInItsSlotAndSurvivesABlockCopy) {
   EXPECT_EQ(statement.error(), EngineError::kNone);
 }
 
+// Whole numbers keep their sign and their whole range: the slot's C type follows the column's
+// size and signedness. Per declared type (nullptr where the database has no such type) the edge
+// values of its range, each read back as its number; BIGINT as text, all its digits kept.
+TEST_P(DbStatementTest, WholeNumbersKeepTheirSignAndRange) {
+  struct EdgeCase {
+    const char* label;
+    const char* sqlite;
+    const char* postgres;
+    const char* mariadb;
+    std::vector<const char*> values;
+  };
+  const std::vector<EdgeCase> cases = {
+      {"tinyint", "TINYINT", nullptr, "TINYINT", {"-128", "-19", "0", "127"}},
+      {"tinyint unsigned", nullptr, nullptr, "TINYINT UNSIGNED", {"0", "237", "255"}},
+      {"smallint", "SMALLINT", "smallint", "SMALLINT", {"-32768", "-7", "32767"}},
+      {"smallint unsigned", nullptr, nullptr, "SMALLINT UNSIGNED", {"0", "40000", "65535"}},
+      {"mediumint", nullptr, nullptr, "MEDIUMINT", {"-8388608", "8388607"}},
+      {"mediumint unsigned", nullptr, nullptr, "MEDIUMINT UNSIGNED", {"0", "16777215"}},
+      {"integer", "INTEGER", "integer", "INTEGER", {"-2147483648", "-19", "2147483647"}},
+      {"integer unsigned",
+       nullptr,
+       nullptr,
+       "INTEGER UNSIGNED",
+       {"0", "2147483648", "3987500652", "4294967295"}},
+      {"bigint",
+       "BIGINT",
+       "bigint",
+       "BIGINT",
+       {"-9223372036854775808", "-19", "9223372036854775807"}},
+      {"bigint unsigned", nullptr, nullptr, "BIGINT UNSIGNED", {"0", "18446744073709551615"}},
+  };
+  int tried = 0;
+  for (const EdgeCase& c : cases) {
+    const char* declared = ByDriver(c.sqlite, c.postgres, c.mariadb);
+    if (declared == nullptr) continue;
+    SCOPED_TRACE(c.label);
+    ++tried;
+    const std::string table = dbtest::UniqueTableName("edges");
+    std::vector<std::string> setup = {"CREATE TABLE " + table + " (k INTEGER, v " +
+                                      std::string(declared) + ")"};
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      setup.push_back("INSERT INTO " + table + " VALUES (" + std::to_string(i) + ", " +
+                      c.values[i] + ")");
+    }
+    Setup(setup);
+    DbStatement statement(connection_);
+    Open(statement, "SELECT v FROM " + table + " ORDER BY k");
+    const bool big = statement.SqlType(0) == sqltype::kBigint;
+    for (const char* value : c.values) {
+      SCOPED_TRACE(value);
+      ASSERT_TRUE(statement.Fetch()) << connection_.lastMessage();
+      if (big) {
+        EXPECT_EQ(DbRow::Text(statement.rowBuffer(), statement.column(0)), value);
+      } else {
+        EXPECT_EQ(DbRow::Number(statement.rowBuffer(), statement.column(0)), std::stod(value));
+      }
+    }
+    EXPECT_FALSE(statement.Fetch());
+  }
+  EXPECT_GE(tried, 3);
+}
+
 TEST_P(DbStatementTest, LongTextIsWholeOrCutAt32767) {
   Setup({"CREATE TABLE " + table_ + " (id INTEGER, body TEXT, n INTEGER)"});
   const std::string big = std::string(32767, 'a') + std::string(7233, 'b');  // 40000 characters

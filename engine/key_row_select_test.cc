@@ -93,6 +93,16 @@ TEST_P(KeyRowSelectTest, DescribesTheKeyColumnWithoutReadingRows) {
   EXPECT_EQ(name->sqlType, sqltype::kVarchar);
   EXPECT_FALSE(DescribeKeyColumn(connection_, table_, "nosuch").has_value());
   EXPECT_FALSE(DescribeKeyColumn(connection_, "nosuch_table", "id").has_value());
+
+  // Through a view that fails on reading any row: described all the same, as nothing is read.
+  const std::string view = dbtest::UniqueTableName("unreadable");
+  ASSERT_EQ(dbtest::ExecuteSql(source_, FailingView(view, table_, "1 = 0", "id", "name")), "");
+  std::optional<DbColumn> unread = DescribeKeyColumn(connection_, view, "id");
+  ASSERT_TRUE(unread.has_value()) << connection_.lastMessage();
+  DbStatement control(connection_);
+  EXPECT_FALSE(control.Allocate() && control.ExecuteDirect("SELECT id FROM " + view) &&
+               control.BindColumns() && control.Fetch())
+      << "reading the view fails";
 }
 
 TEST_P(KeyRowSelectTest, KeysMatchAsValuesOfTheColumnsType) {

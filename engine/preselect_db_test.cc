@@ -421,24 +421,7 @@ TEST_P(PreselectDbTest, FailedCertifyingStatementFailsTheSearch) {
   // The same rows through a view that fails on reading the ID of a row outside the first
   // statement's condition.
   const std::string view = dbtest::UniqueTableName("failing_items");
-  if (sqlite()) {
-    Execute({"CREATE VIEW " + view + " AS SELECT CASE WHEN " + first +
-             " THEN ID ELSE abs(-9223372036854775807 - 1) END AS ID, QTY, NAME, D FROM " + table_});
-  } else if (mariadb()) {
-    const std::string function = dbtest::UniqueTableName("fails_outside");
-    Execute({"CREATE FUNCTION " + function + "(inside BOOLEAN, id INTEGER) RETURNS INTEGER " +
-                 "BEGIN IF NOT inside THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'row'; " +
-                 "END IF; RETURN id; END",
-             "CREATE VIEW " + view + " AS SELECT " + function + "(" + first +
-                 ", ID) AS ID, QTY, NAME, D FROM " + table_});
-  } else {
-    const std::string function = dbtest::UniqueTableName("fails_outside");
-    Execute({"CREATE FUNCTION " + function + "(inside boolean, id integer) RETURNS integer AS " +
-                 "$$ BEGIN IF NOT inside THEN RAISE EXCEPTION 'row %', id; END IF; RETURN id; " +
-                 "END $$ LANGUAGE plpgsql",
-             "CREATE VIEW " + view + " AS SELECT " + function + "(" + first +
-                 ", ID) AS ID, QTY, NAME, D FROM " + table_});
-  }
+  Execute(FailingView(view, table_, first, "ID", "QTY, NAME, D"));
   table_ = view;
   auto certified = Engine(certifying);
   SearchResult failed = certified->RunSearch();

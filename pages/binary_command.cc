@@ -8,6 +8,7 @@
 #include "cgi/server_request.h"
 #include "engine/db_connection.h"
 #include "engine/db_statement.h"
+#include "engine/key_row_select.h"
 #include "engine/sql_text.h"
 #include "engine/sql_types.h"
 #include "model/project_loader.h"
@@ -67,16 +68,11 @@ StoredValue ReadStoredValue(const CR7zeltoDoc& project, std::string_view binaryN
   const std::string table = QuoteIdentifier(settings.tableName, quoting);
   const std::string keySql = QuoteIdentifier(keyColumn->name, quoting);
 
-  int keyType = 0;
-  {
-    DbStatement describe(connection);
-    if (!describe.Allocate() || !describe.ExecuteDirect("SELECT " + keySql + " FROM " + table) ||
-        !describe.BindColumns(false) || describe.columnCount() < 1) {
-      return stored;
-    }
-    keyType = describe.SqlType(0);
-  }
-  std::optional<std::string> literal = KeyLiteral(key, keyType);
+  // The key column's type from the prepared selection: nothing of the table is read.
+  const std::optional<DbColumn> keyType =
+      DescribeKeyColumn(connection, settings.tableName, keyColumn->name);
+  if (!keyType) return stored;
+  std::optional<std::string> literal = KeyLiteral(key, keyType->sqlType);
   if (!literal) return stored;
 
   DbStatement select(connection);

@@ -63,6 +63,31 @@ class DbTestBase : public ::testing::TestWithParam<Param> {
     return "decode('" + std::string(hex) + "','hex')";
   }
 
+  // The statements that make `view`: the rows of `table` with the column `key` read through a
+  // function that fails the statement on every row where `inside` is false, and the columns
+  // `others` (a select list) as they are. A statement that reads such a row fails; one that only
+  // prepares, or reads rows where `inside` holds, succeeds.
+  std::vector<std::string> FailingView(const std::string& view, const std::string& table,
+                                       const std::string& inside, const std::string& key,
+                                       const std::string& others) const {
+    const std::string rest = others.empty() ? "" : ", " + others;
+    if (sqlite()) {
+      return {"CREATE VIEW " + view + " AS SELECT CASE WHEN " + inside + " THEN " + key +
+              " ELSE abs(-9223372036854775807 - 1) END AS " + key + rest + " FROM " + table};
+    }
+    const std::string function = UniqueTableName("fails_outside");
+    const std::string create =
+        mariadb() ? "CREATE FUNCTION " + function +
+                        "(inside BOOLEAN, id INTEGER) RETURNS INTEGER BEGIN IF NOT inside THEN "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'row'; END IF; RETURN id; END"
+                  : "CREATE FUNCTION " + function +
+                        "(inside boolean, id integer) RETURNS integer AS $$ BEGIN IF NOT inside "
+                        "THEN RAISE EXCEPTION 'row %', id; END IF; RETURN id; END $$ "
+                        "LANGUAGE plpgsql";
+    return {create, "CREATE VIEW " + view + " AS SELECT " + function + "(" + inside + ", " + key +
+                        ") AS " + key + rest + " FROM " + table};
+  }
+
   // Opens this test's data source, named after `name`, into source_: on SQLite a fresh database,
   // on PostgreSQL and MariaDB the fixture's shared one (name tables with UniqueTableName). A fatal
   // failure when there is none.
