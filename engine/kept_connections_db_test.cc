@@ -53,9 +53,12 @@ bool Runs(DbConnection& connection, const std::string& sql) {
   return statement.Allocate() && statement.ExecuteDirect(sql);
 }
 
-// The server session of a PostgreSQL connection; on SQLite nothing tells connections apart.
+// The server session of a PostgreSQL or MariaDB connection; on SQLite nothing tells connections
+// apart.
 std::string Session(DbConnection& connection, bool sqlite) {
-  return sqlite ? "" : Value(connection, "SELECT pg_backend_pid()");
+  if (sqlite) return "";
+  return Value(connection, connection.dbmsName() == "MariaDB" ? "SELECT CONNECTION_ID()"
+                                                              : "SELECT pg_backend_pid()");
 }
 
 TEST_P(KeptConnectionsTest, TakenAgainUnderTheSameConnectionTextOnly) {
@@ -81,7 +84,7 @@ TEST_P(KeptConnectionsTest, TakenAgainUnderTheSameConnectionTextOnly) {
   ASSERT_TRUE(Connect(again));
   EXPECT_EQ(kept::KeptCount(), 0);
   EXPECT_EQ(Session(again, sqlite()), session);
-  EXPECT_EQ(again.dbmsName(), sqlite() ? "SQLite" : "PostgreSQL");
+  EXPECT_EQ(again.dbmsName(), ByDriver("SQLite", "PostgreSQL", "MariaDB"));
   EXPECT_EQ(again.lastNativeError(), 0);
   again.Disconnect();
   writer.Disconnect();
@@ -134,11 +137,9 @@ TEST_P(KeptConnectionsTest, TheNextTakerFindsTheSessionAsNew) {
     session = Session(first, sqlite());
     ASSERT_TRUE(Runs(first, "BEGIN"));
     ASSERT_TRUE(Runs(first, "INSERT INTO " + table_ + " VALUES (2)"));
-    if (sqlite()) {
-      ASSERT_TRUE(Runs(first, "PRAGMA busy_timeout = 1"));
-    } else {
-      ASSERT_TRUE(Runs(first, "SET standard_conforming_strings = off"));
-    }
+    ASSERT_TRUE(
+        Runs(first, ByDriver("PRAGMA busy_timeout = 1", "SET standard_conforming_strings = off",
+                             "SET SESSION sql_mode = ''")));
   }
   ASSERT_EQ(kept::KeptCount(), 1);
   DbConnection next;
@@ -146,16 +147,18 @@ TEST_P(KeptConnectionsTest, TheNextTakerFindsTheSessionAsNew) {
   ASSERT_TRUE(Connect(next));
   EXPECT_EQ(Session(next, sqlite()), session);
   EXPECT_EQ(Value(next, "SELECT COUNT(*) FROM " + table_), "1") << "the insert was rolled back";
-  EXPECT_EQ(Value(next, sqlite() ? "PRAGMA busy_timeout" : "SHOW standard_conforming_strings"),
-            sqlite() ? "30000" : "on");
+  EXPECT_EQ(Value(next, ByDriver("PRAGMA busy_timeout", "SHOW standard_conforming_strings",
+                                 "SELECT @@SESSION.sql_mode LIKE '%NO_BACKSLASH_ESCAPES%'")),
+            ByDriver("30000", "on", "1"));
 
   // A read-only session that was made writable by its statements is read-only again.
   next.Disconnect();
   {
     DbConnection reader;
     ASSERT_TRUE(Connect(reader));
-    ASSERT_TRUE(Runs(reader, sqlite() ? "PRAGMA query_only = 0"
-                                      : "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE"));
+    ASSERT_TRUE(Runs(reader, ByDriver("PRAGMA query_only = 0",
+                                      "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE",
+                                      "SET SESSION TRANSACTION READ WRITE")));
   }
   DbConnection reader;
   ASSERT_TRUE(Connect(reader));
@@ -228,7 +231,10 @@ TEST_P(KeptConnectionsTest, ADeadConnectionIsReplacedWithoutATrace) {
     session = Session(first, false);
   }
   ASSERT_EQ(kept::KeptCount(), 1);
-  ASSERT_EQ(dbtest::ExecuteSql(source_, {"SELECT pg_terminate_backend(" + session + ")"}), "");
+  ASSERT_EQ(dbtest::ExecuteSql(
+                source_,
+                {mariadb() ? "KILL " + session : "SELECT pg_terminate_backend(" + session + ")"}),
+            "");
   DbConnection next;
   ASSERT_TRUE(Connect(next)) << next.lastMessage();
   EXPECT_NE(Session(next, false), session);
@@ -237,8 +243,7 @@ TEST_P(KeptConnectionsTest, ADeadConnectionIsReplacedWithoutATrace) {
   EXPECT_EQ(kept::KeptCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, KeptConnectionsTest,
-                         ::testing::Values(Driver::kSqlite, Driver::kPostgres),
+INSTANTIATE_TEST_SUITE_P(Drivers, KeptConnectionsTest, dbtest::AllDrivers(),
                          dbtest::DriverTestName);
 
 }  // namespace

@@ -125,6 +125,10 @@ start_server() {
 
   local port="" attempt candidate pid
   for attempt in $(seq 1 20); do
+    if [[ ! -d "$dir/log" ]]; then
+      echo "the server's folder $dir was removed while it started" >&2
+      break
+    fi
     candidate=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
     port_in_use "$candidate" && continue
     as_owner "$server" "${options[@]}" --port="$candidate" --bind-address=127.0.0.1 \
@@ -183,8 +187,18 @@ status_server() {
   admin_sql "$ZELTO_MY_DIR" -e "SELECT 1" >/dev/null 2>&1 && echo "running on port $ZELTO_MY_PORT"
 }
 
+# A start that fails is tried twice more, each time in a new folder.
+start_with_retries() {
+  local try
+  for try in 1 2 3; do
+    if (start_server); then return 0; fi
+    echo "MariaDB start $try of 3 failed" >&2
+  done
+  return 1
+}
+
 case "$command" in
-  start) start_server ;;
+  start) start_with_retries ;;
   stop) stop_server ;;
   status) status_server ;;
   *) usage ;;
