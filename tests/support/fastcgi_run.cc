@@ -218,6 +218,7 @@ CgiAnswer FastCgiProgram::Ask(const std::vector<std::string>& variables,
     }
   }
   ::close(fd);
+  answer.errorLog = errors_;
   const std::size_t end = answer.raw.find("\n\n");
   if (end == std::string::npos) {
     answer.header = answer.raw;

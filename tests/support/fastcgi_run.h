@@ -31,7 +31,8 @@ class FastCgiProgram {
 
   // One request: `variables` (NAME=value) as its parameters, `body` as its standard input.
   // exitCode is the application status of the request's end record, -1 when the connection ended
-  // without one; header and body split the standard output as RunCgi does.
+  // without one; header and body split the standard output as RunCgi does; errorLog is what the
+  // request wrote on its FastCGI error stream.
   CgiAnswer Ask(const std::vector<std::string>& variables, const std::string& body = "") const;
   // Everything the program wrote on FastCGI standard error during the last Ask.
   const std::string& lastErrors() const { return errors_; }
