@@ -52,9 +52,8 @@ std::optional<config::ConfigKey> OpenServerKey(const config::ConfigStore& store,
   return store.OpenKey(std::string("Directories\\") + kLocalAddress);
 }
 
-ServerSettings ReadServerSettings(const HostResolver& resolver) {
+ServerSettings ReadServerSettings(const config::ConfigStore& store, const HostResolver& resolver) {
   ServerSettings settings;
-  config::ConfigStore store = config::ConfigStore::Open();
   settings.administrator = ReadAdministratorSettings(store);
   if (std::optional<config::ConfigKey> key = OpenServerKey(store, ServerAddress(resolver))) {
     auto read = [&key](std::string_view name, std::string& into) {
@@ -77,6 +76,14 @@ ServerSettings ReadServerSettings(const HostResolver& resolver) {
     settings.certifiedPreselection = admin->ReadInteger("Certified Preselection").value_or(1) != 0;
   }
   return settings;
+}
+
+ServerSettings ReadServerSettings(const config::ConfigStore& store) {
+  return ReadServerSettings(store, SystemResolver());
+}
+
+ServerSettings ReadServerSettings(const HostResolver& resolver) {
+  return ReadServerSettings(config::ConfigStore::Open(), resolver);
 }
 
 ServerSettings ReadServerSettings() { return ReadServerSettings(SystemResolver()); }

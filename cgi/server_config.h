@@ -63,6 +63,10 @@ struct ServerSettings {
   AdministratorSettings administrator;  // limits and switches of the Administrator key
 };
 
+// The settings of an opened configuration store, with the server address resolved once.
+ServerSettings ReadServerSettings(const config::ConfigStore& store, const HostResolver& resolver);
+// As above, for the host's resolver.
+ServerSettings ReadServerSettings(const config::ConfigStore& store);
 // Opens the configuration store once and resolves the server address once.
 ServerSettings ReadServerSettings(const HostResolver& resolver);
 ServerSettings ReadServerSettings();

@@ -1,4 +1,5 @@
 #include "cgi/server_entry.h"
+#include "platform/config_store.h"
 
 #include <stdexcept>
 #include <string>
@@ -38,8 +39,10 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const Server
   bool logged = false;
   CgiRequest request;
   try {
-    // The limits are known before a byte of the body is read.
-    const AdministratorSettings settings = ReadAdministratorSettings();
+    // The limits are known before a byte of the body is read. The configuration file is read
+    // once: the handler's settings come from the same store.
+    const config::ConfigStore configuration = config::ConfigStore::Open();
+    const AdministratorSettings settings = ReadAdministratorSettings(configuration);
     int status = ReadCgiRequest(request, input, BodyForm::kRaw, settings.requestBodyLimit);
     command = request.command;
     if (status == kIntakeRead && static_cast<std::int64_t>(CountParameters(request.parameters)) >
@@ -59,6 +62,7 @@ ProgramOutput RunServerRequest(cgienv::ByteSource& input, std::span<const Server
       bool unavailable = false;
       {
         CServerRequest context;
+        context.UseConfiguration(configuration);
         Dispatch(context, commands, request.command, request.parameters, request.cookie,
                  "ZeltoSrv.exe", response);
         std::string().swap(request.parameters);  // parsed into the map: the body is not needed

@@ -28,7 +28,10 @@ void CServerRequest::VersionText() { pageText += zelto::VersionText(); }
 void CServerRequest::NoCommand() { MessagePage("No Command Specified."); }
 
 const ServerSettings& CServerRequest::Settings() const {
-  if (!settings_) settings_ = ReadServerSettings();
+  if (!settings_) {
+    settings_ =
+        configuration_ != nullptr ? ReadServerSettings(*configuration_) : ReadServerSettings();
+  }
   return *settings_;
 }
 

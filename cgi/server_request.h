@@ -61,6 +61,9 @@ class CServerRequest {
   // server name per request; About and Version read none. SetSettings gives them instead.
   const ServerSettings& Settings() const;
   void SetSettings(ServerSettings settings) { settings_ = std::move(settings); }
+  // The configuration store that the request already opened: Settings() reads it instead of
+  // opening the file again. The store outlives the request context.
+  void UseConfiguration(const config::ConfigStore& store) { configuration_ = &store; }
 
   // Fields, in the order of the context; handlers use them directly.
   OwnedPtr<CSearchEngine> engine = NoOwned<CSearchEngine>();
@@ -87,6 +90,7 @@ class CServerRequest {
 
  private:
   mutable std::optional<ServerSettings> settings_;
+  const config::ConfigStore* configuration_ = nullptr;
 };
 
 // A request that its handler could not answer: one too large to read, or one whose answer could

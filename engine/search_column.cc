@@ -6,12 +6,7 @@
 namespace zelto {
 
 std::optional<double> ReadRequestNumber(std::string_view text, bool emptyIsZero) {
-  std::string cleaned;
-  cleaned.reserve(text.size());
-  for (char c : text) {
-    if (c == '$' || c == '(' || c == ')' || c == ',') continue;
-    cleaned += c;
-  }
+  const std::string cleaned = StripNumberDecoration(text);
   bool blank = true;
   for (char c : cleaned) {
     if (c != ' ' && c != '\t') blank = false;
@@ -26,11 +21,7 @@ NumericTargetReading ReadNumericTarget(std::string_view targetText) {
     reading.value = *number;
     return reading;
   }
-  std::string cleaned;
-  for (char c : targetText) {
-    if (c != '$' && c != '(' && c != ')' && c != ',') cleaned += c;
-  }
-  reading.value = LeadingDecimal(cleaned);
+  reading.value = LeadingDecimal(StripNumberDecoration(targetText));
   reading.whole = false;
   return reading;
 }

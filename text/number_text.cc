@@ -189,4 +189,13 @@ std::string NumberText(double value) {
   return std::string(buffer, result.ptr);
 }
 
+std::string StripNumberDecoration(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text) {
+    if (c != '$' && c != '(' && c != ')' && c != ',') kept.push_back(c);
+  }
+  return kept;
+}
+
 }  // namespace zelto

@@ -18,6 +18,10 @@
 
 namespace zelto {
 
+// `text` without the currency sign, parentheses and thousands commas that a visitor types around
+// a number ("$9,000" -> "9000", "(12)" -> "12"); every other byte is kept.
+std::string StripNumberDecoration(std::string_view text);
+
 // The whole of `text` as a plain decimal (no blanks); nothing otherwise. A value beyond the range
 // of double reads as +-infinity, one too small as 0, as strtod reads them.
 std::optional<double> ReadPlainDecimal(std::string_view text);

@@ -24,6 +24,17 @@ bool SameNumber(double a, double b) {
   return a == b && std::signbit(a) == std::signbit(b);
 }
 
+TEST(NumberTextTest, NumberDecorationIsStripped) {
+  const struct {
+    const char* text;
+    const char* kept;
+  } cases[] = {
+      {"9000", "9000"}, {"$9,000", "9000"}, {"($12.50)", "12.50"}, {"9 000", "9 000"},
+      {"9k", "9k"},     {"", ""},           {"$,()", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StripNumberDecoration(c.text), c.kept) << c.text;
+}
+
 TEST(NumberTextTest, PlainDecimal) {
   const struct {
     const char* text;

@@ -135,11 +135,7 @@ void ApplyRequestTargets(CServerRequest& request) {
       }
     }
     if (std::optional<std::string> value = request.GetValue("FF_" + name)) {
-      std::string digits;
-      for (char c : *value) {
-        if (c != '$' && c != '(' && c != ')' && c != ',') digits.push_back(c);
-      }
-      double exponent = LeadingCNumber(digits);
+      double exponent = LeadingCNumber(StripNumberDecoration(*value));
       // "nan" and "inf" read as numbers too; they would spoil every score of the column.
       if (!std::isfinite(exponent)) exponent = 0.0;
       column.setExponent(exponent);

@@ -111,8 +111,8 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
 
 bool BeginsWithNumber(std::string_view text) {
   std::string kept;
-  for (char c : text) {
-    if (c != '$' && c != '(' && c != ')' && c != ',' && c != ' ' && c != '\t') kept.push_back(c);
+  for (char c : StripNumberDecoration(text)) {
+    if (c != ' ' && c != '\t') kept.push_back(c);
   }
   std::size_t i = 0;
   if (i < kept.size() && (kept[i] == '+' || kept[i] == '-')) ++i;
