@@ -154,7 +154,7 @@ int SecondsUntilIdle(int idleSeconds) {
   const auto left =
       pool.idle.front().since + std::chrono::seconds(std::max(idleSeconds, 0)) - Clock::now();
   const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
-  return static_cast<int>(std::clamp<long long>(seconds, 1, 24 * 3600));
+  return static_cast<int>(std::clamp<long long>(seconds, 1, 24LL * 3600));
 }
 
 void CloseAll() {
