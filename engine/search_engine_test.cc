@@ -260,6 +260,20 @@ TEST_P(SearchEngineTest, NoRowUnderOperatorKeepsStoredRange) {
 
 // The key ranking case: one active numeric column, the best ten rows best first, scores as the
 // closeness rule gives them; the same rows on both drivers.
+// Conditions on text compare by the database's collation: MariaDB's default ignores case, SQLite's
+// and PostgreSQL's do not. The engine leaves that to the database.
+TEST_P(SearchEngineTest, TextConditionsFollowTheDatabasesCollation) {
+  col("STATE").targetText = "tx";
+  col("STATE").operatorSet = 1;
+  col("STATE").operatorCode = 0;
+  Prepare(kRows);
+  SearchResult result = engine_.RunSearch();
+  ASSERT_TRUE(result.ok) << engine_.driverMessage();
+  EXPECT_EQ(result.rankedCount, mariadb() ? kRows / 2 : 0);
+  EXPECT_EQ(engine_.CountRows("STATE = 'tx'"), mariadb() ? kRows / 2 : 0);
+  EXPECT_EQ(engine_.CountRows("STATE = 'TX'"), kRows / 2);  // control: the stored spelling
+}
+
 TEST_P(SearchEngineTest, BestRowsInRankOrder) {
   col("PRICE").targetText = "100";
   col("PRICE").exponent = 1.0;
