@@ -8,8 +8,8 @@
 // sources); ODBCSYSINI and ODBCINI are set to it on first use of any function here, before any
 // ODBC call.
 //
-// PostgreSQL and MariaDB: tests registered with FIXTURES_REQUIRED postgres and mariadb (see
-// tests/db/zelto_db_test.cmake) find the servers that scripts/pg-test-server.sh and
+// PostgreSQL and MariaDB: tests registered with the fixtures postgres and mariadb (see
+// cmake/zelto_tests.cmake) find the servers that scripts/pg-test-server.sh and
 // scripts/mariadb-test-server.sh started; setting ZELTO_PG_STATE or ZELTO_MY_STATE to the state
 // folder of a server started by hand works as well.
 #pragma once
