@@ -60,7 +60,9 @@ void ProgressMeter::WriteLine() {
   out_ << "zelto-project: " << stage_ << ": " << done;
   if (total_ > 0) out_ << " of " << total_;
   out_ << " rows";
-  if (seconds > 0) out_ << ", " << static_cast<std::uint64_t>(done / seconds) << " rows a second";
+  if (seconds > 0)
+    out_ << ", " << static_cast<std::uint64_t>(static_cast<double>(done) / seconds)
+         << " rows a second";
   out_ << "\n" << std::flush;
 }
 
