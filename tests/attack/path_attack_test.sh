@@ -19,6 +19,8 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 # shellcheck source=lib.sh
 source "$top/tests/attack/lib.sh"
+# shellcheck source=../support/upload.sh
+source "$top/tests/support/upload.sh"
 export TZ=UTC LC_ALL=C
 e2e_workdir zelto-attack-paths
 site="$work/site"
@@ -201,12 +203,10 @@ done <<<"$srv_paths"
 # base64. PROJECTNAME|LOCALFILE|TYPE|ANSWER|WRITTEN (the file an accepted upload leaves, relative
 # to the site, or "-"). printf %b escapes (\r \n \0) put control bytes into the names.
 upload_text='<p>published by the attack suite</p>'
+printf '%s' "$upload_text" > "$scratch/upload-data"
 publish() {
-  { printf 'projectname=%b&username=designer&password=%s&localfile=%b&type=%b&FileSize=%s&data=' \
-      "$1" "$password" "$2" "$3" "${#upload_text}"
-    printf 'Content-Type: application/octet-stream; name="x"\r\nContent-transfer-encoding: base64\r\n\r\n'
-    printf '%s' "$upload_text" | base64 | sed 's/$/\r/'
-  } > "$scratch/upload"
+  zelto_publish_body --escapes --name x --size "$scratch/upload-data" "projectname=$1" \
+    username=designer "password=$password" "localfile=$2" "type=$3" > "$scratch/upload"
   attack_fetch -u "designer:$password" --data-binary "@$scratch/upload" "$pub?Publish"
 }
 pub_paths=$(cat <<'CASES'

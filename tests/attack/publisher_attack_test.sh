@@ -19,6 +19,8 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 # shellcheck source=lib.sh
 source "$top/tests/attack/lib.sh"
+# shellcheck source=../support/upload.sh
+source "$top/tests/support/upload.sh"
 export TZ=UTC LC_ALL=C
 e2e_workdir zelto-attack-publisher
 site="$work/site"
@@ -49,16 +51,15 @@ search() {
 }
 # sections: the section names of the ODBC file, one a line.
 sections() { sed -n 's/^[ \t]*\[\([^]]*\)\].*/\1/p' "$odbc_ini"; }
-# publish_text TYPE LOCALFILE PROJECT TEXT [EXTRA] [LINE-END]: one upload of TEXT as the design
-# tool sends it (LINE-END: the upload's line ends, CR LF unless given).
+# publish_text TYPE LOCALFILE PROJECT TEXT [FILESIZE] [LINE-END]: one upload of TEXT as the design
+# tool sends it (FILESIZE: the FileSize field, none unless given; LINE-END: the upload's line ends,
+# CR LF unless given).
 publish_text() {
-  local type=$1 file=$2 project=$3 text=$4 extra=${5:-} eol=${6:-$'\r\n'}
-  { printf 'projectname=%s&username=designer&password=%s&localfile=%s&type=%s%s&data=' \
-      "$project" "$password" "$file" "$type" "$extra"
-    printf 'Content-Type: application/octet-stream; name="x"%sContent-transfer-encoding: base64%s%s' \
-      "$eol" "$eol" "$eol"
-    printf '%s' "$text" | base64 | while IFS= read -r line; do printf '%s%s' "$line" "$eol"; done
-  } > "$scratch/upload"
+  local type=$1 file=$2 project=$3 text=$4 size=${5:-} eol=${6:-$'\r\n'} fields
+  fields=("projectname=$project" username=designer "password=$password" "localfile=$file" "type=$type")
+  [[ -z "$size" ]] || fields+=("FileSize=$size")
+  printf '%s' "$text" > "$scratch/upload-data"
+  zelto_publish_body --name x --eol "$eol" "$scratch/upload-data" "${fields[@]}" > "$scratch/upload"
   attack_fetch "${login[@]}" --data-binary "@$scratch/upload" "$pub?Publish"
 }
 
@@ -217,11 +218,11 @@ ask ProjectNames ""
 expect_body "ProjectNames escapes markup and control characters" \
   $'&lt;b&gt;x&lt;i&gt;&#9;Ev&quot;il&#39;&amp;\tCars\t'
 rmdir "$projects/$odd"
-publish_text project 'C:\Design\Fresh.zlt' 'Fresh\Sub' "abc" "&FileSize=99"
+publish_text project 'C:\Design\Fresh.zlt' 'Fresh\Sub' "abc" 99
 expect_body "a publish of the wrong size" "ERROR1414"
 [[ -e "$projects/Fresh" ]] && fail "the failed publish left its project directory" ||
   pass "the failed publish removed the directories it made"
-publish_text HTML 'C:\Design\page.htm' 'Fresh' "abc" "&FileSize=99"
+publish_text HTML 'C:\Design\page.htm' 'Fresh' "abc" 99
 expect_body "a page of the wrong size" "ERROR1414"
 [[ -e "$site/htdocs/zprojects/Fresh" ]] && fail "the failed page left its directory" ||
   pass "the failed page removed its directory"
@@ -232,7 +233,7 @@ page=$(printf '<p>%.0sline of a page that has many lines</p>\n' $(seq 1 40))
 publish_text TEMPLATE 'C:\Design\lf.htz' Cars "$page" "" $'\n'
 expect_body "a bare-LF body without FileSize is refused" "ERROR1414"
 [[ -e "$projects/Cars/lf.htz" ]] && fail "the cut body was published" || pass "nothing published short"
-publish_text TEMPLATE 'C:\Design\lf.htz' Cars "$page" "&FileSize=${#page}" $'\n'
+publish_text TEMPLATE 'C:\Design\lf.htz' Cars "$page" "${#page}" $'\n'
 expect_body "a bare-LF body with FileSize is refused by its size" "ERROR1414"
 publish_text TEMPLATE 'C:\Design\lf.htz' Cars "$page"
 expect_body "control: the CR LF body" "OK"

@@ -10,6 +10,8 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 # shellcheck source=../support/e2e.sh
 source "$top/tests/support/e2e.sh"
+# shellcheck source=../support/upload.sh
+source "$top/tests/support/upload.sh"
 e2e_workdir zelto-publish
 base="$work/server"
 export TZ=UTC
@@ -49,13 +51,10 @@ answer() { local got; got=$(ask "$@"); printf '%s' "${got%x}"; }
 # (the web form turns '+' into ' ', which ZeltoPub turns back; ZeltoPub counts the body's bytes
 # with every line end as CR LF, so bare line feeds would cut the body short).
 publish() {
-  local type=$1 file=$2 user=${3:-designer} pass=${4:-$password} name
-  name=$(basename "$file")
-  { printf 'projectname=Cars&username=%s&password=%s&localfile=C:\\Design\\Cars\\%s&type=%s&FileSize=%s&data=' \
-      "$user" "$pass" "$name" "$type" "$(stat -c %s "$file")"
-    printf 'Content-Type: application/octet-stream; name="%s"\r\nContent-transfer-encoding: base64\r\n\r\n' "$name"
-    base64 "$file" | sed 's/$/\r/'
-  } | curl -sS --max-time 30 "${login[@]}" --data-binary @- "$pub?Publish"
+  local type=$1 file=$2 user=${3:-designer} pass=${4:-$password}
+  zelto_publish_body --size "$file" projectname=Cars "username=$user" "password=$pass" \
+    "localfile=C:\\Design\\Cars\\$(basename "$file")" "type=$type" |
+    curl -sS --max-time 30 "${login[@]}" --data-binary @- "$pub?Publish"
 }
 
 # --- The web server's authentication guards every command.

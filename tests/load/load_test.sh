@@ -47,6 +47,8 @@ password="load-$(head -c 9 /dev/urandom | base64 | tr '+/' 'xy')"
 export ZELTO_PUBLISHER_PASSWORD=$password
 # shellcheck source=../e2e_sample/site.sh
 source "$here/../e2e_sample/site.sh"
+# shellcheck source=../support/upload.sh
+source "$top/tests/support/upload.sh"
 start_sample_site "$build"
 base="$site_dir/site"
 work="$site_dir/load"
@@ -145,13 +147,9 @@ done
 # and row details read them meanwhile: each answer is that of one whole version), and a page in
 # three versions of different sizes.
 publish_body() {
-  local type=$1 file=$2 out=$3 name
-  name=$(basename "$file")
-  { printf 'projectname=Cars&username=%s&password=%s&localfile=C:\\Design\\Cars\\%s&type=%s&FileSize=%s&data=' \
-      "$user" "$password" "$name" "$type" "$(stat -c %s "$file")"
-    printf 'Content-Type: application/octet-stream; name="%s"\r\nContent-transfer-encoding: base64\r\n\r\n' "$name"
-    base64 "$file" | sed 's/$/\r/'
-  } > "$out"
+  local type=$1 file=$2 out=$3
+  zelto_publish_body --size "$file" projectname=Cars "username=$user" "password=$password" \
+    "localfile=C:\\Design\\Cars\\$(basename "$file")" "type=$type" > "$out"
 }
 project_dir="$base/projects/Cars"
 pages_dir="$base/htdocs/zprojects/Cars"

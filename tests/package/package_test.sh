@@ -13,6 +13,8 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 # shellcheck source=../support/e2e.sh
 source "$top/tests/support/e2e.sh"
+# shellcheck source=../support/upload.sh
+source "$top/tests/support/upload.sh"
 check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }
 finish() {
   if [[ $failures -ne 0 ]]; then echo "$failures check(s) failed"; exit 1; fi
@@ -238,15 +240,8 @@ check "publisher Location with the account: the package's directories" '[[ "$bod
 # "Shop", a graphic and an icon, a data source; then the published project is searched.
 # publish PROJECT TYPE LOCALFILE FILE [ACCOUNT-PASSWORD]: leaves the answer in $body.
 publish() {
-  local size
-  size=$(stat -c %s "$4")
-  {
-    printf 'projectname=%s&username=tester&password=%s&localfile=%s&type=%s&FileSize=%s&data=' \
-      "$1" "${5:-$password}" "$3" "$2" "$size"
-    printf 'Content-Type: application/octet-stream; name="%s"\r\n' "${3##*\\}"
-    printf 'Content-transfer-encoding: base64\r\n\r\n'
-    base64 -w 76 "$4" | sed 's/$/\r/'
-  } > "$work/upload.txt"
+  zelto_publish_body --name "${3##*\\}" --size "$4" "projectname=$1" username=tester \
+    "password=${5:-$password}" "localfile=$3" "type=$2" > "$work/upload.txt"
   e2e_fetch -u "tester:$password" --data-binary "@$work/upload.txt" "$cgi/ZeltoPub.exe?Publish"
 }
 cars=/var/lib/zelto/projects/Cars
