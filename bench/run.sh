@@ -245,6 +245,18 @@ for ((i = 0; i < runs; i++)); do
   srv_run presel_off PreselOff
   fetch_run presel_sql bench_presel "$work/json/ranking.sql" --print 10
 done
+# Rows fetched by the measured search (certified) and by the narrowing alone, from the Data command
+# of zelto-bench-figures.
+"${cgi_env[@]}" "QUERY_STRING=Data&Project=Presel/Presel&$targets" "$figures" > "$work/out/presel_on.fig"
+cat > "$work/zelto-narrow.conf" <<CONF
+[Administrator]
+Use Localhost = 1
+Certified Preselection = 0
+[Directories\\127.0.0.1]
+ZLT = $work/projects
+CONF
+"${cgi_env[@]}" "ZELTO_CONFIG=$work/zelto-narrow.conf" "QUERY_STRING=Data&Project=Presel/Presel&$targets" \
+  "$figures" > "$work/out/presel_narrow.fig"
 data_ids "$work/out/presel_off.txt" 10 > "$work/out/top_full"
 data_ids "$work/out/presel_on.txt" 10 > "$work/out/top_presel"
 fetch_ids "$work/out/presel_sql.txt" 10 > "$work/out/top_sql"
@@ -302,13 +314,6 @@ cert_searches=(
 [[ $quick -eq 1 ]] && cert_searches=("${cert_searches[@]:0:3}")
 table_done=0
 if [[ $table -eq 1 ]]; then
-  cat > "$work/zelto-narrow.conf" <<CONF
-[Administrator]
-Use Localhost = 1
-Certified Preselection = 0
-[Directories\\127.0.0.1]
-ZLT = $work/projects
-CONF
   # The title is searched by part; the projects share the design and histograms of presel.json.
   printf '%s\n' '{ "grid": { "columns": [ { "name": "Title", "targetKindName": "SUB STRING LOOKUP" } ] } }' \
     > "$work/json/cert-kinds.json"
@@ -450,6 +455,11 @@ row "pre-selection, SQLite $presel_rows rows: speed-up" "$(secs "$on_t")" "full 
 r=$(ratio "$sql_t" "$on_t")
 row "pre-selection: speed-up" "$(secs "$on_t")" "SQL ranking, ORDER BY" "$(secs "$sql_t")" "${r}x" ">=5x" "$(verdict "$r" ge 5)"
 row "pre-selection: top-10 rows in full-scan top 10" "$agree_presel/10" "(rows answered: $presel_count)" "" "" "report" ""
+presel_fetched=$(sed -n 's/^fetched \([0-9]*\).*/\1/p' "$work/out/presel_on.fig")
+narrow_fetched=$(sed -n 's/^fetched \([0-9]*\).*/\1/p' "$work/out/presel_narrow.fig")
+r=$(awk -v f="$presel_fetched" -v n="$presel_rows" 'BEGIN { printf "%.2f%%", 100 * f / n }')
+row "pre-selection: rows fetched" "$presel_fetched" "narrowing alone" "$narrow_fetched" "$r" "<=2%" \
+  "$(verdict "$(awk -v f="$presel_fetched" -v n="$presel_rows" 'BEGIN { print 100 * f / n }')" le 2)"
 row "SQL ranking: top-10 rows in full-scan top 10" "$agree_sql/10" "(check of the SQL text)" "" "" "-" ""
 r=$(ratio "$about_rate" "$minimal_rate")
 for step in init scan; do
@@ -474,11 +484,12 @@ if [[ $table_done -eq 1 ]]; then
   }
   echo
   echo "Searches over $presel_rows rows (median of $table_runs runs): full scan, the narrowing alone, certified narrowing"
-  printf '%-6s %-40s %9s | %9s %6s %-16s %8s | %9s %6s %-16s %8s %s\n' db search "full" "narrow" "x" "agree t10 tk" fetched \
-    "certified" "x" "agree t10 tk" fetched "rest"
+  printf '%-6s %-40s %9s | %9s %6s %-16s %8s | %9s %6s %-16s %8s %6s %5s %s\n' db search "full" "narrow" "x" "agree t10 tk" fetched \
+    "certified" "x" "agree t10 tk" fetched "share" "stmts" "rest"
   for db in "${cert_dbs[@]}"; do
     n=0
     : > "$work/out/speed_$db"; : > "$work/out/full_$db"; : > "$work/out/worst_$db"; : > "$work/out/nspeed_$db"
+    : > "$work/out/share_$db"; : > "$work/out/same_$db"
     for entry in "${cert_searches[@]}"; do
       n=$((n + 1))
       label=${entry%%|*}
@@ -489,11 +500,16 @@ if [[ $table_done -eq 1 ]]; then
       ratio "$ft" "$ct" >> "$work/out/speed_$db"; echo >> "$work/out/speed_$db"
       ratio "$ct" "$ft" >> "$work/out/worst_$db"; echo >> "$work/out/worst_$db"
       ratio "$ft" "$nt" >> "$work/out/nspeed_$db"; echo >> "$work/out/nspeed_$db"
-      printf '%-6s %-40s %9s | %9s %6s %-16s %8s | %9s %6s %-16s %8s %s\n' "$db" "${label:0:40}" "$(secs "$ft")" \
+      cf=$(fig "$work/out/${b}_cert.fig" fetched)
+      share=$(awk -v f="$cf" -v n="$presel_rows" 'BEGIN { printf "%.2f", 100 * f / n }')
+      echo "$share" >> "$work/out/share_$db"
+      cagree=$(agree "$work/out/${b}_cert.txt" "$work/out/${b}_full.txt" "$k")
+      [[ "$cagree" == *" same" ]] && echo 1 >> "$work/out/same_$db"
+      printf '%-6s %-40s %9s | %9s %6s %-16s %8s | %9s %6s %-16s %8s %5s%% %5s %s\n' "$db" "${label:0:40}" "$(secs "$ft")" \
         "$(secs "$nt")" "$(ratio "$ft" "$nt")x" "$(agree "$work/out/${b}_narrow.txt" "$work/out/${b}_full.txt" "$k")" \
         "$(fig "$work/out/${b}_narrow.fig" fetched)" \
-        "$(secs "$ct")" "$(ratio "$ft" "$ct")x" "$(agree "$work/out/${b}_cert.txt" "$work/out/${b}_full.txt" "$k")" \
-        "$(fig "$work/out/${b}_cert.fig" fetched)" "$(fig "$work/out/${b}_cert.fig" rest)"
+        "$(secs "$ct")" "$(ratio "$ft" "$ct")x" "$cagree" \
+        "$cf" "$share" "$(fig "$work/out/${b}_cert.fig" statements)" "$(fig "$work/out/${b}_cert.fig" rest)"
     done
   done
   med() { grep -v '^$' "$1" | sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else printf "%.2f\n", (v[NR/2]+v[NR/2+1])/2}'; }
@@ -503,6 +519,8 @@ if [[ $table_done -eq 1 ]]; then
     printf '%s: certified median speed-up %sx, slowest certified/full %sx, narrowing alone median %sx, slowest full scan %s (%sx the median %s)\n' \
       "$db" "$(med "$work/out/speed_$db")" "$(grep -v '^$' "$work/out/worst_$db" | sort -g | tail -1)" \
       "$(med "$work/out/nspeed_$db")" "$(secs "$fmax")" "$(ratio "$fmax" "$fm")" "$(secs "$fm")"
+    printf '%s: certified searches with the full scan'"'"'s ranks %s of %s, most rows fetched %s%% of the table\n' \
+      "$db" "$(grep -c . "$work/out/same_$db" || true)" "${#cert_searches[@]}" "$(sort -g "$work/out/share_$db" | tail -1)"
   done
-  echo "idx: SQLite with indexes; plain: SQLite without; pg: PostgreSQL with indexes. rest 1: the certified condition held too many rows, the rest of the table was ranked."
+  echo "idx: SQLite with indexes; plain: SQLite without; pg: PostgreSQL with indexes. fetched: rows fetched; share: the certified search's rows fetched in % of the table; stmts: its searching statements; rest 1: the rest of the table was ranked."
 fi

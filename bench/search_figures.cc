@@ -3,8 +3,10 @@
 // search preparation, RunSearch) and writes one line:
 //   fetched <rows fetched> ranked <rows answered> certified <0|1> planned <0|1> first <rank>
 //   rank <rank> aims <ranks aimed at, comma-separated> statements <searching statements> rest <0|1>
-// The benchmark prints the rows fetched beside the times it measures with ZeltoSrv itself.
+// The benchmark prints the rows fetched beside the times it measures with ZeltoSrv itself. With
+// ZELTO_BENCH_SQL in the environment the search's statements follow, one a line.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "cgi/response.h"
@@ -41,6 +43,11 @@ void FiguresCommand(zelto::CServerRequest& request, zelto::CResponse& response) 
                 c.firstRank, c.rank, aims.empty() ? "-" : aims.c_str(), c.statements.size() + 1,
                 c.fullScan ? 1 : 0);
   response.AppendText(line);
+  // With ZELTO_BENCH_SQL set, the searching statements follow, one a line.
+  if (std::getenv("ZELTO_BENCH_SQL") != nullptr) {
+    response.AppendText(engine.statement() + "\n");
+    for (const std::string& sql : c.statements) response.AppendText(sql + "\n");
+  }
 }
 
 const zelto::ServerCommand kCommands[] = {

@@ -79,12 +79,23 @@ std::string BandedBound(const std::vector<CSearchColumn>& columns,
     const double lowest = std::clamp(levels[i], 0.0, 100.0);
     std::string cases;
     std::string previous;
+    std::vector<std::string> listed;  // texts caught by the bands above
     double below = 100.0;  // the top of the band a cell below the last condition falls in
     for (int band = 1; band <= kBands; ++band) {
       const double level = 100.0 - (100.0 - lowest) * band / kBands;
       ReachingValues values = ValuesReaching(c, cellTypes[i], level, thresholdRank);
       if (values.shape == ReachingValues::Shape::kAll) break;  // any value may reach this band
       values.nullReaches = false;                              // NULL cells come first
+      // Of texts, only those the bands above did not catch: each cell is compared once per text.
+      std::vector<std::string> fresh;
+      for (const std::string& t : values.texts) {
+        if (std::find(listed.begin(), listed.end(), t) == listed.end()) fresh.push_back(t);
+      }
+      listed.insert(listed.end(), fresh.begin(), fresh.end());
+      const bool texts = values.shape == ReachingValues::Shape::kTexts ||
+                         values.shape == ReachingValues::Shape::kContaining;
+      if (texts && fresh.empty()) values.shape = ReachingValues::Shape::kNone;
+      if (texts) values.texts = std::move(fresh);
       std::string condition;
       if (values.shape != ReachingValues::Shape::kNone) {
         condition = ReachingCondition(c, cellTypes[i], values, termStyle);
@@ -201,6 +212,7 @@ RowCondition RowsReachingRank(const std::vector<CSearchColumn>& columns,
   });
 
   RowCondition out;
+  out.readCost = best;
   double product = 1.0;
   for (std::size_t k : order) {
     const Term& term = terms[k];
@@ -214,6 +226,7 @@ RowCondition RowsReachingRank(const std::vector<CSearchColumn>& columns,
     if (k == indexedTerm) {
       out.indexed = true;
       out.indexedShare = term.share;
+      out.indexedText = text;
     }
     product *= term.share;
   }
@@ -245,6 +258,7 @@ RowCondition RowsReachingRank(const std::vector<CSearchColumn>& columns,
   if (indexedEither) {
     out.indexed = true;
     out.indexedShare = bestShare;
+    out.indexedText = clause;
   }
   // The rows of the clause within the levels: some column at the rank, the others at their levels.
   double share = 0.0;

@@ -42,6 +42,10 @@ struct RowCondition {
   int boundedColumns = 0;       // columns that add a condition
   bool indexed = false;         // one condition is left to an index (ConditionStyle)
   double indexedShare = 1.0;    // that condition's estimated share
+  std::string indexedText;      // and its text
+  // What the database's reading of the rows costs against reading the whole table (SQLite: 1
+  // without an index; elsewhere not known, 1).
+  double readCost = 1.0;
 };
 
 // How conditions are written for one data source.

@@ -151,11 +151,11 @@ TEST(CertifiedPreselectTest, SumOfTheBandsBestScores) {
   // Rank 80 of 100 needs COLOUR at 20 or more (5 of its 25 points) and MAKE at 73.3 (55 of 75).
   EXPECT_EQ(
       RowsReachingRank(columns, types, 80, 91, ConditionStyle{}).text,
-      "(UPPER(COLOUR) IN(UPPER('RED'))) AND ((UPPER(MAKE) IN(UPPER('AUDI'))) OR MAKE IS NULL) "
-      "AND ((CASE WHEN COLOUR IS NULL THEN 0 WHEN (UPPER(COLOUR) IN(UPPER('RED'))) THEN 25 "
-      "ELSE 5 END) + (CASE WHEN MAKE IS NULL THEN 75 WHEN (UPPER(MAKE) IN(UPPER('AUDI'))) "
-      "THEN 75 ELSE 55 END)) >= 79.999999 AND ((UPPER(COLOUR) IN(UPPER('RED'))) OR "
-      "((UPPER(MAKE) IN(UPPER('AUDI'))) OR MAKE IS NULL))");
+      "(UPPER(COLOUR) IN(UPPER('Red'))) AND ((UPPER(MAKE) IN(UPPER('Audi'))) OR MAKE IS NULL) "
+      "AND ((CASE WHEN COLOUR IS NULL THEN 0 WHEN (UPPER(COLOUR) IN(UPPER('Red'))) THEN 25 "
+      "ELSE 5 END) + (CASE WHEN MAKE IS NULL THEN 75 WHEN (UPPER(MAKE) IN(UPPER('Audi'))) "
+      "THEN 75 ELSE 55 END)) >= 79.999999 AND ((UPPER(COLOUR) IN(UPPER('Red'))) OR "
+      "((UPPER(MAKE) IN(UPPER('Audi'))) OR MAKE IS NULL))");
 }
 
 // Whatever the cells, a row whose rank reaches s lies in the bands whose sum reaches s; the bands
@@ -249,7 +249,8 @@ TEST(CertifiedPreselectTest, OnlyTheFastestConditionUsesAnIndex) {
     EXPECT_EQ(reach.indexed, reach.text.rfind("(B", 0) == 0) << c.label;
   }
 
-  // A list of texts is read in table order: a tenth of the table through an index is faster.
+  // A list of texts is read in table order: a tenth of the table through an index is faster. The
+  // index reads the texts that start with a spelling of the target's first two letters.
   CSearchColumn make = testing::TextTargetColumn("MAKE", TargetKind::kExactMatch, "Audi", 0);
   CZHistogram makes;
   for (const char* value :
@@ -266,8 +267,11 @@ TEST(CertifiedPreselectTest, OnlyTheFastestConditionUsesAnIndex) {
   const RowCondition reach =
       RowsReachingRank({columns[0], make}, {sqltype::kInteger, sqltype::kVarchar}, 90, 91, steer);
   EXPECT_TRUE(reach.indexed);
-  EXPECT_EQ(reach.text.rfind("((MAKE IN('AUDI', 'aUDI', 'AuDI', ", 0), 0u) << reach.text;
-  EXPECT_NE(reach.text.find(") AND MAKE COLLATE NOCASE IN('AUDI'))"), std::string::npos)
+  EXPECT_EQ(reach.text.rfind("(((MAKE >= 'Au' AND MAKE < 'Av') OR (MAKE >= 'au' AND MAKE < 'av') "
+                             "OR (MAKE >= 'AU' AND MAKE < 'AV') OR (MAKE >= 'aU' AND MAKE < 'aV')) "
+                             "AND MAKE COLLATE NOCASE IN('Audi')) AND (+A",
+                             0),
+            0u)
       << reach.text;
 }
 

@@ -22,11 +22,13 @@ namespace {
 constexpr double kAboveZero = 1e-12;
 
 // The first statement aims at the rank whose rows the histograms put at this many row limits: a
-// few, against the estimate's errors (columns are seldom independent). When no index serves it
-// the statement reads the whole table anyway, and a few more of its rows cost little against
-// reading the table once more.
-constexpr double kAimedLimits = 3.0;
-constexpr double kAimedLimitsScanned = 10.0;
+// few, against the estimate's errors (columns are seldom independent).
+constexpr double kAimedLimits = 1.5;
+// A lower aim is taken while its rows are estimated at no more than this many row limits, or this
+// share of the table times the cost of reading its rows, and never more than this share of it.
+constexpr double kFetchedLimits = 8.0;
+constexpr double kFetchedRead = 0.0025;
+constexpr double kFetchedShare = 0.01;
 // At most this many aims; then every row that can still enter is fetched.
 constexpr int kMostAims = 4;
 
@@ -118,19 +120,33 @@ std::optional<std::string> CSearchEngine::PlanCertifiedSearch() {
   std::vector<int> cellTypes;
   for (const CSearchColumn& c : columns_) cellTypes.push_back(c.sqlType);
   const ConditionStyle style = CertifiedStyle();
+  const double tableRows = static_cast<double>(rowsToSearch_);
+  const RankEstimate estimate(columns_, cellTypes, thresholdRank_, tableRows);
   const double limit = static_cast<double>(rowLimit_);
-  double aim = RankForRows(columns_, cellTypes, thresholdRank_, kAimedLimits * limit,
-                           static_cast<double>(rowsToSearch_));
+  double aim = estimate.RankForRows(kAimedLimits * limit);
   if (aim <= 0) return std::nullopt;
   RowCondition cover = RowsReachingRank(columns_, cellTypes, aim, thresholdRank_, style);
-  const bool scanned = style.dialect == SqlDialect::kSqlite && !cover.indexed;
-  if (scanned) {
-    aim = RankForRows(columns_, cellTypes, thresholdRank_, kAimedLimitsScanned * limit,
-                      static_cast<double>(rowsToSearch_));
-    if (aim <= 0) return std::nullopt;
-    cover = RowsReachingRank(columns_, cellTypes, aim, thresholdRank_, style);
-  }
   if (cover.text.empty()) return std::nullopt;
+  // The estimate may fall short, and another statement costs as much as this one again. While
+  // SQLite reads the same rows for a lower aim (the same index condition, or the whole table) and
+  // the rows it adds are few, the aim is lower: a fetched row costs about twenty times what reading
+  // one costs the database, and the rows added may cost a tenth of the reading. (Elsewhere the
+  // database's reading is not known.)
+  const bool sure = style.dialect == SqlDialect::kSqlite;
+  const double budget =
+      std::min(std::max(kFetchedLimits * limit, kFetchedRead * cover.readCost * tableRows),
+               kFetchedShare * tableRows);
+  for (double factor = 2 * kAimedLimits; sure; factor *= 2) {
+    const double lower = estimate.RankForRows(factor * limit);
+    if (lower <= 0 || lower >= aim) break;
+    RowCondition wider = RowsReachingRank(columns_, cellTypes, lower, thresholdRank_, style);
+    if (wider.text.empty() || wider.estimatedShare * tableRows > budget ||
+        wider.indexed != cover.indexed || wider.indexedText != cover.indexedText) {
+      break;
+    }
+    aim = lower;
+    cover = std::move(wider);
+  }
   plannedRank_ = aim;
   plannedTypes_ = cellTypes;
   return cover.text;
@@ -180,6 +196,7 @@ bool CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
   const ConditionStyle style = CertifiedStyle();
   const double tableRows = std::max(rowsToSearch_, 1);
   const double limit = static_cast<double>(state.limit);
+  const RankEstimate estimate(columns_, cellTypes, thresholdRank_, tableRows);
 
   // The rank whose every row is fetched (-1: none is known to be).
   double covered = planned && cellTypes == plannedTypes_ ? plannedRank_ : -1;
@@ -200,16 +217,14 @@ bool CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
     if (round + static_cast<int>(planned) < kMostAims) {
       double wanted = kAimedLimits * limit;
       if (covered >= 0) {
-        const double estimated =
-            EstimatedShareReaching(columns_, cellTypes, covered, thresholdRank_, tableRows) *
-            tableRows;
+        const double estimated = estimate.RowsReaching(covered);
         const std::size_t found = RowsReaching(store_, covered);
         const double shortfall =
             std::clamp(2.0 * limit / std::max(static_cast<double>(found), 1.0), 2.0, 64.0);
         wanted = std::max(estimated, aimedRows) * shortfall;
       }
       aimedRows = wanted;
-      aim = RankForRows(columns_, cellTypes, thresholdRank_, wanted, tableRows);
+      aim = estimate.RankForRows(wanted);
       if (aim <= 0 || (covered >= 0 && aim >= covered)) aim = -1;
     }
     const bool last = aim < 0 || (rank && aim <= *rank);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,62 @@ TEST_P(PreselectDbTest, CertifiedSearchReturnsTheFullScanRows) {
     }
   }
   EXPECT_GT(missedByNarrowing, 0);  // the table shows the fault of the narrowing alone
+}
+
+// The certified search against the full scan over many searches: random targets, kinds,
+// importances and exponents on the number, date and text columns, with and without NULL scores
+// that leave a column out. The exact ranks of the rows answered are the full scan's, row by row,
+// and the certified search fetches fewer rows than the table holds.
+TEST_P(PreselectDbTest, CertifiedSearchesRankAsTheFullScan) {
+  std::mt19937 random(20270102);
+  auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const char* kinds[] = {"Target is Best", "More is Best", "Less is Best"};
+  const int importances[] = {1, 4, 8, 16, 32};
+  const double exponents[] = {0.5, 1.0, 2.0, 3.0};
+  int fewer = 0;
+  for (int n = 0; n < 24; ++n) {
+    const std::string qty = std::to_string(pick(500));
+    const std::string day = "1/" + std::to_string(1 + pick(28)) + "/2001";
+    Target("QTY", pick(5) == 0 ? "" : qty.c_str());
+    Target("D", pick(4) == 0 ? "" : day.c_str());
+    Target("NAME", pick(3) == 0 ? "Smith" : "");
+    Target("ID", pick(4) == 0 ? std::to_string(1 + pick(kRows)).c_str() : "");
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      CZeltoColumn& c = *columns_[i];
+      c.importance = static_cast<std::uint16_t>(importances[pick(5)]);
+      c.exponent = exponents[pick(4)];
+      if (i != 2) c.targetKindName = kinds[pick(3)];
+      c.nullScore = pick(3) == 0 ? -1 : 0;
+    }
+    bool any = false;
+    for (auto& c : columns_) any = any || !c->targetText.empty();
+    if (!any) Target("QTY", qty.c_str());
+    const int limit = 5 + pick(20);
+    const std::string label = "search " + std::to_string(n);
+
+    Settings full;
+    full.rowLimit = limit;
+    full.rowsToSearch = limit;
+    auto scan = Engine(full);
+    SearchResult all = scan->RunSearch();
+    ASSERT_TRUE(all.ok) << label << ": " << scan->driverMessage();
+    Settings certifying;
+    certifying.rowLimit = limit;
+    certifying.certified = true;
+    auto certified = Engine(certifying);
+    SearchResult result = certified->RunSearch();
+    ASSERT_TRUE(result.ok) << label << ": " << certified->driverMessage();
+    ASSERT_EQ(result.rankedCount, all.rankedCount) << label;
+    for (int r = 0; r < all.rankedCount; ++r) {
+      const RowPosition expected = scan->GoToRow(r), got = certified->GoToRow(r);
+      ASSERT_TRUE(expected.ok && got.ok) << label << " row " << r;
+      EXPECT_EQ(got.rank, expected.rank) << label << " row " << r;
+      EXPECT_DOUBLE_EQ(got.exactRank, expected.exactRank) << label << " row " << r << "\n"
+                                                          << certified->statement();
+    }
+    if (certified->fetchedCount() < kRows) ++fewer;
+  }
+  EXPECT_GT(fewer, 12);
 }
 
 // A statement that certifies a narrowed search fails (here on every row that only certifying

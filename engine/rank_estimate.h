@@ -29,9 +29,26 @@ double EstimatedShareReaching(const std::vector<CSearchColumn>& columns,
                               const std::vector<int>& cellTypes, double rank, int thresholdRank,
                               double tableRows);
 
-// The highest rank whose rows are estimated at `wantedRows` or more of `tableRows`: the rank to aim
-// a first fetch at. 0 when no active column is known to bound its rows.
-double RankForRows(const std::vector<CSearchColumn>& columns, const std::vector<int>& cellTypes,
-                   int thresholdRank, double wantedRows, double tableRows);
+// The estimate of one search, worked out once on a scale of deficits and read back for any rank or
+// number of rows.
+class RankEstimate {
+ public:
+  RankEstimate(const std::vector<CSearchColumn>& columns, const std::vector<int>& cellTypes,
+               int thresholdRank, double tableRows);
+
+  // Whether some active column is known to bound its rows; without one nothing is estimated.
+  bool known() const { return known_; }
+  // The estimated rows whose rank reaches `rank`.
+  double RowsReaching(double rank) const;
+  // The highest rank whose rows are estimated at `wantedRows` or more: the rank to aim a fetch at.
+  // 0 when nothing is known or the whole table holds fewer rows.
+  double RankForRows(double wantedRows) const;
+
+ private:
+  bool known_ = false;
+  double tableRows_ = 0;
+  std::vector<double> bounds_;  // deficits, rising on a logarithmic scale
+  std::vector<double> shares_;  // the share of rows within each
+};
 
 }  // namespace zelto

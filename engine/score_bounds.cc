@@ -168,8 +168,11 @@ void AppendTerm(std::string& text, const std::string& term, const char* joiner) 
 }
 
 // The interval (and the values beyond the range) as comparisons of `name`; empty when it takes
-// every non-NULL value.
-std::string IntervalText(const std::string& name, int cellType, const ReachingValues& v) {
+// every non-NULL value. With `rareBeyond` the values beyond the range are marked as rare for
+// SQLite's planner (likelihood), which otherwise takes an open range for a quarter of the table
+// and would read the whole table rather than three ranges of an index.
+std::string IntervalText(const std::string& name, int cellType, const ReachingValues& v,
+                         bool rareBeyond) {
   using namespace sqltype;
   double low = v.low, high = v.high;
   // Bounds written as `name >= low` and `name < high`, or `name <= high` when `inclusive`.
@@ -217,8 +220,21 @@ std::string IntervalText(const std::string& name, int cellType, const ReachingVa
   if (inside.empty()) return std::string();  // the interval takes every value
   if (beyond.empty()) return inside;
   std::string text = "(" + inside + ")";
-  for (const std::string& b : beyond) text += " OR " + b;
+  for (const std::string& b : beyond) {
+    text += rareBeyond ? " OR likelihood(" + b + ", 0.001)" : " OR " + b;
+  }
   return text;
+}
+
+// Whether `text` holds `upper` (upper case) when its ASCII letters are upper-cased.
+bool ContainsIgnoreCase(std::string_view text, std::string_view upper) {
+  if (upper.size() > text.size()) return false;
+  for (std::size_t at = 0; at + upper.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < upper.size() && ToUpperAscii(text[at + i]) == upper[i]) ++i;
+    if (i == upper.size()) return true;
+  }
+  return false;
 }
 
 double Position(CurveScale scale, const SCValue& value) {
@@ -339,28 +355,33 @@ std::string QuotedList(const std::vector<std::string>& texts) {
   return list;
 }
 
-// An exact text condition on SQLite that the column's (BINARY) index serves: each text of few
-// letters as its every spelling, a longer one as the ranges of the spellings of its first
-// letters, then the NOCASE comparison that holds exactly the equal texts.
+// An exact text condition on SQLite that the column's (BINARY) index serves: a text of up to two
+// letters as its every spelling, a longer one as the ranges of the spellings of its first two
+// letters, then the NOCASE comparison that holds exactly the equal texts. (Without statistics
+// SQLite reads a list of more than seven values by reading the table, ranges through the index.)
 std::string SqliteIndexedTexts(const std::string& name, const std::vector<std::string>& texts) {
-  constexpr std::size_t kSpellings = 16;  // a text of up to four letters is listed whole
+  constexpr std::size_t kLetters = 2;
   std::vector<std::string> whole;
   std::string ranges;
   for (const std::string& t : texts) {
-    std::vector<std::string> spellings = CaseSpellings(t, kSpellings);
-    if (!spellings.empty()) {
-      whole.insert(whole.end(), spellings.begin(), spellings.end());
-      continue;
-    }
-    // The shortest start of the text that holds four letters; it ends with a letter, so the
-    // text just above every string that starts with one of its spellings is that spelling with
-    // its last byte one higher.
+    // The shortest start of the text that holds two letters; it ends with a letter, so the text
+    // just above every string that starts with one of its spellings is that spelling with its last
+    // byte one higher.
     std::size_t letters = 0, end = 0;
-    while (end < t.size() && letters < 4) {
+    while (end < t.size() && letters < kLetters) {
       if (ToLowerAscii(t[end]) != ToUpperAscii(t[end])) ++letters;
       ++end;
     }
-    for (std::string start : CaseSpellings(std::string_view(t).substr(0, end), kSpellings)) {
+    bool later = false;  // a letter follows the start
+    for (std::size_t i = end; i < t.size(); ++i) {
+      later = later || ToLowerAscii(t[i]) != ToUpperAscii(t[i]);
+    }
+    if (!later) {
+      const std::vector<std::string> spellings = CaseSpellings(t, 1u << kLetters);
+      whole.insert(whole.end(), spellings.begin(), spellings.end());
+      continue;
+    }
+    for (std::string start : CaseSpellings(std::string_view(t).substr(0, end), 1u << kLetters)) {
       std::string above = start;
       above.back() = static_cast<char>(above.back() + 1);
       AppendTerm(ranges,
@@ -390,7 +411,7 @@ std::string TextsCondition(const std::string& name, const std::vector<std::strin
       if (style.withoutIndex) return name + " COLLATE NOCASE IN(" + QuotedList(texts) + ")";
       return SqliteIndexedTexts(name, texts);
     case SqlDialect::kCaseSpellings: {
-      constexpr std::size_t kListed = 64;
+      constexpr std::size_t kListed = 256;
       std::vector<std::string> all;
       for (const std::string& t : texts) {
         const std::vector<std::string> spellings = CaseSpellings(t, kListed);
@@ -424,6 +445,17 @@ std::string ContainingCondition(const std::string& name, const std::vector<std::
   return text;
 }
 
+// The texts with the target written as the visitor typed it: the conditions compare without
+// regard to case, so it holds the same rows, and the statement shows the value as it came.
+std::vector<std::string> AsTyped(const CSearchColumn& column, std::vector<std::string> texts) {
+  for (std::string& t : texts) {
+    if (t == column.targetValue.text && EqualsIgnoreCase(column.targetText, t)) {
+      t = column.targetText;
+    }
+  }
+  return texts;
+}
+
 }  // namespace
 
 std::string ReachingCondition(const CSearchColumn& column, int cellType,
@@ -439,17 +471,18 @@ std::string ReachingCondition(const CSearchColumn& column, int cellType,
       text = "1 = 0";
       break;
     case Shape::kInterval:
-      text = IntervalText(name, cellType, values);
+      text = IntervalText(name, cellType, values,
+                          style.dialect == SqlDialect::kSqlite && !style.withoutIndex);
       if (text.empty()) {
         if (values.nullReaches) return std::string();
         text = column.name + " IS NOT NULL";
       }
       break;
     case Shape::kTexts:
-      text = TextsCondition(column.name, values.texts, style);
+      text = TextsCondition(column.name, AsTyped(column, values.texts), style);
       break;
     case Shape::kContaining:
-      text = ContainingCondition(column.name, values.texts, style);
+      text = ContainingCondition(column.name, AsTyped(column, values.texts), style);
       if (text.empty()) return std::string();
       break;
   }
@@ -479,10 +512,10 @@ double EstimatedShare(const CSearchColumn& column, int cellType, const ReachingV
       }
     } else {
       if (!bucket->isCharacterBucket()) return -1.0;
-      const std::string value = ToUpperAscii(bucket->low.text);
+      const std::string_view value = bucket->low.text;
       for (const std::string& text : values.texts) {
-        const bool hit =
-            values.shape == Shape::kTexts ? value == text : value.find(text) != std::string::npos;
+        const bool hit = values.shape == Shape::kTexts ? EqualsIgnoreCase(value, text)
+                                                       : ContainsIgnoreCase(value, text);
         if (hit) {
           taken += rows;
           break;

@@ -162,8 +162,8 @@ TEST(ScoreBoundsTest, ConditionTexts) {
                   ZTime::JulianDay(1, 1, 2025), 1),
        sqltype::kDate, 91, false,
        // (the day before the target: day numbers are widened against rounding too)
-       "((LISTED >= {d '2023-06-29'}) OR LISTED < {d '2005-01-01'} OR LISTED > "
-       "{d '2025-01-01'})"},
+       "((LISTED >= {d '2023-06-29'}) OR likelihood(LISTED < {d '2005-01-01'}, 0.001) OR "
+       "likelihood(LISTED > {d '2025-01-01'}, 0.001))"},
   };
   for (const Case& c : cases) {
     const ReachingValues v = ValuesReaching(c.column, c.cellType, c.level, kThreshold);
@@ -276,12 +276,12 @@ TEST(ScoreBoundsTest, TextValuesAgainstTheForwardScore) {
   EXPECT_EQ(
       ReachingCondition(exact, sqltype::kVarchar,
                         ValuesReaching(exact, sqltype::kVarchar, 50, kThreshold), TermStyle{}),
-      "(UPPER(MAKE) IN(UPPER('AUDI'), UPPER('BMW'), UPPER('FORD')))");
+      "(UPPER(MAKE) IN(UPPER('Audi'), UPPER('BMW'), UPPER('FORD')))");
   CSearchColumn partial = TextColumn(3, "O'Neil");
   EXPECT_EQ(
       ReachingCondition(partial, sqltype::kVarchar,
                         ValuesReaching(partial, sqltype::kVarchar, 50, kThreshold), TermStyle{}),
-      "(UPPER(MAKE) LIKE UPPER('%O''NEIL%') ESCAPE '\\')");
+      "(UPPER(MAKE) LIKE UPPER('%O''Neil%') ESCAPE '\\')");
   // An exact target that matches no row scores 0 everywhere.
   CSearchColumn none = TextColumn(4, "Nobody");
   none.textCondition = false;

@@ -78,7 +78,7 @@ cases=(
   "text target with operator|Table&Project=@P@/Items&name=@V@&MU_name=EQUAL|row|WHERE name = '@Q@' ORDER BY id"
   "partial-match target with operator*|Table&Project=@P@/Items&descr=@V@&MU_descr=EQUAL|like|WHERE descr LIKE '%@E@%' ESCAPE '\\' ORDER BY id"
   "value-map target with operator|Table&Project=@P@/Items&colour=@V@&MU_colour=EQUAL|row|WHERE colour = '@Q@' ORDER BY id"
-  "text target narrowing a large table|Table&Project=@P@/Narrow&name=@V@|narrow|name IN('@Q@')"
+  "text target narrowing a large table|Table&Project=@P@/Narrow&name=@V@|narrow|'@Q@'"
   "numeric target with operator|Table&Project=@P@/Items&price=@V@&MU_price=LESSTHAN|same:Table&Project=@P@/Items&price=@V@|"
   "operator word|Table&Project=@P@/Items&name=plain&MU_name=@V@|same:Table&Project=@P@/Items&name=plain|"
   "quoted restriction value|Table&Project=@P@/Restrict&RNAME=@V@|row|WHERE id > 0 AND name = '@Q@'"
