@@ -148,10 +148,10 @@ bool CSearchEngine::RefreshRanges(std::string_view restriction) {
   return true;
 }
 
-int CSearchEngine::CountRows(std::string_view condition) {
+std::optional<int> CSearchEngine::TryCountRows(std::string_view condition) {
   if (!connection_.connected()) {
     error_ = EngineError::kNotConnected;
-    return 0;
+    return std::nullopt;
   }
   const std::string sql =
       " SELECT COUNT(*) FROM " + table_ + " WHERE (" + std::string(condition) + ") ";
@@ -161,15 +161,19 @@ int CSearchEngine::CountRows(std::string_view condition) {
   if (!statement.Allocate() || !statement.ExecuteDirect(sql) || !statement.BindColumns() ||
       statement.columnCount() < 1 || !statement.Fetch()) {
     error_ = statement.error() == EngineError::kNone ? EngineError::kResult : statement.error();
-    return 0;
+    return std::nullopt;
   }
   std::optional<double> count = DbRow::Number(statement.rowBuffer(), statement.column(0));
   statement.Close();
   if (!count) {
     error_ = EngineError::kResult;
-    return 0;
+    return std::nullopt;
   }
   return static_cast<int>(*count);
+}
+
+int CSearchEngine::CountRows(std::string_view condition) {
+  return TryCountRows(condition).value_or(0);
 }
 
 }  // namespace zelto

@@ -190,6 +190,9 @@ class CSearchEngine {
   // Copies the current row's long texts into the kept row and points its buffer at the copies.
   void KeepLongTexts(RankedRow& row, DbStatement& statement);
   bool SameBestOf(const RankedRow& a, const RankedRow& b) const;
+  // The count of CountRows, or nothing on failure (the engine error then says why); a count that
+  // succeeds leaves the engine error as it was.
+  std::optional<int> TryCountRows(std::string_view condition);
 
   // The fetch-and-keep loop over one statement's rows; the state carries over from statement to
   // statement of one search.

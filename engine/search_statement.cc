@@ -68,14 +68,8 @@ CSearchEngine::PreselectOutcome CSearchEngine::Preselect() {
   bool failed = false;
   const RowCounter counter = [this, &failed](std::string_view condition) -> std::optional<int> {
     if (failed) return std::nullopt;
-    const EngineError before = error_;
-    error_ = EngineError::kNone;
-    const int count = CountRows(condition);
-    if (error_ != EngineError::kNone) {
-      failed = true;
-      return std::nullopt;
-    }
-    error_ = before;
+    std::optional<int> count = TryCountRows(condition);
+    failed = !count;
     return count;
   };
   const PreselectResult result = BuildPreselection(columns_, settings, counter);
