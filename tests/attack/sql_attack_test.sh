@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Attack suite, SQL: hostile text in every request value that reaches a statement, sent through
-# lighttpd to the built ZeltoSrv on SQLite, on PostgreSQL, and on a PostgreSQL database whose
-# sessions start with standard_conforming_strings off (a backslash would escape a quote there).
+# lighttpd to the built ZeltoSrv on SQLite, on PostgreSQL, on a PostgreSQL database whose
+# sessions start with standard_conforming_strings off (a backslash would escape a quote there),
+# and on MariaDB (whose own rule reads a backslash as an escape inside literals).
 #
-#   tests/attack/sql_attack_test.sh BUILD_DIR PG_STATE_DIR
+#   tests/attack/sql_attack_test.sh BUILD_DIR PG_STATE_DIR MY_STATE_DIR
 #
 # PG_STATE_DIR holds pg.env of the throwaway server that scripts/pg-test-server.sh started (the
-# ctest fixture "postgres"). The suite makes two databases of its own there, logs every statement
-# of their sessions, and drops them at the end.
+# ctest fixture "postgres"), MY_STATE_DIR my.env of the one of scripts/mariadb-test-server.sh
+# (the fixture "mariadb"). The suite makes databases of its own there, logs every statement of
+# their sessions, and drops them at the end.
 #
 # Each case is one request and its safe answer; after all of them, per database, nothing else may
 # have run: the database's contents (a canary table among them) are as before, on SQLite the
@@ -18,6 +20,7 @@ set -euo pipefail
 export TZ=UTC LC_ALL=C
 build=$(cd "$1" && pwd)
 pg_state=$2
+my_state=$3
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
@@ -152,8 +155,8 @@ row_digest() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# The databases' contents, written as SQL that SQLite and PostgreSQL read alike (BLOB stands for
-# the binary type, HEX(...) for a binary literal).
+# The databases' contents, written as SQL that SQLite, PostgreSQL and MariaDB read alike (BLOB
+# stands for the binary type, HEX(...) for a binary literal).
 sql_text() { local s=${1//\'/\'\'}; printf "'%s'" "$s"; }
 
 contents_sql() {
@@ -238,13 +241,16 @@ JSON
 # ---------------------------------------------------------------------------------------------
 # ODBC configuration of the suite's own, and the databases.
 mkdir -p "$work/odbc" "$work/data" "$work/projects"
-sqlite_driver="" pg_driver=""
+sqlite_driver="" pg_driver="" my_driver=""
 for dir in /usr/lib/x86_64-linux-gnu/odbc /usr/lib/aarch64-linux-gnu/odbc /usr/lib/odbc /usr/local/lib/odbc; do
   [[ -z "$sqlite_driver" && -f "$dir/libsqlite3odbc.so" ]] && sqlite_driver="$dir/libsqlite3odbc.so"
   [[ -z "$pg_driver" && -f "$dir/psqlodbca.so" ]] && pg_driver="$dir/psqlodbca.so"
+  [[ -z "$my_driver" && -f "$dir/libmaodbc.so" ]] && my_driver="$dir/libmaodbc.so"
 done
-[[ -n "$sqlite_driver" && -n "$pg_driver" ]] || { echo "the SQLite and PostgreSQL ODBC drivers are needed" >&2; exit 1; }
-printf '[SQLite3]\nDriver = %s\n[PostgreSQL ANSI]\nDriver = %s\n' "$sqlite_driver" "$pg_driver" > "$work/odbc/odbcinst.ini"
+[[ -n "$sqlite_driver" && -n "$pg_driver" && -n "$my_driver" ]] ||
+  { echo "the SQLite, PostgreSQL and MariaDB ODBC drivers are needed" >&2; exit 1; }
+printf '[SQLite3]\nDriver = %s\n[PostgreSQL ANSI]\nDriver = %s\n[MariaDB]\nDriver = %s\n' \
+  "$sqlite_driver" "$pg_driver" "$my_driver" > "$work/odbc/odbcinst.ini"
 export ODBCSYSINI="$work/odbc" ODBCINI="$work/odbc/odbc.ini"
 
 sqlite_db="$work/data/attack.db"
@@ -313,9 +319,38 @@ ConnSettings = SET client_encoding TO 'UTF8'
 INI
 done
 
+# MariaDB: a database of the suite's own, its sessions' statements in a general log of the suite's
+# own (the log names each session's database when it connects).
+[[ -f "$my_state/my.env" ]] || { echo "no MariaDB test server ($my_state/my.env is missing)" >&2; exit 1; }
+# shellcheck disable=SC1091
+source "$my_state/my.env"
+my_db="attack_sql_$$_my"
+my_log="$ZELTO_MY_DIR/log/attack-$$.log"
+my_admin() {
+  mariadb --no-defaults --protocol=socket --socket="$ZELTO_MY_SOCKET" -u "$(id -un)" -N -B \
+    --default-character-set=utf8mb4 "$@"
+}
+drop_my_database() {
+  my_admin -e "SET GLOBAL general_log = 0; DROP DATABASE IF EXISTS $my_db" >/dev/null 2>&1 || true
+}
+e2e_on_exit drop_my_database
+my_admin -e "CREATE DATABASE $my_db CHARACTER SET utf8mb4;
+  GRANT ALL ON $my_db.* TO '$ZELTO_MY_USER'@'127.0.0.1';"
+{ echo "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES');"
+  contents_sql LONGBLOB "X'%s'"; } | my_admin "$my_db"
+cat >> "$ODBCINI" <<INI
+[attack_my]
+Driver = MariaDB
+Server = $ZELTO_MY_HOST
+Port = $ZELTO_MY_PORT
+Database = $my_db
+Charset = utf8mb4
+INI
+
 make_projects Sqlite attack_sqlite "" ""
 make_projects Pg attack_pg_on "$ZELTO_PG_USER" "$ZELTO_PG_PASSWORD"
 make_projects PgOff attack_pg_off "$ZELTO_PG_USER" "$ZELTO_PG_PASSWORD"
+make_projects My attack_my "$ZELTO_MY_USER" "$ZELTO_MY_PASSWORD"
 
 sed -e "s|^ZLT = @BASE@/projects|ZLT = $work/projects|" -e "s|@BASE@|$work/site|g" \
   "$e2e_top/config/sample.conf" > "$work/zelto.conf"
@@ -332,17 +367,26 @@ pg_state() {
     grep -v '^\\\(un\)\{0,1\}restrict '
   pg_admin -d "$1" -c "$(canary_rows_sql)" 2>&1 || echo "the canary table cannot be read"
 }
+# A MariaDB database's dump and its canary rows.
+my_state_of() {
+  mariadb-dump --no-defaults --protocol=socket --socket="$ZELTO_MY_SOCKET" -u "$(id -un)" \
+    --default-character-set=utf8mb4 --skip-dump-date --hex-blob "$1"
+  my_admin "$1" -e "$(canary_rows_sql)" 2>&1 || echo "the canary table cannot be read"
+}
 state_of() {
   case "$1" in
     Sqlite) sqlite_state "$sqlite_db" ;;
     Pg) pg_state "$pg_on" ;;
     PgOff) pg_state "$pg_off" ;;
+    My) my_state_of "$my_db" ;;
   esac
 }
 declare -A state_before
-for folder in Sqlite Pg PgOff; do state_before[$folder]=$(state_of "$folder"); done
+databases=(Sqlite Pg PgOff My)
+for folder in "${databases[@]}"; do state_before[$folder]=$(state_of "$folder"); done
 tree_before=$(tree_snapshot "$work/projects")
 rm -f "$sqlite_trace"
+my_admin -e "SET GLOBAL general_log_file = '$my_log'; SET GLOBAL general_log = 1"
 pg_log_start=$(stat -c %s "$pg_log")
 
 # The page a template without rows gives, and a report form whose row is not found: learnt from
@@ -380,7 +424,7 @@ fill() {  # fill TEMPLATE FOLDER VALUE LITERAL
 # run_cases FOLDER: every case on the database of FOLDER.
 run_cases() {
   local folder=$1 pg=0
-  [[ "$folder" == Pg* ]] && pg=1
+  [[ "$folder" == Pg* || "$folder" == My ]] && pg=1
   all_payloads=()
   for i in "${!stored_payloads[@]}"; do all_payloads+=("stored|$i"); done
   for i in "${!raw_payloads[@]}"; do all_payloads+=("raw|$i"); done
@@ -418,10 +462,11 @@ run_cases() {
       label="$folder: ${kind%'*'}: $name"
       if [[ "$reply_status" != 200 ]]; then fail "$label: HTTP status $reply_status"; continue; fi
       got=$(digest "$request")
-      # Bytes that are no UTF-8 make PostgreSQL refuse the statement: the search, or the tag,
-      # fails with its message instead.
+      # Bytes that are no UTF-8 make PostgreSQL and MariaDB refuse the statement: the search, or
+      # the tag, fails with its message instead.
       if [[ $pg -eq 1 && "$name" == high-bytes && "$got" != "$expected" ]] &&
-         [[ "$got" == error || "$got" == *"invalid byte sequence"* ]]; then
+         [[ "$got" == error || "$got" == *"invalid byte sequence"* ||
+            "$got" == *"Incorrect string value"* || "$got" == *"Illegal mix"* ]]; then
         expected=$got
       fi
       expect "$label" "$expected" "$got"
@@ -442,10 +487,10 @@ run_cases() {
   done
 }
 
-# The three databases side by side, each in a process of its own with its own reply files; their
+# The databases side by side, each in a process of its own with its own reply files; their
 # reports, counts and the statement pieces their logs must hold come back in files.
 runners=()
-for folder in Sqlite Pg PgOff; do
+for folder in "${databases[@]}"; do
   (
     attack_reply_dir="$work/replies-$folder"
     mkdir -p "$attack_reply_dir"
@@ -457,7 +502,7 @@ for folder in Sqlite Pg PgOff; do
   runners+=($!)
 done
 for runner in "${runners[@]}"; do wait "$runner" || true; done
-for folder in Sqlite Pg PgOff; do
+for folder in "${databases[@]}"; do
   cat "$work/report-$folder"
   if [[ -f "$work/count-$folder" ]]; then
     read -r count failed < "$work/count-$folder"
@@ -469,11 +514,12 @@ for folder in Sqlite Pg PgOff; do
 done
 echo "$case_count attack requests"
 pg_log_end=$(stat -c %s "$pg_log")
+my_admin -e "SET GLOBAL general_log = 0"
 
 # ---------------------------------------------------------------------------------------------
 # Nothing else ran: the databases and the project files are as before, and the statement logs
 # hold nothing but what the programs issue.
-for folder in Sqlite Pg PgOff; do
+for folder in "${databases[@]}"; do
   expect_same "$folder: database contents and canary unchanged" "${state_before[$folder]}" "$(state_of "$folder")"
 done
 expect_same "project files unchanged" "$tree_before" "$(tree_snapshot "$work/projects")"
@@ -564,18 +610,46 @@ unexpected_statements() {
       if (u ~ /^SET CURSOR_TUPLE_FRACTION TO 1$/) ok = 1
       if (u ~ /^PRAGMA BUSY_TIMEOUT = [0-9]+$/) ok = 1
       if (u ~ /^(SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY|PRAGMA QUERY_ONLY = 1)$/) ok = 1
+      if (u ~ /^SET SESSION SQL_MODE = CONCAT\(@@SESSION.SQL_MODE, .,NO_BACKSLASH_ESCAPES.\)$/) ok = 1
+      if (u ~ /^SET SESSION (LOCK_WAIT_TIMEOUT = [0-9]+, INNODB_LOCK_WAIT_TIMEOUT = [0-9]+|MAX_STATEMENT_TIME = [0-9]+|TRANSACTION READ ONLY)$/) ok = 1
+      if (u ~ /^SET (SESSION )?SQL_AUTO_IS_NULL ?= ?0$/) ok = 1
+      if (u ~ /^SET SESSION_TRACK_(SCHEMA ?= ?ON|SYSTEM_VARIABLES ?= ?.AUTOCOMMIT,TX_ISOLATION.)$/) ok = 1
+      if (u ~ /^(SET AUTOCOMMIT ?= ?1|SET NAMES UTF8MB4)$/) ok = 1
       if (outside(t) ~ /--|\/\*|<open quote>/) ok = 0
       if (!ok) print t
     }'
 }
+# The query texts that the sessions of database $1 sent, from MariaDB's general log: each session
+# names its database when it connects ("ID Connect USER@HOST on DB"); "ID Query TEXT" entries and
+# the driver's prepared statements ("ID Prepare TEXT", "ID Execute TEXT" with the values in place),
+# continued by lines that begin with no time and no tab, as "ID<TAB>text".
+my_statements() {
+  awk -v db="$1" '
+    function flush() { if (s != "" && ours[id]) print id "\t" s; s = "" }
+    /^([0-9]+ +[0-9:]+)?\t+ *[0-9]+ [A-Z][a-z]/ {
+      flush()
+      line = $0; sub(/^[^\t]*\t+ */, "", line)
+      id = line; sub(/ .*/, "", id)
+      kind = line; sub(/^[0-9]+ /, "", kind); cmd = kind; sub(/\t.*/, "", cmd)
+      text = kind; sub(/^[^\t]*\t?/, "", text)
+      if (cmd == "Connect") ours[id] = (text ~ (" on " db " ")) || (text ~ (" on " db "$"))
+      if (cmd == "Init DB") ours[id] = (text == db)
+      if (cmd == "Query" || cmd == "Prepare" || cmd == "Execute") s = text
+      next
+    }
+    /^(Time|Tcp port|\/|Version)/ { next }
+    { if (s != "") s = s "\\n" $0 }
+    END { flush() }' "$my_log"
+}
 statements_of() {
   case "$1" in
+    My) my_statements "$my_db" | split_statements ;;
     Sqlite) sqlite_statements | split_statements ;;
     Pg) pg_statements "$pg_on" | split_statements ;;
     PgOff) pg_statements "$pg_off" | split_statements 1 ;;
   esac
 }
-for folder in Sqlite Pg PgOff; do
+for folder in "${databases[@]}"; do
   statements=$(statements_of "$folder")
   expect "$folder: the statement log holds the cases' statements" 1 \
     "$([[ $(grep -c . <<<"$statements") -gt 500 ]] && echo 1)"
@@ -596,4 +670,10 @@ expect "PgOff: every session turned standard_conforming_strings on first" "" "$(
   statements_of PgOff |
     awk -F'\t' 'toupper($2) ~ /^SET STANDARD_CONFORMING_STRINGS = ON$/ { on[$1] = 1; next }
                 $2 ~ /(items|keyed|canary)/ && !on[$1] { print; on[$1] = 1 }')"
-e2e_finish "SQL attack suite: $case_count requests on SQLite, PostgreSQL and PostgreSQL with standard_conforming_strings off answered safely"
+# On MariaDB every session adds NO_BACKSLASH_ESCAPES to its sql_mode before any statement of the
+# tables.
+expect "My: every session turned NO_BACKSLASH_ESCAPES on first" "" "$(
+  statements_of My |
+    awk -F'\t' 'toupper($2) ~ /NO_BACKSLASH_ESCAPES/ { on[$1] = 1; next }
+                $2 ~ /(items|keyed|canary)/ && !on[$1] { print; on[$1] = 1 }')"
+e2e_finish "SQL attack suite: $case_count requests on SQLite, PostgreSQL, PostgreSQL with standard_conforming_strings off and MariaDB answered safely"
