@@ -7,8 +7,8 @@
 //   Query Timeout           seconds a database statement may take, 0: no limit  (30)
 //   Login Timeout           seconds a database connect may take, 0: no limit    (10)
 //   Escape Database Values  nonzero: every database value in a page is HTML-escaped (0)
-//   Unavailable Status      nonzero: a search page that cannot connect to its data source
-//                           answers its message with "Status: 503 Service Unavailable"  (0)
+//   Unavailable Status      nonzero: a search page that cannot connect to its data source, or
+//                           loses it, answers with "Status: 503 Service Unavailable"  (0)
 //   Writing SQL Tags        nonzero: the statements of templates' SQL tags may write; every
 //                           other database session of ZeltoSrv only reads all the same  (0)
 //   Json Allow Origin       the origin named in an Access-Control-Allow-Origin line of the Json

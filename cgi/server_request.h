@@ -84,8 +84,8 @@ class CServerRequest {
   std::vector<TargetNotice> targetNotices;
   std::int32_t shownColumnCount = 0;
   std::string lastMessage;
-  // The search could not connect to the project's data source: with the administrator's
-  // "Unavailable Status" the answer carries the status 503.
+  // The search could not connect to the project's data source, or lost it: with the
+  // administrator's "Unavailable Status" the answer carries the status 503.
   bool dataSourceUnavailable = false;
 
  private:

@@ -112,6 +112,7 @@ EngineError DbConnection::ConnectTo(const std::string& dsn, std::string_view use
     return EngineError::kConnect;
   }
   connected_ = true;
+  lost_ = false;
   DecideQuoting();
   if (!SetUpSession()) {
     Disconnect();
@@ -356,6 +357,9 @@ void DbConnection::RecordFailure(short handleType, void* handle, std::string_vie
     lastNativeError_ = native;
     lastSqlState_ = reinterpret_cast<const char*>(state);
     lastMessage_ = reinterpret_cast<const char*>(message);
+    if (connected_ && (lastSqlState_.rfind("08", 0) == 0 || lastSqlState_.rfind("57P", 0) == 0)) {
+      lost_ = true;
+    }
   } else {
     // The call failed without saying why.
     lastNativeError_ = 0;

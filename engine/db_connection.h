@@ -124,6 +124,9 @@ class DbConnection {
   // SQLSTATE and message text of that failure (for tests and diagnostics; never shown to visitors).
   const std::string& lastSqlState() const { return lastSqlState_; }
   const std::string& lastMessage() const { return lastMessage_; }
+  // True when a call failed after the connect because the connection itself was lost: an SQLSTATE
+  // of class 08 (connection exception) or 57P (the server shut down). A new connect clears it.
+  bool lost() const { return lost_; }
 
   const IdentifierQuoting& quoting() const { return quoting_; }
   // SQL_DBMS_NAME as the driver reported it on connect ("SQLite", "PostgreSQL", ...).
@@ -215,6 +218,7 @@ class DbConnection {
   std::string dbmsName_;
   DbTimeouts timeouts_;
   bool readOnly_ = true;
+  bool lost_ = false;
   bool cursorFetch_ = false;  // psqlODBC's UseDeclareFetch is on for this connection
   // Keeping between requests.
   bool sharedEnvironment_ = false;

@@ -332,6 +332,36 @@ TEST(SqliteTimeoutTest, ConnectStringCarriesTheLoginTimeout) {
   EXPECT_FALSE(IsSqliteDriverLibrary(""));
 }
 
+// A session that the server ends is marked lost (SQLSTATE 57P01 or class 08); a failure of a
+// statement on a live session is not, and a new connect starts unmarked.
+TEST(DbConnectionPlainTest, SessionEndedByTheServerIsLost) {
+  std::string why;
+  auto source = dbtest::PostgresDataSource(&why);
+  ASSERT_TRUE(source.has_value()) << why;
+  DbConnection connection;
+  ASSERT_EQ(connection.Connect(source->dsn, source->userId, source->password), EngineError::kNone);
+  {
+    DbStatement bad(connection);
+    EXPECT_FALSE(bad.Allocate() && bad.ExecuteDirect("SELECT * FROM no_such_table"));
+  }
+  EXPECT_FALSE(connection.lost()) << connection.lastSqlState();
+  DbStatement pid(connection);
+  ASSERT_TRUE(pid.Allocate() && pid.ExecuteDirect("SELECT pg_backend_pid()") && pid.BindColumns() &&
+              pid.Fetch());
+  const int backend = static_cast<int>(DbRow::Number(pid.rowBuffer(), pid.column(0)).value_or(0));
+  pid.Close();
+  ASSERT_EQ(
+      dbtest::ExecuteSql(*source, {"SELECT pg_terminate_backend(" + std::to_string(backend) + ")"}),
+      "");
+  DbStatement after(connection);
+  EXPECT_FALSE(after.Allocate() && after.ExecuteDirect("SELECT 1"));
+  EXPECT_TRUE(connection.lost()) << connection.lastSqlState() << " " << connection.lastMessage();
+  after.Close();
+  connection.Disconnect();
+  ASSERT_EQ(connection.Connect(source->dsn, source->userId, source->password), EngineError::kNone);
+  EXPECT_FALSE(connection.lost());
+}
+
 TEST(IdentifierQuotingTest, QuotesWithBracketsOrTheQuoteCharacter) {
   IdentifierQuoting brackets{true, '"'};
   IdentifierQuoting quotes{false, '"'};

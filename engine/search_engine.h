@@ -88,6 +88,8 @@ class CSearchEngine {
   const std::string& dsn() const { return dsn_; }
   // The driver's message of the last failure (diagnostics and tests only).
   const std::string& driverMessage() const { return connection_.lastMessage(); }
+  // The connection to the data source was lost after it was made (DbConnection).
+  bool connectionLost() const { return connection_.lost(); }
 
   // Identifier quoting of this connection (brackets before any connection).
   std::string QuoteIdentifier(std::string_view name) const;

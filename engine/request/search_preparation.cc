@@ -89,6 +89,12 @@ std::unique_ptr<CZeltoColumn> LinkColumn(const std::string& name, CR7zeltoDoc* p
 
 }  // namespace
 
+void NoteLostDataSource(CServerRequest& request) {
+  const CSearchEngine* engine = request.engine.get();
+  if (engine == nullptr) return;
+  if (engine->connectionLost()) request.dataSourceUnavailable = true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Search columns and settings.
 

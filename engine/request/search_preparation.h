@@ -60,6 +60,10 @@ struct PreparedProject {
 // A "ZLTHDR2" field sets the request's header switch to its leading decimal digits (0 without).
 bool PrepareSearch(CServerRequest& request, PreparedProject* prepared = nullptr);
 
+// Marks the request's data source unavailable (CServerRequest::dataSourceUnavailable) when the
+// connection of its engine was lost during the request.
+void NoteLostDataSource(CServerRequest& request);
+
 // For every project column after the rank column, in project order, a search column of the
 // request's engine; also counts the shown columns (table display mode 1, or 2 with a target).
 void AddSearchColumns(CServerRequest& request);
