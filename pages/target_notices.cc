@@ -8,7 +8,6 @@
 #include "model/zelto_column.h"
 #include "model/zelto_doc.h"
 #include "pages/ranked_row.h"
-#include "pages/results_table.h"
 #include "platform/ascii_text.h"
 #include "text/encodings.h"
 
