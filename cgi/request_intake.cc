@@ -173,6 +173,9 @@ std::size_t CountParameters(std::string_view parameters) {
 
 void ParseParameters(std::string_view parameters, ParameterMap& map) {
   SplitPairs(std::string(parameters), [&map](std::string name, std::string value) {
+    // Browsers percent-encode the '[', ']' and blanks of a field's name as they do in values.
+    UrlDecode(name);
+    name = ToUpperAscii(name);
     UrlDecode(value);
     map.insert_or_assign(std::move(name), CFormValue(std::move(value)));
   });

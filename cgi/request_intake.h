@@ -65,8 +65,9 @@ std::optional<std::string> ReadBodyWithin(cgienv::ByteSource& body, std::int64_t
                                           BodyForm form, std::int64_t limit, bool* cut = nullptr);
 
 // Search-server form: '+' becomes ' ' everywhere, the text is split into name=value pairs at '='
-// then '&', names are upper-cased (a-z only), values percent-decoded; the last of a repeated name
-// wins. A segment without '=' becomes the front of the next name; a trailing one is ignored.
+// then '&', names and values percent-decoded and names upper-cased (a-z only); the last of a
+// repeated name wins. A segment without '=' becomes the front of the next name; a trailing one is
+// ignored.
 void ParseParameters(std::string_view parameters, ParameterMap& map);
 
 // Publisher form: as above, but values are stored without percent decoding.

@@ -306,7 +306,10 @@ TEST(ParseParametersTest, ServerForm) {
       {"a=1&b", {{"A", "1"}}},
       {"a=1&&b=2", {{"&B", "2"}, {"A", "1"}}},
       {"x=a=b", {{"X", "a=b"}}},
-      {"n%41me=%zz%", {{"N%41ME", "zz"}}},
+      {"n%41me=%zz%", {{"NAME", "zz"}}},
+      {"%5BPrice%5D=5&Model%20Name=x&%6dake=y",
+       {{"MAKE", "y"}, {"MODEL NAME", "x"}, {"[PRICE]", "5"}}},
+      {"RI_%5BPrice%5D=Very", {{"RI_[PRICE]", "Very"}}},
       {"v=%41%4a%4A&w=100%", {{"V", "AJJ"}, {"W", "100"}}},
       {"\xE4=\xE4", {{"\xE4", "\xE4"}}},
   };

@@ -218,6 +218,7 @@ TEST_P(TemplateCommandTest, ColumnDisplays) {
   // PRICE=1000: car 1 is the best row (rank 100), car 2 next.
   const Snippet snippets[] = {
       {"value", "{Zelto Column Price}", "PRICE=1000", "1000.0"},
+      {"name in quotes", "{Zelto Column \"Price\"}", "PRICE=1000", "1000.0"},
       {"value by index", "{Zelto Column 1}", "PRICE=1000", "Ford"},
       {"rank value is the row number", "{Zelto Column Rank}", "PRICE=1000&START=2", "3"},
       {"score", "{Zelto Column Price Display=Score}", "PRICE=1000", "100"},
