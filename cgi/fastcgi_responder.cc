@@ -267,7 +267,18 @@ cgienv::Variables RequestVariables(const char* const* requestVariables) {
   return variables;
 }
 
-bool StartedForFastCgi() { return platform::IsListeningSocket(STDIN_FILENO); }
+bool StartedForFastCgi() {
+  // systemd's own way: the socket is descriptor 3, announced in LISTEN_PID and LISTEN_FDS.
+  const char* pid = std::getenv("LISTEN_PID");
+  const char* fds = std::getenv("LISTEN_FDS");
+  if (pid != nullptr && fds != nullptr && std::strtol(pid, nullptr, 10) == ::getpid() &&
+      std::string_view(fds) == "1" && platform::IsListeningSocket(3) &&
+      ::dup2(3, STDIN_FILENO) == STDIN_FILENO) {
+    ::close(3);
+    for (const char* name : {"LISTEN_PID", "LISTEN_FDS", "LISTEN_FDNAMES"}) ::unsetenv(name);
+  }
+  return platform::IsListeningSocket(STDIN_FILENO);
+}
 
 int ServeFastCgi(char** argv, const RequestFunction& answer, KeptState& kept) {
   int workers = 1;

@@ -1,5 +1,6 @@
 // The FastCGI form of the programs. Started with a listening socket as standard input (by a web
-// server's FastCGI module, spawn-fcgi, Apache's mod_fcgid or systemd socket activation), a program
+// server's FastCGI module, spawn-fcgi, Apache's mod_fcgid or systemd socket activation, which may
+// also pass it as descriptor 3), a program
 // answers request after request in one process instead of one process per request. Each request
 // gets what a CGI process would have: its own environment (the request's variables), its own body
 // and its own answer, built by the same request function that serves CGI; nothing of one request
@@ -53,7 +54,9 @@ class NothingKept : public KeptState {
 // started it). A text without '=' is ignored.
 cgienv::Variables RequestVariables(const char* const* requestVariables);
 
-// True when standard input is a listening socket: the program is to serve FastCGI.
+// True when standard input is a listening socket: the program is to serve FastCGI. A socket that
+// systemd passes as descriptor 3 (LISTEN_PID naming this process, LISTEN_FDS 1) becomes standard
+// input first, and those variables are removed.
 bool StartedForFastCgi();
 
 // Serves FastCGI requests on the listening socket of standard input with `answer`, until SIGTERM

@@ -2,7 +2,8 @@
 # Serves the bundled Cars sample through lighttpd on 127.0.0.1: generates the sample (database,
 # ODBC files, project), a configuration for it and the system's pictures, then starts lighttpd.
 #
-#   scripts/serve-sample.sh [start] --build DIR --base DIR [--port N] [--foreground | -D]
+#   scripts/serve-sample.sh [start] --build DIR --base DIR [--port N] [--fastcgi [--procs N]]
+#                           [--foreground | -D]
 #   scripts/serve-sample.sh stop --base DIR
 #
 # --build  build directory with apps/ and tools/ built
@@ -13,6 +14,7 @@
 #            auth/publishers.htpasswd (who may reach ZeltoPub), and what scripts/serve.sh
 #            writes (cgi-bin/, lighttpd.conf, log/, run/, tmp/)
 # --port   port on 127.0.0.1 (default 8080)
+# --fastcgi, --procs N  the programs as FastCGI processes (scripts/serve.sh)
 # -D, --foreground  stay in the foreground until interrupted; otherwise lighttpd runs in the
 #          background and `stop` ends it.
 # Prints the addresses of the search page and the template page and the publisher's credentials
@@ -22,16 +24,18 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 action=start
 if [[ $# -gt 0 && ( "$1" == start || "$1" == stop ) ]]; then action=$1; shift; fi
-build="" base="" port=8080 foreground=()
+build="" base="" port=8080 foreground=() fastcgi=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --base) base=$2; shift 2 ;;
     --port) port=$2; shift 2 ;;
+    --fastcgi) fastcgi+=(--fastcgi); shift ;;
+    --procs) fastcgi+=(--procs "$2"); shift 2 ;;
     -D|--foreground) foreground=(--foreground); shift ;;
     -h|--help) usage ;;
     *) echo "serve-sample.sh: unknown argument: $1" >&2; usage ;;
@@ -68,4 +72,4 @@ echo "Template page: http://127.0.0.1:$port/cgi-bin/ZeltoSrv.exe?Template&Page=c
 echo "Publisher:   http://127.0.0.1:$port/cgi-bin/ZeltoPub.exe, user $publisher, password $password"
 exec "$top/scripts/serve.sh" --build "$build" --base "$base" --config "$base/zelto.conf" \
   --port "$port" --graphics "$base/htdocs/ZeltoGraphics" \
-  --publisher-users "$base/auth/publishers.htpasswd" "${foreground[@]}"
+  --publisher-users "$base/auth/publishers.htpasswd" "${fastcgi[@]}" "${foreground[@]}"

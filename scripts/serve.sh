@@ -3,7 +3,8 @@
 # /cgi-bin/ZeltoPub.exe, and /ZeltoGraphics/ from a directory.
 #
 #   scripts/serve.sh [start] --build DIR --base DIR (--config FILE | --projects DIR) [--port N]
-#                    [--graphics DIR] [--publisher-users FILE] [--foreground | -D]
+#                    [--graphics DIR] [--publisher-users FILE] [--fastcgi [--procs N]]
+#                    [--foreground | -D]
 #   scripts/serve.sh stop --base DIR
 #
 # --build     build directory that holds apps/ZeltoSrv and apps/ZeltoPub
@@ -16,6 +17,9 @@
 # --graphics  directory served as /ZeltoGraphics/ (default BASE/htdocs/ZeltoGraphics)
 # --publisher-users  htpasswd file (NAME:CRYPT-HASH lines): ZeltoPub.exe then answers only
 #             requests with HTTP basic credentials of one of its users (lighttpd mod_auth)
+# --fastcgi   the two programs run as FastCGI processes that lighttpd starts (mod_fastcgi) and
+#             keeps, under the same addresses, instead of one CGI process per request: N of
+#             ZeltoSrv (--procs, default 4) and one of ZeltoPub, on sockets in BASE/run
 # -D, --foreground  stay in the foreground until interrupted; otherwise lighttpd runs in the
 #             background, writes BASE/run/lighttpd.pid, and `stop` ends it.
 # The programs also receive ODBCSYSINI, ODBCINI and TZ when they are set here.
@@ -29,11 +33,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=web-user.sh
 source "$top/scripts/web-user.sh"
 
-usage() { sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 action=start
 if [[ $# -gt 0 && ( "$1" == start || "$1" == stop ) ]]; then action=$1; shift; fi
-build="" base="" config="" projects="" port=8080 graphics="" users="" foreground=0
+build="" base="" config="" projects="" port=8080 graphics="" users="" foreground=0 fastcgi=0
+procs=4
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -43,6 +48,8 @@ while [[ $# -gt 0 ]]; do
     --port) port=$2; shift 2 ;;
     --graphics) graphics=$2; shift 2 ;;
     --publisher-users) users=$2; shift 2 ;;
+    --fastcgi) fastcgi=1; shift ;;
+    --procs) procs=$2; shift 2 ;;
     -D|--foreground) foreground=1; shift ;;
     -h|--help) usage ;;
     *) echo "serve.sh: unknown argument: $1" >&2; usage ;;
@@ -67,6 +74,7 @@ fi
 [[ -n "$config" && -n "$projects" ]] && { echo "serve.sh: give --config or --projects, not both" >&2; usage; }
 [[ -n "$build" && -n "$config$projects" ]] || { echo "serve.sh: --build and --config (or --projects) are required" >&2; usage; }
 [[ "$port" =~ ^[0-9]+$ ]] || { echo "serve.sh: bad port: $port" >&2; exit 2; }
+[[ "$procs" =~ ^[1-9][0-9]*$ ]] || { echo "serve.sh: bad --procs: $procs" >&2; exit 2; }
 build=$(cd "$build" && pwd)
 graphics=${graphics:-$base/htdocs/ZeltoGraphics}
 escape_sed() { printf '%s' "$1" | sed 's/[&|\\]/\\&/g'; }
@@ -99,6 +107,23 @@ done
 sed -e "s|@BASE@|$(escape_sed "$base")|g" -e "s|@PORT@|$port|g" \
     -e "s|@GRAPHICS@|$(escape_sed "$graphics")|g" -e "s|@SETENV@|$(escape_sed "$setenv")|g" \
     "$top/scripts/lighttpd.conf.in" > "$base/lighttpd.conf"
+if [[ $fastcgi -eq 1 ]]; then
+  # fastcgi_program NAME PROCESSES: the FastCGI entry of one program (before mod_cgi's mapping,
+  # which still serves any other program in cgi-bin/).
+  fastcgi_program() {
+    printf '  "/cgi-bin/%s.exe" => (( "socket" => %s, "bin-path" => %s, "check-local" => "disable",\n' \
+      "$1" "$(quote "$base/run/$1.socket")" "$(quote "$base/cgi-bin/$1.exe")"
+    printf '    "max-procs" => %s, "bin-environment" => ( %s ) ))' "$2" "$setenv"
+  }
+  {
+    echo "# The programs as FastCGI processes that lighttpd starts and keeps."
+    echo 'server.modules += ( "mod_fastcgi" )'
+    echo "fastcgi.server = ("
+    fastcgi_program ZeltoSrv "$procs"; echo ","
+    fastcgi_program ZeltoPub 1; echo
+    echo ")"
+  } >> "$base/lighttpd.conf"
+fi
 if [[ -n "$users" ]]; then
   [[ -f "$users" ]] || { echo "serve.sh: $users is missing" >&2; exit 1; }
   case "$users" in /*) ;; *) users="$PWD/$users" ;; esac

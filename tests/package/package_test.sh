@@ -48,7 +48,10 @@ files=(usr/share/zelto/ZeltoGraphics/zbutton.gif usr/share/zelto/ZeltoGraphics/m
        usr/share/zelto/sample/detail.htz usr/share/zelto/sample/cars.htz
        usr/share/zelto/sample/cars.css usr/share/zelto/sample/header.htm
        etc/zelto/zelto.conf etc/lighttpd/conf-available/50-zelto.conf
-       etc/apache2/conf-available/zelto.conf
+       etc/apache2/conf-available/zelto.conf etc/lighttpd/conf-available/51-zelto-fastcgi.conf
+       etc/apache2/conf-available/zelto-fcgid.conf etc/nginx/snippets/zelto-fastcgi.conf
+       etc/nginx/snippets/zelto-fastcgi-params.conf lib/systemd/system/zelto-fastcgi@.socket
+       lib/systemd/system/zelto-fastcgi@.service
        usr/share/man/man1/zelto-project.1.gz usr/share/man/man1/zelto-account.1.gz
        usr/share/man/man8/ZeltoSrv.8.gz
        usr/share/man/man8/ZeltoPub.8.gz
@@ -72,6 +75,12 @@ check "Apache snippet puts ZeltoPub behind Require valid-user" \
   'sed -n "/<Files \"ZeltoPub.exe\">/,/<\/Files>/p" "$apache" | grep -q "Require valid-user"'
 check "lighttpd snippet names what it depends on" \
   'grep -q "^# -\*- depends: auth, setenv, cgi -\*-$" "$extract/etc/lighttpd/conf-available/50-zelto.conf"'
+check "lighttpd FastCGI snippet names what it depends on" \
+  'grep -q "^# -\*- depends: auth, setenv, fastcgi -\*-$" "$extract/etc/lighttpd/conf-available/51-zelto-fastcgi.conf"'
+check "nginx snippet puts ZeltoPub behind a login" \
+  'sed -n "/location = \/cgi-bin\/zelto\/ZeltoPub.exe/,/}/p" "$extract/etc/nginx/snippets/zelto-fastcgi.conf" | grep -q "auth_basic_user_file /etc/zelto/publishers.htpasswd;"'
+check "Apache FastCGI snippet puts ZeltoPub behind Require valid-user" \
+  'sed -n "/<Files \"ZeltoPub.exe\">/,/<\/Files>/p" "$extract/etc/apache2/conf-available/zelto-fcgid.conf" | grep -q "Require valid-user"'
 rm -rf "$extract"
 
 # --- lintian.
@@ -173,6 +182,18 @@ if [[ -x /usr/bin/zelto-account ]]; then
   fi
   check "account in the configuration" 'grep -q "^tester *= *\\$" /etc/zelto/zelto.conf'
   expect_owner "configuration keeps its rights" /etc/zelto/zelto.conf "root:www-data 640"
+fi
+
+# --- The FastCGI pool's units: installed, not enabled, and sound to systemd.
+check "the FastCGI units are not enabled" \
+  '! ls /etc/systemd/system/*.wants/zelto-fastcgi@* >/dev/null 2>&1'
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$work/units"
+  for unit in socket service; do
+    sed 's/%i/ZeltoSrv/g' "/lib/systemd/system/zelto-fastcgi@.$unit" > "$work/units/zelto-fastcgi@ZeltoSrv.$unit"
+  done
+  check "systemd finds nothing wrong in the FastCGI units" \
+    '[[ -z "$(systemd-analyze verify --man=no "$work/units/zelto-fastcgi@ZeltoSrv.socket" "$work/units/zelto-fastcgi@ZeltoSrv.service" 2>&1)" ]]'
 fi
 
 # --- lighttpd with the snippet enabled as lighty-enable-mod enables it: the snippet and the
@@ -304,7 +325,9 @@ if apt_get purge zelto > "$work/purge.log" 2>&1; then pass "apt-get purge"; else
 installed=0
 check "package gone from dpkg" '! dpkg-query -W -f="\${db:Status-Abbrev}" zelto 2>/dev/null | grep -q .'
 for path in /var/lib/zelto /etc/zelto /etc/lighttpd/conf-available/50-zelto.conf \
-            /etc/apache2/conf-available/zelto.conf; do
+            /etc/apache2/conf-available/zelto.conf /etc/lighttpd/conf-available/51-zelto-fastcgi.conf \
+            /etc/apache2/conf-available/zelto-fcgid.conf /etc/nginx/snippets/zelto-fastcgi.conf \
+            /lib/systemd/system/zelto-fastcgi@.service; do
   check "purged: $path" '[[ ! -e "$path" ]]'
 done
 check "no override left for the configuration" '! dpkg-statoverride --list /etc/zelto/zelto.conf >/dev/null'
