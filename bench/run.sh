@@ -238,7 +238,9 @@ done
 grep -qx "rows $scan_rows" "$work/out/scan_fetch.txt" || fail "plain fetch: $(head -1 "$work/out/scan_fetch.txt")"
 
 say "pre-selection on SQLite: $presel_rows rows with indexes, $runs runs each"
-"$sqlgen" --project "$work/json/presel.json" --price 15000 --listed 06/30/2023 --colour Red \
+# The ranking statement reads the complete description (init writes the short form).
+"$tool" dump "$work/projects/Presel/Presel.zlt" > "$work/json/presel-complete.json"
+"$sqlgen" --project "$work/json/presel-complete.json" --price 15000 --listed 06/30/2023 --colour Red \
   --make AUDI --weights 16,8,8,16 > "$work/json/ranking.sql"
 for ((i = 0; i < runs; i++)); do
   srv_run presel_on Presel

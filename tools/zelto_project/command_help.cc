@@ -14,15 +14,18 @@ struct CommandHelp {
 constexpr CommandHelp kCommands[] = {
     {"init",
      "init --dsn DSN [--user U] [--password P] --table T [-o JSON]\n"
-     "     [--range-buckets N] [--text-buckets N] [--progress | --no-progress]",
-     "connects to the data source and writes the JSON description of a new project for the\n"
-     "table (standard output without -o). --range-buckets and --text-buckets size the\n"
-     "histograms (100 and 1000); progress goes to standard error when it is a terminal or with\n"
-     "--progress. A password given here is stored in the project."},
+     "     [--range-buckets N] [--text-buckets N] [--progress | --no-progress] [--complete]",
+     "connects to the data source and writes the description of a new project for the table\n"
+     "(standard output without -o) in short form: the fields that differ from their defaults,\n"
+     "in each column the designer's choices first and the table's facts (minimum, maximum,\n"
+     "histogram) last; --complete writes every stored field, as dump does. --range-buckets and\n"
+     "--text-buckets size the histograms (100 and 1000); progress goes to standard error when\n"
+     "it is a terminal or with --progress. A password given here is stored in the project."},
     {"build", "build JSON -o FILE",
      "writes the project (.zlt) or value-map file that a JSON description gives (JSON may be -\n"
-     "for standard input). It refuses words and codes the system does not know, and warns of\n"
-     "files the project names that are not beside FILE."},
+     "for standard input), short or complete: a field the short form leaves out takes its\n"
+     "default. It refuses words and codes the system does not know, and warns of files the\n"
+     "project names that are not beside FILE."},
     {"apply", "apply PROJECT.json DESIGN.json [-o OUT]",
      "merges a design file (the designer's choices) into a project description: objects member\n"
      "by member, entries of \"columns\" by their \"name\"."},
@@ -30,7 +33,8 @@ constexpr CommandHelp kCommands[] = {
      "scan FILE [-o OUT] [--user U] [--password P] [--range-buckets N] [--text-buckets N]\n"
      "     [--progress | --no-progress]",
      "re-reads the column types, ranges, histograms and the row count of a project (JSON or\n"
-     ".zlt) from its data source, keeping the designer's choices; rewrites FILE unless -o."},
+     ".zlt) from its data source, keeping the designer's choices and the form of the\n"
+     "description; rewrites FILE unless -o."},
     {"check", "check PROJECT [--user U] [--password P] [--no-database]",
      "prints the errors and warnings of a project (.zlt or JSON): words outside the accepted\n"
      "ones; value maps, row-detail pages and template columns missing beside it; and, unless\n"

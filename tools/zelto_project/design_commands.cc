@@ -16,6 +16,7 @@
 #include "model/project_writer.h"
 #include "platform/file_system.h"
 #include "tools/project_json.h"
+#include "tools/project_json_short.h"
 #include "tools/zelto_project/command_help.h"
 #include "tools/zelto_project/database_check.h"
 #include "tools/zelto_project/design_check.h"
@@ -117,16 +118,34 @@ Json* ColumnsOf(Json& project) {
   return &grid["columns"];
 }
 
-void AttachHistogramNotes(Json& project, const DesignNotes& notes) {
+void AttachHistogramNotes(Json& project, const std::map<std::string, std::string>& notes) {
   Json* columns = ColumnsOf(project);
   if (columns == nullptr) return;
   for (Json& column : *columns) {
     if (!column.contains("name") || !column["name"].is_string()) continue;
-    auto it = notes.histogramNotes.find(column["name"].get<std::string>());
-    if (it != notes.histogramNotes.end() && column["histogram"].is_object()) {
+    auto it = notes.find(column["name"].get<std::string>());
+    if (it != notes.end() && column["histogram"].is_object()) {
       column["histogram"]["note"] = it->second;
     }
   }
+}
+
+// The notes that the histograms of a description carry, by column name.
+std::map<std::string, std::string> HistogramNotesOf(Json& project) {
+  std::map<std::string, std::string> notes;
+  Json* columns = ColumnsOf(project);
+  if (columns == nullptr) return notes;
+  for (Json& column : *columns) {
+    if (!column.contains("name") || !column["name"].is_string() || !column.contains("histogram") ||
+        !column["histogram"].is_object()) {
+      continue;
+    }
+    const Json& histogram = column["histogram"];
+    if (histogram.contains("note") && histogram["note"].is_string()) {
+      notes[column["name"].get<std::string>()] = histogram["note"].get<std::string>();
+    }
+  }
+  return notes;
 }
 
 // A dump without secrets shows the password as {"omitted": true}. Such a description is read with
@@ -160,6 +179,7 @@ bool LooksLikeJson(const std::string& bytes) {
 // histogram notes are read and dropped by ProjectFromJson).
 bool ProjectFromDescription(Json json, const std::string& path, CR7zeltoDoc& project,
                             bool* passwordOmitted, std::string& error) {
+  json = project_json::ExpandShortForms(json);
   bool omitted = TakeOmittedPassword(json);
   if (passwordOmitted != nullptr) *passwordOmitted = omitted;
   if (!project_json::ProjectFromJson(json, project, error)) {
@@ -169,9 +189,21 @@ bool ProjectFromDescription(Json json, const std::string& path, CR7zeltoDoc& pro
   return true;
 }
 
+// The description as written out: short when `shortForm`, complete otherwise; the password
+// marked as left out when `passwordOmitted`, the histograms with `notes`.
+std::string DescriptionText(const CR7zeltoDoc& project, bool shortForm, bool passwordOmitted,
+                            const std::map<std::string, std::string>& notes) {
+  Json json = project_json::ProjectToJson(project, true);
+  if (shortForm) json = project_json::ShortProjectJson(json);
+  if (passwordOmitted) PutOmittedPassword(json);
+  AttachHistogramNotes(json, notes);
+  return shortForm ? project_json::FormatJson(json) : json.dump(2) + "\n";
+}
+
 // Reads a project file or a project description (JSON); false with a message on failure.
+// `shortForm` says whether a description was in short form.
 bool ReadProjectInput(const std::string& input, CR7zeltoDoc& project, bool& isJson,
-                      bool& passwordOmitted, std::string& error) {
+                      bool& passwordOmitted, std::string& error, bool* shortForm = nullptr) {
   auto bytes = fs::ReadFile(input);
   if (!bytes) {
     error = input + ": cannot read the file";
@@ -181,6 +213,7 @@ bool ReadProjectInput(const std::string& input, CR7zeltoDoc& project, bool& isJs
   if (isJson) {
     Json json;
     if (!project_json::ParseJsonText(*bytes, input, json, error)) return false;
+    if (shortForm != nullptr) *shortForm = project_json::IsShortProjectJson(json);
     return ProjectFromDescription(std::move(json), input, project, &passwordOmitted, error);
   }
   try {
@@ -221,7 +254,7 @@ int RunInitCommand(const std::vector<std::string>& args, std::ostream& out, std:
   if (!ParseOptions(
           args,
           {"--dsn", "--user", "--password", "--table", "-o", "--range-buckets", "--text-buckets"},
-          options, problem, {"--progress", "--no-progress"})) {
+          options, problem, {"--progress", "--no-progress", "--complete"})) {
     return Usage(err, "init", problem);
   }
   if (!options.positional.empty()) {
@@ -255,10 +288,10 @@ int RunInitCommand(const std::vector<std::string>& args, std::ostream& out, std:
   }
   DesignNotes notes;
   std::unique_ptr<CR7zeltoDoc> project = DesignProject(survey, settings, notes);
-  Json json = project_json::ProjectToJson(*project, true);
-  AttachHistogramNotes(json, notes);
+  const bool complete = options.flags.count("--complete") != 0;
+  const std::string text = DescriptionText(*project, !complete, false, notes.histogramNotes);
   const std::string* output = Option(options, "-o");
-  if (!WriteOutput(output ? *output : "", json.dump(2) + "\n", out, error)) return Fail(err, error);
+  if (!WriteOutput(output ? *output : "", text, out, error)) return Fail(err, error);
   PrintRemarks(err, notes);
   if (!settings.password.empty()) {
     err << "zelto-project: note: the password is stored in the project description and in the "
@@ -285,8 +318,11 @@ int RunScanCommand(const std::vector<std::string>& args, std::ostream& out, std:
   CR7zeltoDoc project;
   bool isJson = false;
   bool passwordOmitted = false;
+  bool shortForm = false;
   std::string error;
-  if (!ReadProjectInput(input, project, isJson, passwordOmitted, error)) return Fail(err, error);
+  if (!ReadProjectInput(input, project, isJson, passwordOmitted, error, &shortForm)) {
+    return Fail(err, error);
+  }
 
   const CZeltoConnection& connection = project.grid.connection;
   if (connection.dataSource.empty()) return Fail(err, input + ": the project names no data source");
@@ -311,15 +347,10 @@ int RunScanCommand(const std::vector<std::string>& args, std::ostream& out, std:
                 input + ": cannot scan table " + connection.tableName + ":" + JoinLines(problems));
   }
 
-  std::string result;
-  if (isJson) {
-    Json json = project_json::ProjectToJson(project, true);
-    if (passwordOmitted) PutOmittedPassword(json);
-    AttachHistogramNotes(json, notes);
-    result = json.dump(2) + "\n";
-  } else {
-    result = ProjectFileBytes(project);
-  }
+  // A description is written in the form it came in.
+  const std::string result =
+      isJson ? DescriptionText(project, shortForm, passwordOmitted, notes.histogramNotes)
+             : ProjectFileBytes(project);
   const std::string* output = Option(options, "-o");
   if (!WriteOutput(output ? *output : input, result, out, error)) return Fail(err, error);
   PrintRemarks(err, notes);
@@ -343,18 +374,32 @@ int RunApplyCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (!bytes) return Fail(err, path + ": cannot read the file");
     if (!project_json::ParseJsonText(*bytes, path, json, error)) return Fail(err, error);
   }
+  // A short description is merged as the complete one it stands for, so that a design member
+  // changes a value (a minimum's number, say) the same way in either form.
+  const bool shortForm = project_json::IsShortProjectJson(project);
+  std::map<std::string, std::string> notes;
+  bool omitted = false;
+  if (shortForm) {
+    notes = HistogramNotesOf(project);
+    CR7zeltoDoc model;
+    if (!ProjectFromDescription(project, projectPath, model, &omitted, error)) {
+      return Fail(err, error);
+    }
+    project = project_json::ProjectToJson(model, true);
+    if (omitted) PutOmittedPassword(project);
+  }
   if (!MergeDesign(project, design, error)) return Fail(err, designPath + ": " + error);
   // The merged description must still describe a project.
   CR7zeltoDoc check;
-  if (!ProjectFromDescription(project, designPath + " applied to " + projectPath, check, nullptr,
+  if (!ProjectFromDescription(project, designPath + " applied to " + projectPath, check, &omitted,
                               error)) {
     return Fail(err, error);
   }
   if (!PrintDesignErrors(err, designPath + " applied to " + projectPath, check)) return 1;
+  const std::string text =
+      shortForm ? DescriptionText(check, true, omitted, notes) : project.dump(2) + "\n";
   const std::string* output = Option(options, "-o");
-  if (!WriteOutput(output ? *output : "", project.dump(2) + "\n", out, error)) {
-    return Fail(err, error);
-  }
+  if (!WriteOutput(output ? *output : "", text, out, error)) return Fail(err, error);
   return 0;
 }
 

@@ -1,8 +1,9 @@
 // The zelto-project commands that design a project from its data source:
 //
 //   zelto-project init --dsn DSN [--user U] [--password P] --table T [-o project.json]
-//                      [--range-buckets N] [--text-buckets N]
-//       writes the complete JSON project description of table T (standard output without -o);
+//                      [--range-buckets N] [--text-buckets N] [--progress] [--complete]
+//       writes the JSON project description of table T (standard output without -o), in short
+//       form (tools/project_json_short.h) unless --complete;
 //   zelto-project scan FILE [-o OUT] [--user U] [--password P] [--range-buckets N] [--text-buckets
 //   N]
 //       re-reads the column types, ranges, histograms and row count of a project (JSON or .zlt)

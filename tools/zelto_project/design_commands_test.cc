@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "tests/db/db_test.h"
 #include "tools/project_json.h"
+#include "tools/project_json_short.h"
 
 namespace zelto {
 namespace {
@@ -121,10 +122,18 @@ class DesignCommandsTest : public dbtest::DbTest {
     return args;
   }
 
+  // A description as written, in its complete form (init writes the short one).
   Json ReadJson(const std::string& path) {
     auto text = fs::ReadFile(path);
     EXPECT_TRUE(text.has_value()) << path;
-    return text ? Json::parse(*text) : Json();
+    if (!text) return Json();
+    Json json = Json::parse(*text);
+    if (!project_json::IsShortProjectJson(json)) return json;
+    CR7zeltoDoc project;
+    std::string error;
+    EXPECT_TRUE(project_json::ProjectFromJson(project_json::ExpandShortForms(json), project, error))
+        << error;
+    return project_json::ProjectToJson(project, true);
   }
 
   std::string table_;
@@ -345,6 +354,26 @@ TEST_P(DesignCommandsTest, BadInputFailsClearlyAndWritesNothing) {
       << run.err;
   EXPECT_EQ(*fs::ReadFile(good), before);
   EXPECT_EQ(Tool(RunInitCommand, {"init", "--table", table_}).code, 2);
+}
+
+// init writes the short form, the fields that differ from their defaults (--complete: every
+// stored field); both stand for one project, and scan keeps the form it is given.
+TEST_P(DesignCommandsTest, InitWritesTheShortFormUnlessAskedForTheCompleteOne) {
+  const std::string shortPath = dir_ + "/short.json", completePath = dir_ + "/complete.json";
+  ASSERT_EQ(Tool(RunInitCommand, InitArgs(table_, shortPath)).code, 0);
+  std::vector<std::string> args = InitArgs(table_, completePath);
+  args.push_back("--complete");
+  ASSERT_EQ(Tool(RunInitCommand, args).code, 0);
+  const std::string shortText = fs::ReadFile(shortPath).value_or("");
+  const std::string completeText = fs::ReadFile(completePath).value_or("");
+  EXPECT_TRUE(project_json::IsShortProjectJson(Json::parse(shortText)));
+  EXPECT_FALSE(project_json::IsShortProjectJson(Json::parse(completeText)));
+  EXPECT_LT(shortText.size() * 3, completeText.size());
+  EXPECT_EQ(ReadJson(shortPath), Json::parse(completeText));
+
+  ToolRun scan = Tool(RunScanCommand, {"scan", shortPath, "--password", source_.password});
+  ASSERT_EQ(scan.code, 0) << scan.err;
+  EXPECT_EQ(fs::ReadFile(shortPath).value_or(""), shortText) << "the same data, the same file";
 }
 
 // Progress goes to standard error only when asked (the test's standard error is no terminal): a

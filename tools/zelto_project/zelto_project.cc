@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "tools/project_json.h"
+#include "tools/project_json_short.h"
 #include "tools/zelto_project/command_help.h"
 #include "tools/zelto_project/design_check.h"
 #include "tools/zelto_project/design_commands.h"  // init, scan, apply, check
@@ -96,6 +97,8 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     return 1;
   }
   std::vector<std::string> warnings;
+  // A short description is the complete one with every field left out at its default.
+  if (DescribesProject(json)) json = project_json::ExpandShortForms(json);
   if (!project_json::BuildFileBytes(json, bytes, error, warnings)) {
     err << "zelto-project: " << input << ": " << error << "\n";
     return 1;

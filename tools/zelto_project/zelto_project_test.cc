@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "tests/support/temp_directory.h"
 #include "tools/project_json.h"
+#include "tools/project_json_short.h"
 
 namespace zelto {
 namespace {
@@ -209,6 +210,54 @@ TEST(ZeltoProjectHelp, VersionAndHelpOfTheToolAndEveryCommand) {
   ToolRun wrong = Tool({"scan"});
   EXPECT_EQ(wrong.code, 2);
   EXPECT_NE(wrong.err.find("usage:\n  zelto-project scan FILE"), std::string::npos) << wrong.err;
+}
+
+// The short form leaves out what holds its default and writes values and histograms compactly;
+// read again it is the same project, and its text reads back as the same JSON.
+TEST(ShortProjectForm, LeavesOutDefaultsAndReadsAsTheSameProject) {
+  const Json complete = project_json::ProjectToJson(*CarProject(), true);
+  const Json shortForm = project_json::ShortProjectJson(complete);
+  EXPECT_TRUE(project_json::IsShortProjectJson(shortForm));
+  EXPECT_FALSE(project_json::IsShortProjectJson(complete));
+  const std::string text = project_json::FormatJson(shortForm);
+  EXPECT_LT(text.size() * 4, complete.dump(2).size()) << text;
+  EXPECT_EQ(Json::parse(text), shortForm);
+
+  CR7zeltoDoc back;
+  std::string error;
+  ASSERT_TRUE(project_json::ProjectFromJson(project_json::ExpandShortForms(shortForm), back, error))
+      << error;
+  EXPECT_EQ(project_json::ProjectToJson(back, true), complete);
+  // Expanding a complete description changes nothing.
+  EXPECT_EQ(project_json::ExpandShortForms(complete), complete);
+
+  // The compact forms, and the designer's fields before the table's facts.
+  const Json& columns = shortForm["grid"]["columns"];
+  const Json* price = nullptr;
+  for (const Json& column : columns) {
+    EXPECT_TRUE(column.contains("name")) << column.dump();
+    if (column["name"] == "Price") price = &column;
+  }
+  ASSERT_NE(price, nullptr);
+  EXPECT_EQ((*price)["minimum"], 950);
+  EXPECT_EQ((*price)["histogram"]["buckets"][0], Json::parse("[950, 5000, 12000]"));
+  EXPECT_EQ(price->items().begin().key(), "name");
+  std::vector<std::string> keys;
+  for (const auto& item : price->items()) keys.push_back(item.key());
+  EXPECT_EQ(keys.back(), "histogram");
+  EXPECT_EQ(text.find("\"reservedWidth\""), std::string::npos) << "a default is left out";
+  EXPECT_NE(text.find("\"minimum\": {\"day\": "), std::string::npos) << text;
+}
+
+// build takes the short form as the complete one: the same project file.
+TEST_F(ZeltoProjectTest, BuildOfTheShortFormWritesTheSameFile) {
+  const Json complete = project_json::ProjectToJson(*CarProject(), true);
+  const std::string shortPath =
+      Put("short.json", project_json::FormatJson(project_json::ShortProjectJson(complete)));
+  const std::string longPath = Put("long.json", complete.dump(2));
+  ASSERT_EQ(Tool({"build", shortPath, "-o", Path("short.zlt")}).code, 0);
+  ASSERT_EQ(Tool({"build", longPath, "-o", Path("long.zlt")}).code, 0);
+  EXPECT_EQ(fs::ReadFile(Path("short.zlt")), fs::ReadFile(Path("long.zlt")));
 }
 
 TEST_F(ZeltoProjectTest, GoldenDumpOfACarProject) {
