@@ -80,11 +80,13 @@ snapshot() {
 before=$(snapshot)
 
 # check_answer LABEL: what holds for every answer: HTTP 200, no canary, no injected header.
+# check_answer LABEL [STATUS]: the HTTP status (200 unless given), no secret, no header line but
+# the known ones.
 check_answer() {
-  expect_status "$1" 200
+  expect_status "$1" "${2:-200}"
   if [[ "$reply_body" == *"$canary"* ]]; then fail "$1: the answer shows the secret"; else pass "$1: no secret"; fi
   expect_header_names "$1: header lines" Content-type Content-length Set-Cookie Date Server \
-    Accept-Ranges Transfer-Encoding WWW-Authenticate Connection
+    Accept-Ranges Transfer-Encoding WWW-Authenticate Connection Content-Disposition
 }
 
 # expect_outcome LABEL EXPECTED: EXPECTED is "@missing" (the answer is the system's missing.gif),
@@ -98,7 +100,8 @@ expect_outcome() {
   esac
 }
 
-# --- Paths through ZeltoSrv. get|QUERY (after "?")|EXPECTED, or post|COMMAND?FORM|EXPECTED.
+# --- Paths through ZeltoSrv. get|QUERY (after "?")|EXPECTED, or post|COMMAND?FORM|EXPECTED, each
+# with |STATUS after it when the answer's HTTP status is not 200 (the Json and Csv failures).
 # @S@ stands for the secret folder's absolute path, @P@ for the project directory's, @L@ for a
 # 5000-byte name. lighttpd refuses %00 in an address (400), so NUL bytes ride in posted forms.
 long=$(printf 'A%.0s' $(seq 1 5000))
@@ -178,10 +181,18 @@ post|Binary?Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=0&ALTSRC=Cars/
 post|Binary?Project=Cars/Cars&BinaryColumn=Photo&KeyColumn=Id&Key=0&ALTSRC=x%0D%0A/../../secret/secret.gif|@missing
 post|RowDetail?Key=1&Project=Cars/Cars&KeyColumn=Id&Page=Cars/Cars.zlt%00.htz|File Open Error: @P@\Cars/Cars.zlt
 post|RowDetail?Page=detail%0D%0A.htz&Key=1&Project=Cars/Cars&KeyColumn=Id|File Open Error: @P@\Cars\detail
+get|Json&Project=../../secret/secret|"message":"Error reading project file ../../secret/secret."|404
+get|Json&Project=..%5C..%5Csecret%5Csecret|"message":"Error reading project file ..\\..\\secret\\secret."|404
+get|Csv&Project=@S@/secret|"message":"Error reading project file @S@/secret."|404
+get|Json&Project=Cars/cars.htz|"error":"projectUnreadable"|500
+get|Json&Project=loop/loop/loop/Cars/Cars&Make=Honda|"project":"loop/loop/loop/Cars/Cars"
+get|Csv&Project=loop/loop/loop/Cars/Cars&Make=Honda|Rank,Make,Make score,Model
+post|Json?Project=Cars%00/../../../secret/secret|"message":"Error reading project file Cars."|404
+post|Csv?Project=../../secret/secret%00Cars/Cars|"message":"Error reading project file ../../secret/secret."|404
 CASES
 )
 path_cases=0
-while IFS='|' read -r method query expected; do
+while IFS='|' read -r method query expected status; do
   [[ -n "$method" ]] || continue
   [[ "$method" == get || "$method" == post ]] || { fail "case line: $(printf '%q' "$method")"; continue; }
   query=${query//@S@/$secret} query=${query//@P@/$projects} query=${query//@L@/$long}
@@ -194,7 +205,7 @@ while IFS='|' read -r method query expected; do
   else
     attack_fetch "$srv?$query"
   fi
-  check_answer "$label"
+  check_answer "$label" "$status"
   expect_outcome "$label" "$expected"
   path_cases=$((path_cases + 1))
 done <<<"$srv_paths"
@@ -303,11 +314,14 @@ expect_outcome "ZeltoPub ProjectNames" $'=Cars\tShop\tShop\\Sub\tloop\t'
 path_cases=$((path_cases + 1))
 
 # --- Markup in every reflected value. QUERY has @X@ for the percent-encoded markup; FORM says
-# how the page writes it: "html" (the HTML-escaped text must be there) or "-" (the page need not
-# write it back; it must not hold it raw either, in any letter case). Every request also carries
-# the markup as its User-Agent and Referer, and as a key of the keys cookie that report forms read.
+# how the page writes it: "html" (the HTML-escaped text must be there), "json" (a JSON string
+# holds it, its '<', '>', '&' and "'" as \u escapes) or "-" (the page need not write it back; it
+# must not hold it raw either, in any letter case), with ":STATUS" after it when the answer's HTTP
+# status is not 200. Every request also carries the markup as its User-Agent and Referer, and as a
+# key of the keys cookie that report forms read.
 markup="zq\"><img src=zq onerror=alert(1)>'&<script>alert(2)</script>"
 escaped='zq&quot;&gt;&lt;img src=zq onerror=alert(1)&gt;&#39;&amp;&lt;script&gt;alert(2)&lt;/script&gt;'
+json_escaped='zq\"\u003e\u003cimg src=zq onerror=alert(1)\u003e\u0027\u0026\u003cscript\u003ealert(2)\u003c/script\u003e'
 raw_pieces=('zq"' '<img src=zq' '<script>alert(2)' "(1)&gt;'" "'&amp;" "'&<")
 markup_cases=$(cat <<'CASES'
 Template&Page=attack&Project=Cars/Cars&Key=@X@|html
@@ -348,19 +362,31 @@ Binary&Project=@X@&BinaryColumn=@X@&KeyColumn=@X@&Key=@X@&ALTSRC=@X@|-
 @X@&Project=@X@|-
 Version&x=@X@|-
 About&x=@X@|-
+Json&Project=Cars/Cars&Make=@X@&Price=@X@|json
+Json&Project=Cars/Cars&Make=Hond&Colour=@X@&Model=@X@|json
+Json&Project=Cars/Cars&Make=Honda&RI_Make=@X@&MM_Price=@X@&FF_Make=@X@&MU_Make=@X@&BO_Price=@X@|-
+Json&Project=Cars/Cars&Make=Honda&@X@=@X@|-
+Json&Project=Cars/Cars&Make=Honda&Start=@X@|-:400
+Json&Project=@X@|json:404
+Csv&Project=Cars/Cars&Make=@X@&Price=@X@|-
+Csv&Project=Cars/Cars&Make=Hond&Colour=@X@&Rows=@X@|-:400
+Csv&Project=@X@|json:404
 CASES
 )
 encoded=$(pct "$markup")
 cookie="ZeltoKeys=|$markup|1|2|"
 markup_count=0
 check_markup() {
-  local label=$1 form=$2 piece
-  check_answer "$label"
+  local label=$1 form=${2%%:*} status=200 piece
+  [[ "$2" == *:* ]] && status=${2#*:}
+  check_answer "$label" "$status"
   for piece in "${raw_pieces[@]}"; do
     if [[ "${reply_body,,}" == *"$piece"* ]]; then fail "$label: raw $(printf '%q' "$piece") in the answer"; fi
   done
-  if [[ "$form" == html ]]; then
-    if [[ "$reply_body" == *"$escaped"* ]]; then pass "$label: written escaped"; else
+  if [[ "$form" == html || "$form" == json ]]; then
+    local want=$escaped
+    [[ "$form" == json ]] && want=$json_escaped
+    if [[ "$reply_body" == *"$want"* ]]; then pass "$label: written escaped"; else
       fail "$label: the escaped value is not in $(printf '%q' "${reply_body:0:400}")"; fi
   else
     pass "$label: no raw markup"

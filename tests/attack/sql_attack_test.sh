@@ -26,6 +26,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 e2e_workdir zelto-attack-sql
 project_tool="$build/tools/zelto-project"
+python=/usr/bin/python3
+[[ -x "$python" ]] || python=$(command -v python3)
 
 # ---------------------------------------------------------------------------------------------
 # Payloads. Each is stored in the table items (row 10 + its number) as the row's name, colour and
@@ -99,6 +101,21 @@ cases=(
   "SQL tag value inside quotes|Template&Page=sqlq&Project=@P@/Items&Q=@V@|sql-ran|SELECT COUNT(*) FROM items WHERE name = '@Q@'"
   "SQL tag value outside quotes|Template&Page=sqln&Project=@P@/Items&N=@V@|same:Template&Page=sqln&Project=@P@/Items&N=x|"
 )
+# The Json and Csv answers of some of the results table's searches hold the same rows, the rows
+# whose stored texts are the payloads among them (KIND gets the command's name; a failed search
+# answers Status 500 with its error object instead of a page). The statements are the Table's.
+answer_cases=("text target with operator:Json Csv" "partial-match target with operator*:Json Csv"
+              "numeric target with operator:Json" "quoted restriction value:Json")
+for entry in "${cases[@]}"; do
+  IFS='|' read -r kind template rule _ <<<"$entry"
+  for wanted in "${answer_cases[@]}"; do
+    [[ "${wanted%%:*}" == "$kind" ]] || continue
+    plain=${kind%'*'}
+    for command in ${wanted#*:}; do
+      cases+=("$plain ($command)${kind#"$plain"}|$command${template#Table}|${rule/#same:Table/same:$command}|")
+    done
+  done
+done
 # Cases without a payload: KIND | REQUEST | what the answer must be.
 #   keys:COOKIE   exactly one Set-Cookie line, equal to COOKIE, and no other header line added
 #   digest:TEXT   the answer's digest (see digest below)
@@ -117,11 +134,26 @@ sqln_allowed='SELECT COUNT(*) FROM items WHERE price > 150'
 
 # ---------------------------------------------------------------------------------------------
 # What an answer is, in one line per command: Table the keys cookie ("keys=-" without one, or
-# "error" for the page of a failed search); Template and RowDetail the body; Binary the picture's
+# "error" for the page of a failed search), Json and Csv the same list of the rows' keys (the
+# Json rows' keys, the Csv rows' id column); Template and RowDetail the body; Binary the picture's
 # type and checksum.
 digest() {
   local command=${1%%&*}
+  if [[ "$command" == Json || "$command" == Csv ]] && [[ "$reply_body" == '{"error":'* ]]; then
+    [[ "$reply_body" == *'"error":"searchFailed"'* ]] && echo "error" || echo "failure"
+    return
+  fi
   case "$command" in
+    Json|Csv)
+      local keys
+      if [[ "$command" == Json ]]; then
+        keys=$(grep -o '"key":[0-9]*' "$reply_body_file" | cut -d: -f2 | tr '\n' '|')
+      else
+        keys=$("$python" -c 'import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline="", encoding="utf-8")))
+print("".join(row["id"] + "|" for row in rows), end="")' "$reply_body_file")
+      fi
+      if [[ -n "$keys" ]]; then echo "keys=|$keys"; else echo "keys=-"; fi ;;
     Table)
       if [[ "$reply_body" == *"Bad result set."* ]]; then echo "error"; return; fi
       local cookie
@@ -140,7 +172,7 @@ row_digest() {
   local command=${1%%&*} id=$2 page=${1#*Page=}
   page=${page%%&*}
   case "$command" in
-    Table) if [[ -n "$id" ]]; then echo "keys=|$id|"; else echo "keys=-"; fi ;;
+    Table|Json|Csv) if [[ -n "$id" ]]; then echo "keys=|$id|"; else echo "keys=-"; fi ;;
     Template)
       if [[ -n "$id" ]]; then printf 'body=[%s]\n' "$id"; else printf 'body=%s\n' "$no_rows_page"; fi ;;
     RowDetail)
@@ -460,8 +492,10 @@ run_cases() {
       send "$request"
       case_count=$((case_count + 1))
       label="$folder: ${kind%'*'}: $name"
-      if [[ "$reply_status" != 200 ]]; then fail "$label: HTTP status $reply_status"; continue; fi
       got=$(digest "$request")
+      want_status=200
+      [[ "$got" == error && ( "$request" == Json* || "$request" == Csv* ) ]] && want_status=500
+      if [[ "$reply_status" != "$want_status" ]]; then fail "$label: HTTP status $reply_status"; continue; fi
       # Bytes that are no UTF-8 make PostgreSQL and MariaDB refuse the statement: the search, or
       # the tag, fails with its message instead.
       if [[ $pg -eq 1 && "$name" == high-bytes && "$got" != "$expected" ]] &&
