@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# The Json and Csv answers on the bundled Cars sample served through lighttpd, on SQLite and on a
-# copy of its table in PostgreSQL: for a table of searches they hold the results table's rows
+# The Json and Csv answers on the bundled Cars sample served through lighttpd, on SQLite and on
+# copies of its table in PostgreSQL and MariaDB: for a table of searches they hold the results
+# table's rows
 # (same keys, order, ranks, grades, cell grades and texts, notices), validate against the JSON
 # Schema pages/search_answer.schema.json, give every rank again from their exact scores and the
 # targets' weights, and the CSV reads back to the same rows; every failure kind answers its status
 # and code through the web server (tests/json/check_answers.py does the checking).
 #
-#   tests/json/json_csv_test.sh BUILD_DIR PG_STATE_DIR
+#   tests/json/json_csv_test.sh BUILD_DIR PG_STATE_DIR MY_STATE_DIR
 #
-# PG_STATE_DIR holds pg.env of the throwaway server of the ctest fixture "postgres"; the test
-# makes a database of its own there and drops it at the end.
+# PG_STATE_DIR holds pg.env of the throwaway server of the ctest fixture "postgres", MY_STATE_DIR
+# my.env of the fixture "mariadb"; the test makes a database of its own on the first and a table
+# of its own on the second, and drops them at the end.
 set -euo pipefail
 export TZ=UTC LC_ALL=C
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
 pg_state=$2
+my_state=$3
 python=/usr/bin/python3
 [[ -x "$python" ]] || python=$(command -v python3)
 "$python" -c 'import jsonschema' 2>/dev/null ||
@@ -82,12 +85,44 @@ printf 'UseDeclareFetch = 1\nFetch = 1000\nConnSettings = SET client_encoding TO
 "$python" "$here/check_answers.py" --url "$url" --project Cars/CarsPG --label PostgreSQL \
   --schema "$top/pages/search_answer.schema.json" || status=1
 
-# Both databases rank the sample alike: the same rows for every search (texts aside: the
+# --- The same table in MariaDB, in the fixture's database under a name of its own.
+[[ -f "$my_state/my.env" ]] || { echo "no MariaDB test server ($my_state/my.env is missing)" >&2; exit 1; }
+# shellcheck disable=SC1091
+source "$my_state/my.env"
+my_table="json_cars_$$"
+my_sql() {
+  MYSQL_PWD=$ZELTO_MY_PASSWORD mariadb --no-defaults -h "$ZELTO_MY_HOST" -P "$ZELTO_MY_PORT" \
+    -u "$ZELTO_MY_USER" --init-command="SET SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'" \
+    "$ZELTO_MY_DATABASE" "$@"
+}
+e2e_on_exit my_sql -e "DROP TABLE IF EXISTS $my_table"
+my_sql -e "CREATE TABLE $my_table (Id INTEGER PRIMARY KEY, Make VARCHAR(20), Model VARCHAR(40),
+             Price INTEGER, Year INTEGER, Mileage INTEGER, Colour VARCHAR(20), ZipCode VARCHAR(5),
+             ListingDate DATE, Dealer VARCHAR(40), Photo LONGBLOB) CHARACTER SET utf8mb4"
+sqlite3 "$base/data/cars.db" ".mode insert $my_table" \
+  "SELECT Id, Make, Model, Price, Year, Mileage, Colour, ZipCode, ListingDate, Dealer, Photo FROM Cars" |
+  my_sql
+maria_driver=${driver%psqlodbca.so}libmaodbc.so
+printf '[MariaDB]\nDriver = %s\n' "$maria_driver" >> "$base/odbc/odbcinst.ini"
+printf '[ZeltoCarsMY]\nDriver = MariaDB\nServer = %s\nPort = %s\nDatabase = %s\nCharset = utf8mb4\n' \
+  "$ZELTO_MY_HOST" "$ZELTO_MY_PORT" "$ZELTO_MY_DATABASE" >> "$base/odbc/odbc.ini"
+"${tool[@]}" init --dsn ZeltoCarsMY --user "$ZELTO_MY_USER" --password "$ZELTO_MY_PASSWORD" \
+  --table "$my_table" -o "$work/cars-my.json" 2>> "$work/init-notes.txt"
+"${tool[@]}" apply "$work/cars-my.json" "$top/sample/cars-design.json" -o "$work/cars-my.json"
+"${tool[@]}" build "$work/cars-my.json" -o "$base/projects/Cars/CarsMY.zlt" > /dev/null
+"$python" "$here/check_answers.py" --url "$url" --project Cars/CarsMY --label MariaDB \
+  --schema "$top/pages/search_answer.schema.json" || status=1
+
+# The three databases rank the sample alike: the same rows for every search (texts aside: the
 # databases write some values differently).
 for fields in 'Make=Honda&Price=9000' 'Year=2020&Mileage=20000&RI_Year=Most'; do
-  one=$(curl -sS "$url?Json&Project=Cars/Cars&$fields" | "$python" -c 'import json,sys; print([(r["key"], r["rank"]) for r in json.load(sys.stdin)["rows"]])')
-  two=$(curl -sS "$url?Json&Project=Cars/CarsPG&$fields" | "$python" -c 'import json,sys; print([(r["key"], r["rank"]) for r in json.load(sys.stdin)["rows"]])')
-  expect "SQLite and PostgreSQL rank $fields alike" "$one" "$two"
+  ranking() {
+    curl -sS "$url?Json&Project=$1&$fields" |
+      "$python" -c 'import json,sys; print([(r["key"], r["rank"]) for r in json.load(sys.stdin)["rows"]])'
+  }
+  one=$(ranking Cars/Cars)
+  expect "SQLite and PostgreSQL rank $fields alike" "$one" "$(ranking Cars/CarsPG)"
+  expect "SQLite and MariaDB rank $fields alike" "$one" "$(ranking Cars/CarsMY)"
 done
 [[ $status -eq 0 ]] || fail "the checks above"
 e2e_finish "Json and Csv answer the sample's searches as the results table does."

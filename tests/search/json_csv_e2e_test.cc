@@ -180,9 +180,10 @@ TEST_P(JsonCsvTest, FailuresHaveTheirStatusesAndCodes) {
                           dbtest::SqliteDataSource(dbtest::ScratchDir() + "/no-such.db"), "CARS");
   } else {
     std::optional<dbtest::DataSource> source =
-        dbtest::ChangedPostgresDataSource("json_dead_pg", {{"Port", "1"}});
+        mariadb() ? dbtest::ChangedMariaDbDataSource("json_dead_my", {{"Port", "1"}})
+                  : dbtest::ChangedPostgresDataSource("json_dead_pg", {{"Port", "1"}});
     ASSERT_TRUE(source.has_value());
-    dead = FailingProject("json_dead_pg", *source, "CARS");
+    dead = FailingProject(source->dsn, *source, "CARS");
   }
   const std::string missingTable =
       FailingProject(world_->project + "_notable", world_->source, world_->table + "_missing");
@@ -268,70 +269,78 @@ TEST_P(JsonCsvTest, TooLargeRequestsAndTheAllowedOrigin) {
 }
 
 // Texts that are no UTF-8 in the database: each data source below declares its code page or not.
+// SQLite holds the bytes as stored; PostgreSQL sends Latin-1 to a session whose client encoding is
+// LATIN1; the MariaDB driver sends its Charset's bytes.
 TEST_P(JsonCsvTest, TextsOfOtherCodePagesArriveAsUtf8) {
+  const std::string broken = "Caf\xEF\xBF\xBD";
   struct Source {
     std::string dsn;
-    std::string codePage;
+    std::string codePage;  // the data source's Charset
+    std::string expected;  // the text as the answers carry it
   };
   std::vector<Source> sources;
-  std::string table = dbtest::UniqueTableName("latin");
+  const std::string table = dbtest::UniqueTableName("latin");
+  const std::string create = "CREATE TABLE " + table +
+                             " (ID INTEGER, PRICE INTEGER, MILEAGE INTEGER, MAKE VARCHAR(20), "
+                             "RATING DOUBLE PRECISION)";
   dbtest::DataSource setup;
+  std::string insert = "INSERT INTO " + table + " VALUES (1, 100, 5, 'Café', 1.0)";
   if (sqlite()) {
     const std::string file = dbtest::NewSqliteDatabase("latin");
     setup = dbtest::SqliteDataSource(file);
-    for (const char* codePage : {"", "latin1"}) {
-      const std::string dsn = std::string("json_latin_sqlite_") + (*codePage ? codePage : "none");
+    insert = "INSERT INTO " + table + " VALUES (1, 100, 5, CAST(X'436166E9' AS TEXT), 1.0)";
+    for (const auto& [codePage, expected] :
+         {std::pair<std::string, std::string>{"", broken}, {"latin1", "Café"}}) {
+      const std::string dsn = "json_latin_sqlite_" + (codePage.empty() ? "none" : codePage);
       std::vector<std::pair<std::string, std::string>> keys = {
           {"Database", file}, {"StepAPI", "1"}, {"NoCreat", "1"}};
-      if (*codePage) keys.emplace_back("Charset", codePage);
+      if (!codePage.empty()) keys.emplace_back("Charset", codePage);
       dbtest::WriteDataSource(dsn, "SQLite3", keys);
-      sources.push_back({dsn, codePage});
+      sources.push_back({dsn, codePage, expected});
     }
-    ASSERT_EQ(dbtest::ExecuteSql(
-                  setup,
-                  {"CREATE TABLE " + table +
-                       " (ID INTEGER, PRICE INTEGER, MILEAGE INTEGER, MAKE "
-                       "VARCHAR(20), RATING DOUBLE PRECISION)",
-                   "INSERT INTO " + table + " VALUES (1, 100, 5, CAST(X'436166E9' AS TEXT), 1.0)"}),
-              "");
+  } else if (mariadb()) {
+    std::optional<dbtest::DataSource> source = dbtest::MariaDbDataSource();
+    ASSERT_TRUE(source.has_value());
+    setup = *source;
+    for (const auto& [codePage, expected] :
+         {std::pair<std::string, std::string>{"utf8mb4", "Café"}, {"latin1", "Café"}}) {
+      const std::string dsn = "json_latin_my_" + codePage;
+      ASSERT_TRUE(dbtest::ChangedMariaDbDataSource(dsn, {{"Charset", codePage}}).has_value());
+      sources.push_back({dsn, codePage, expected});
+    }
   } else {
     std::optional<dbtest::DataSource> source = dbtest::PostgresDataSource();
     ASSERT_TRUE(source.has_value());
     setup = *source;
-    // The session's client encoding makes the server send Latin-1 bytes.
-    for (const char* codePage : {"", "latin1"}) {
-      const std::string dsn = std::string("json_latin_pg_") + (*codePage ? codePage : "none");
+    for (const auto& [codePage, expected] :
+         {std::pair<std::string, std::string>{"", broken}, {"latin1", "Café"}}) {
+      const std::string dsn = "json_latin_pg_" + (codePage.empty() ? "none" : codePage);
       std::vector<std::pair<std::string, std::string>> changes = {
           {"ConnSettings", "SET client_encoding TO 'LATIN1'"}};
-      if (*codePage) changes.emplace_back("Charset", codePage);
+      if (!codePage.empty()) changes.emplace_back("Charset", codePage);
       ASSERT_TRUE(dbtest::ChangedPostgresDataSource(dsn, changes).has_value());
-      sources.push_back({dsn, codePage});
+      sources.push_back({dsn, codePage, expected});
     }
-    ASSERT_EQ(
-        dbtest::ExecuteSql(setup, {"CREATE TABLE " + table +
-                                       " (ID INTEGER, PRICE INTEGER, MILEAGE INTEGER, MAKE "
-                                       "VARCHAR(20), RATING DOUBLE PRECISION)",
-                                   "INSERT INTO " + table + " VALUES (1, 100, 5, 'Café', 1.0)"}),
-        "");
   }
+  ASSERT_EQ(dbtest::ExecuteSql(setup, {create, insert}), "");
   for (const Source& source : sources) {
     SCOPED_TRACE(source.dsn);
     EXPECT_EQ(DeclaredCodePage(source.dsn), source.codePage);
     const std::string project = source.dsn;
     WriteCarsProject(project, {source.dsn, setup.userId, setup.password}, table);
-    const std::string expected = source.codePage.empty() ? "Caf\xEF\xBF\xBD" : "Café";
     const CgiAnswer answer = RunServer("Json&Project=" + project + "&MAKE=Opel");
     ASSERT_TRUE(json::accept(answer.body)) << answer.body;
     const json result = json::parse(answer.body);
     ASSERT_EQ(result["rows"].size(), 1u) << answer.body;
-    EXPECT_EQ(result["rows"][0]["cells"][3]["value"], expected);
-    EXPECT_EQ(result["rows"][0]["cells"][3]["text"], expected);
+    EXPECT_EQ(result["rows"][0]["cells"][3]["value"], source.expected);
+    EXPECT_EQ(result["rows"][0]["cells"][3]["text"], source.expected);
     const CgiAnswer csv = RunServer("Csv&Project=" + project + "&MAKE=Opel");
     EXPECT_TRUE(IsValidUtf8(csv.body));
-    EXPECT_NE(csv.body.find("," + expected + ","), std::string::npos) << csv.body;
+    EXPECT_NE(csv.body.find("," + source.expected + ","), std::string::npos) << csv.body;
   }
   // A list of data sources takes the first one that declares a code page.
-  EXPECT_EQ(DeclaredCodePage(sources[0].dsn + ", " + sources[1].dsn), "latin1");
+  EXPECT_EQ(DeclaredCodePage(sources[0].dsn + ", " + sources[1].dsn),
+            sources[0].codePage.empty() ? sources[1].codePage : sources[0].codePage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, JsonCsvTest, dbtest::AllDrivers(), dbtest::DriverTestName);
