@@ -220,7 +220,7 @@ bool CSearchEngine::CertifyNarrowedSearch(FetchState& state) {
         const double estimated = estimate.RowsReaching(covered);
         const std::size_t found = RowsReaching(store_, covered);
         const double shortfall =
-            std::clamp(2.0 * limit / std::max(static_cast<double>(found), 1.0), 2.0, 64.0);
+            std::clamp(1.5 * limit / std::max(static_cast<double>(found), 1.0), 1.5, 64.0);
         wanted = std::max(estimated, aimedRows) * shortfall;
       }
       aimedRows = wanted;

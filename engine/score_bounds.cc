@@ -411,7 +411,7 @@ std::string TextsCondition(const std::string& name, const std::vector<std::strin
       if (style.withoutIndex) return name + " COLLATE NOCASE IN(" + QuotedList(texts) + ")";
       return SqliteIndexedTexts(name, texts);
     case SqlDialect::kCaseSpellings: {
-      constexpr std::size_t kListed = 256;
+      constexpr std::size_t kListed = 1024;
       std::vector<std::string> all;
       for (const std::string& t : texts) {
         const std::vector<std::string> spellings = CaseSpellings(t, kListed);
