@@ -25,6 +25,7 @@ bool IsValueMember(std::string_view name) {
 
 // The complete JSON of the default records the short form leaves out.
 struct Defaults {
+  Defaults() noexcept(false) = default;  // building a JSON value may throw
   Json project, column, histogram, bucket, symbol, value;
 };
 
