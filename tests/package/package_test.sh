@@ -55,7 +55,8 @@ files=(usr/share/zelto/ZeltoGraphics/zbutton.gif usr/share/zelto/ZeltoGraphics/m
        usr/share/man/man1/zelto-project.1.gz usr/share/man/man1/zelto-account.1.gz
        usr/share/man/man8/ZeltoSrv.8.gz
        usr/share/man/man8/ZeltoPub.8.gz
-       usr/share/doc/zelto/copyright usr/share/doc/zelto/changelog.gz)
+       usr/share/doc/zelto/copyright usr/share/doc/zelto/changelog.gz
+       usr/share/doc/zelto/README.Debian.gz)
 for grade in 1 2 3 4 5; do files+=("usr/share/zelto/ZeltoIcons/grade$grade.gif"); done
 for path in "${programs[@]}"; do
   check "program $path" 'grep -qxF -- "-rwxr-xr-x root/root ./$path" <<<"$contents"'
@@ -141,6 +142,16 @@ expect_owner() {
 for path in "${programs[@]}" "${files[@]}"; do
   [[ -f "/$path" ]] || fail "not installed: /$path"
 done
+# Nothing is enabled: the installation says in two lines what to enable.
+check "the installation says what to enable" \
+  'grep -q "^zelto: to serve it, enable a web server.s snippet: lighty-enable-mod zelto" "$work/install.log" &&
+   grep -q "^zelto: (or a2enmod cgid && a2enconf zelto" "$work/install.log"'
+check "the packaged configuration explains Escape Database Values" \
+  'grep -q "^Escape Database Values = 0" /etc/zelto/zelto.conf && grep -q "onerror" /etc/zelto/zelto.conf'
+check "README.Debian tells how to add a data source" \
+  'zcat /usr/share/doc/zelto/README.Debian.gz | grep -q "Adding a data source"'
+check "ZeltoSrv(8) has a section on data sources" \
+  'zcat /usr/share/man/man8/ZeltoSrv.8.gz | grep -q "^.SH DATA SOURCES"'
 expect_owner "configuration readable by the web server's group only" /etc/zelto/zelto.conf "root:www-data 640"
 expect_owner "project directory owned by www-data, 750" /var/lib/zelto/projects "www-data:www-data 750"
 expect_owner "ODBC directory owned by www-data, 750" /var/lib/zelto/odbc "www-data:www-data 750"
